@@ -1,0 +1,13 @@
+#include "support/report.h"
+
+#include <cstdio>
+
+void ReportFigure(const std::string& name, double figure, const std::string& baselineName,
+                  double baseline, const std::string& goal, const std::string& unit) {
+  const double ratio = baseline > 0 ? figure / baseline : 0;
+  std::printf("%-48s %12.3f %-4s  baseline (%s) %12.3f  ratio %.2f  goal %s\n", name.c_str(),
+              figure, unit.c_str(), baselineName.c_str(), baseline, ratio, goal.c_str());
+  std::printf("BENCH|%s|%.6g|%.6g|%.4f|%s|%s\n", name.c_str(), figure, baseline, ratio,
+              goal.c_str(), unit.c_str());
+  std::fflush(stdout);
+}

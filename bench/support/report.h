@@ -1,0 +1,11 @@
+// Every benchmark reports its figures through this, so that `make bench` can gather
+// them into one table: the figure, its baseline measured in the same run, the ratio and
+// the goal.
+#pragma once
+
+#include <string>
+
+// Prints a human line and a machine line ("BENCH|name|figure|baseline|ratio|goal|unit").
+// `goal` is free text such as "<= 1.5x".
+void ReportFigure(const std::string& name, double figure, const std::string& baselineName,
+                  double baseline, const std::string& goal, const std::string& unit);

@@ -1,0 +1,5 @@
+#include "net/shared_texts.h"
+
+Text HttpProxy;
+Text HttpUserName;
+Text HttpPassword;

@@ -1,0 +1,80 @@
+// A window described as data: its controls, their identifiers, geometry, captions,
+// colours, fonts and initial states. The runtime builds the window from this.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/text.h"
+
+using WindowId = std::uint32_t;
+using UnitId = std::uint32_t;
+
+enum class ControlKind {
+  TransparentLabel,
+  HyperlinkBox,
+  ShapeBox,
+  EditBox,
+  Timer,
+  WebBrowser,
+  Button,
+  ListView,
+  CheckBox,
+  RadioButton,
+  ComboBox,
+  TabbedContainer,
+};
+
+enum class ComboStyle { PickOnly, Editable };
+enum class Alignment { Left, Centre, Right };
+
+struct Rgb {
+  int red = 0;
+  int green = 0;
+  int blue = 0;
+};
+
+struct FontSpec {
+  Text face;            // e.g. "宋体"_gbk
+  int points = 9;
+  int characterHeight = 12;  // pixels
+  bool bold = false;
+};
+
+struct ListColumn {
+  Text title;
+  int width = 0;
+  Alignment alignment = Alignment::Left;
+};
+
+struct ControlLayout {
+  UnitId id = 0;
+  ControlKind kind = ControlKind::TransparentLabel;
+  Text name;           // the control's Chinese name, GBK
+  UnitId parent = 0;   // 0: the window itself
+  int page = 0;        // 1-based page of a tabbed-container parent, 0 otherwise
+  int left = 0, top = 0, width = 0, height = 0;
+  Text caption;
+  std::optional<Rgb> textColour;
+  std::optional<Rgb> background;
+  std::optional<FontSpec> font;
+  bool visible = true;
+  bool checked = false;              // check box, radio button
+  ComboStyle comboStyle = ComboStyle::PickOnly;
+  std::vector<Text> items;           // combo box
+  int selection = -1;                // combo box
+  int timerInterval = 0;             // timer
+  std::vector<Text> pageCaptions;    // tabbed container
+  std::vector<ListColumn> columns;   // list view
+  Text linkTarget;                   // hyperlink box
+  bool multiLine = false, readOnly = false, verticalScrollBar = false, wordWrap = false;
+  bool handPointer = false;
+};
+
+struct WindowLayout {
+  WindowId id = 0;
+  int left = 0, top = 0, width = 0, height = 0;  // outer position and size
+  Text title;
+  std::vector<ControlLayout> controls;  // in layout order
+};

@@ -1,0 +1,141 @@
+// The GUI runtime: builds the main window from its layout, raises control events to
+// the program's handlers, and keeps the control properties that handlers read and
+// write. Controls are addressed by (WindowId, UnitId). Every text is GBK.
+//
+// Only user actions raise events; a property written through these calls never
+// raises one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/gui_layout.h"
+#include "platform/text.h"
+
+// ---- Events ---------------------------------------------------------------------
+
+// Event numbers, as the wiring table names them.
+enum ControlEvent : int {
+  kEventCreated = 0,          // window: raised once, after every control exists, before showing
+  kEventClicked = 0,          // button, check box (after the box toggled itself)
+  kEventListItemSelected = 0, // combo box: the user picked an item and the pick took effect
+  kEventTick = 0,             // timer
+  kEventEditChanged = 1,      // combo box: the user changed the text of the edit field
+  kEventListDropDown = 2,     // combo box: the list is about to open (it opens after the handler)
+  kEventLeftButtonUp = -2,    // any control: x, y in client coordinates, keys
+  kEventMouseMove = -6,       // any control: x, y in client coordinates, keys
+};
+
+// Key-state bits passed with mouse events.
+enum KeyState : int { kKeyCtrl = 1, kKeyShift = 2, kKeyAlt = 4 };
+
+// A handler gets the pointer position and key state for mouse events, zeros otherwise.
+using EventHandler = void (*)(int x, int y, int keys);
+
+// One row of the wiring table. A row whose `control` is the window's own id wires a
+// window event (kEventCreated).
+struct WiringRow {
+  UnitId control;
+  int event;
+  EventHandler handler;
+};
+
+// ---- Start, run, stop ------------------------------------------------------------
+
+// Initialises the runtime (the application object). Must come first.
+void RuntimeInit(int& argc, char** argv);
+// The exit routine, called once when RuntimeRunMessageLoop has returned normally and
+// the program ends (see RuntimeShutdown).
+void RuntimeSetExitRoutine(void (*routine)());
+// Builds the window and all of its controls from `layout`, binds `wiring`, raises the
+// created event while the window is still hidden, then shows it. False when the window
+// could not be built.
+bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>& wiring);
+// Runs the message loop until no window of the program is left. Returns at once when
+// none exists.
+void RuntimeRunMessageLoop();
+// Calls the exit routine (once) and tears the runtime down.
+void RuntimeShutdown();
+// Dispatches every event waiting in the queue, then returns.
+void RuntimeProcessPendingEvents();
+// Shows the runtime's fatal-error box with `message` and ends the process.
+[[noreturn]] void RuntimeFatalError(const Text& message);
+
+// ---- Appearance and the pointer ----------------------------------------------------
+
+// Visual-theme colour scheme over the whole interface: 1 blue, 2 olive green, 3 silver.
+void ApplyVisualTheme(int scheme);
+// While at least one busy section is open, the pointer over the program's windows shows
+// the busy-but-working shape (an arrow with an hourglass). Sections nest.
+void BeginBusyPointer();
+void EndBusyPointer();
+
+// ---- Common properties ---------------------------------------------------------------
+
+int ControlLeft(WindowId window, UnitId control);
+int ControlTop(WindowId window, UnitId control);
+int ControlWidth(WindowId window, UnitId control);
+int ControlHeight(WindowId window, UnitId control);
+void SetControlLeft(WindowId window, UnitId control, int left);
+bool ControlVisible(WindowId window, UnitId control);
+// The caption of a label, button, check box, radio button, edit box or hyperlink box.
+Text ControlCaption(WindowId window, UnitId control);
+void SetControlCaption(WindowId window, UnitId control, const Text& caption);
+
+// ---- Check boxes and radio buttons ---------------------------------------------------
+
+bool IsChecked(WindowId window, UnitId control);
+void SetChecked(WindowId window, UnitId control, bool checked);
+
+// ---- Combo boxes -----------------------------------------------------------------------
+
+Text ComboEditText(WindowId window, UnitId combo);
+void SetComboEditText(WindowId window, UnitId combo, const Text& text);
+// The 0-based index of the selected item, -1 for none.
+int ComboSelection(WindowId window, UnitId combo);
+// Selects `index`; an index past the last item selects the last item, and an index
+// below 0 (or any index in an empty list) clears the selection.
+void SetComboSelection(WindowId window, UnitId combo, int index);
+int ComboItemCount(WindowId window, UnitId combo);
+// The item's text; the empty text for an index outside the list (-1 included).
+Text ComboItemText(WindowId window, UnitId combo, int index);
+void ComboAddItem(WindowId window, UnitId combo, const Text& text, std::int64_t data = 0);
+// Removes every item. As with the classic control, this also empties the edit field
+// of an editable combo box and clears the selection.
+void ComboRemoveAllItems(WindowId window, UnitId combo);
+
+// ---- Timer -------------------------------------------------------------------------------
+
+int TimerInterval(WindowId window, UnitId timer);
+// Setting the value it already has changes nothing (a running timer keeps its phase);
+// 0 stops the timer; a non-zero value on a stopped timer starts it afresh; a different
+// non-zero value on a running timer restarts it with that interval.
+void SetTimerInterval(WindowId window, UnitId timer, int milliseconds);
+
+// ---- List view (report view) -----------------------------------------------------------
+
+void ListViewDeleteAllRows(WindowId window, UnitId list);
+// Inserts a row at `position` (at or past the end appends) with `firstCell` in column 0
+// and returns the index of the new row.
+int ListViewInsertRow(WindowId window, UnitId list, int position, Text firstCell);
+// Sets the text of the cell at (row, column); column 0 is the first column. Ignored
+// outside the table.
+void ListViewSetCell(WindowId window, UnitId list, int row, int column, Text text);
+int ListViewRowCount(WindowId window, UnitId list);
+Text ListViewCell(WindowId window, UnitId list, int row, int column);
+
+// ---- Web browser and hyperlink ------------------------------------------------------------
+
+// Starts loading `address` (GBK bytes, already in URL form) and returns at once.
+void BrowserNavigate(WindowId window, UnitId browser, const Text& address);
+// The address of the last navigation, the empty text before the first.
+Text BrowserAddress(WindowId window, UnitId browser);
+// Hands the link target of a hyperlink box to the user's web browser.
+void OpenHyperlink(WindowId window, UnitId hyperlink);
+
+// ---- Seams for tests -------------------------------------------------------------------
+
+// When set, navigations are recorded through `recorder` instead of loading the page.
+void SetBrowserNavigationRecorder(std::function<void(const Text& address)> recorder);
+// When set, addresses are handed to `recorder` instead of the user's web browser.
+void SetOpenAddressRecorder(std::function<void(const Text& address)> recorder);

@@ -1,0 +1,16 @@
+// Test entry for binaries that drive the real window, headless unless a platform is
+// chosen explicitly.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/gui_runtime.h"
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
+  RuntimeInit(argc, argv);
+  const int result = RUN_ALL_TESTS();
+  RuntimeShutdown();
+  return result;
+}
