@@ -1,0 +1,63 @@
+// The pure half of the remaining-ticket query: the form body composed from the state
+// of the window, and the reply cut into its update time and rows. Neither touches a
+// control, so both can be checked and measured without a window.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "platform/text.h"
+
+// What the query reads from the window, as plain values.
+struct TicketQueryForm {
+  Text passengerType;  // "00", "0X" or "0M"
+  Text month;          // two-digit month (TravelDateDigits)
+  Text day;            // two-digit day
+  Text departure;      // departure box's edit text, as typed
+  Text arrival;        // arrival box's edit text, as typed
+  Text trainEntry;     // the train-number box's selected entry, empty for none
+  // Stop-kind radio buttons in the order 全部, 始发, 终到, 始发终到, 过路.
+  std::array<bool, 5> stopKinds{};
+  // Class check boxes in the order 全部, 特快, 直特, 动车, 快速, 普快, 临客.
+  std::array<bool, 7> classes{};
+};
+
+// The train code of a train-number entry: the text before its first full-width "（".
+// An entry without one is a train code as it stands; one that begins with it gives
+// the empty code.
+Text TrainCodeOfEntry(const Text& entry);
+
+// The value of rFlag: that of the first checked stop-kind button, "1" when none is.
+Text StopKindFlag(const std::array<bool, 5>& stopKinds);
+
+// The class parameters that follow rFlag, one per checked box, in box order.
+Text ClassParameters(const std::array<bool, 7>& classes);
+
+// The whole form body of the query, the station names and the train code
+// percent-encoded as UTF-8.
+Text TicketQueryBody(const TicketQueryForm& form);
+
+// Number of cells a reply row fills after its ID: 车次 to 无座.
+constexpr std::size_t kTicketRowCells = 14;
+
+// One train of the reply: the number of its row call and the cells of columns 1 to 14.
+struct TicketRow {
+  int id = 0;
+  std::array<Text, kTicketRowCells> cells;
+};
+
+// A reply cut into what the window shows.
+struct TicketReply {
+  Text updateTime;              // empty when the reply has none
+  std::vector<TicketRow> rows;  // in reply order; calls with fewer than 18 fields give none
+  int rowCalls = 0;             // every row call, short ones included
+};
+
+// Cuts the reply text (already GBK) into its update time, its rows and the number of
+// its row calls. Commented-out calls are dropped before the rows are read.
+TicketReply CutTicketReply(const Text& reply);
+
+// The summary line of a query: the date, the two stations and the number of row calls.
+Text TicketInformationLine(const Text& month, const Text& day, const Text& departure,
+                           const Text& arrival, int rowCalls);

@@ -1,0 +1,162 @@
+// The cut of a remaining-ticket reply into update time, rows and row calls, and the
+// summary line built from it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "query/ticket_reply.h"
+
+namespace {
+
+// One row call as the service writes it; `fields` are the call's comma-separated
+// arguments after the opening quote (UTF-8 in the source, GBK in the reply).
+std::string Call(const std::string& fields) {
+  return "parent.mygrid.addRow(\"" + fields + "\");\n";
+}
+
+// A reply page around `calls`, with `updateTime` after the update marker.
+Text Page(const std::string& updateTime, const std::string& calls) {
+  return GbkFromUtf8("<html><body><span>本次信息更新时间为" + updateTime + "\"</span><script>\n" +
+                     calls + "</script></body></html>");
+}
+
+// Fields 1 to 18 of a train; fields 17 and 18 are never shown.
+const std::string kT1 = "1,0,T1^T1^0,北京^BJP,长沙^CSQ,17:00,09:00,16:00,12,--,3,5,--,--,--,20,a,b";
+const std::string kK2 = "2,0,K2^K2^0,北京^BJP,广州^GZQ,08:00,10:00,26:00,0,--,1,0,--,--,--,0,a,b";
+const std::string kD3 = "3,0,D3^D3^0,北京^BJP,天津^TJP,07:00,07:30,00:30,--,--,--,--,5,9,--,--,a,b";
+
+const std::string kRowT1 = "1|T1|北京|长沙|17:00|09:00|16:00|12|--|3|5|--|--|--|20";
+const std::string kRowK2 = "2|K2|北京|广州|08:00|10:00|26:00|0|--|1|0|--|--|--|0";
+const std::string kRowD3 = "3|D3|北京|天津|07:00|07:30|00:30|--|--|--|--|5|9|--|--";
+
+// A row as "id|cell1|...|cell14", in GBK.
+Text RowSummary(const TicketRow& row) {
+  Text summary = std::to_string(row.id);
+  for (const Text& cell : row.cells) summary += "|" + cell;
+  return summary;
+}
+
+TEST(CutTicketReply, Cases) {
+  struct Case {
+    const char* name;
+    Text reply;
+    std::string updateTime;
+    std::vector<std::string> rows;  // RowSummary texts, UTF-8
+    int rowCalls;
+  };
+  const Case cases[] = {
+      {"two rows", Page("14:00", Call(kT1) + Call(kK2)), "14:00", {kRowT1, kRowK2}, 2},
+      {"caret ends the visible train number and stations",
+       Page("", Call("1,0,Z9^Z9^1,上海^SHH^0,南京^NJH,1,2,3,4,5,6,7,8,9,10,11,x,y")),
+       "",
+       {"1|Z9|上海|南京|1|2|3|4|5|6|7|8|9|10|11"},
+       1},
+      {"fields without caret show whole",
+       Page("", Call("1,0,T1,北京,长沙,1,2,3,4,5,6,7,8,9,10,11,x,y")),
+       "",
+       {"1|T1|北京|长沙|1|2|3|4|5|6|7|8|9|10|11"},
+       1},
+      {"times and seats lose ASCII and full-width blanks, stations keep theirs",
+       Page(
+           "",
+           Call(
+               "1,0, T1^x,　北京^x,长沙 ,　17:00 , 09:00,16:00　,　 12　 ,--,3,5,--,--,--,20,x,y")),
+       "",
+       {"1| T1|　北京|长沙 |17:00|09:00|16:00|12|--|3|5|--|--|--|20"},
+       1},
+      {"short call leaves a gap in the IDs",
+       Page("09:30", Call(kT1) + Call("2,0,K2^K2^0,北京,广州,08:00,10:00,26:00,0,--") + Call(kD3)),
+       "09:30",
+       {kRowT1, kRowD3},
+       3},
+      {"call with seventeen fields is no row",
+       Page("", Call("1,0,T1,a,b,1,2,3,4,5,6,7,8,9,10,11,x")),
+       "",
+       {},
+       1},
+      {"commented-out call after a row",
+       Page("", Call(kT1) + "//" + Call(kK2) + Call(kD3)),
+       "",
+       {kRowT1, "2|D3|北京|天津|07:00|07:30|00:30|--|--|--|--|5|9|--|--"},
+       2},
+      {"commented-out call before the first row",
+       Page("", "//" + Call(kK2) + Call(kT1)),
+       "",
+       {kRowT1},
+       1},
+      {"every call commented out",
+       Page("12:00", "//" + Call(kT1) + "//" + Call(kK2)),
+       "12:00",
+       {},
+       0},
+      {"update time without closing quote",
+       GbkFromUtf8("<script>" + Call(kT1) + "</script>本次信息更新时间为14:00"),
+       "",
+       {kRowT1},
+       1},
+      {"rows without end of script",
+       GbkFromUtf8("本次信息更新时间为08:00\"" + Call(kT1)),
+       "08:00",
+       {},
+       0},
+      {"reply without markers", GbkFromUtf8("<html>服务暂停</html>"), "", {}, 0},
+      {"empty reply", "", "", {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TicketReply cut = CutTicketReply(c.reply);
+    EXPECT_EQ(cut.updateTime, GbkFromUtf8(c.updateTime));
+    EXPECT_EQ(cut.rowCalls, c.rowCalls);
+    std::vector<Text> rows;
+    for (const TicketRow& row : cut.rows) rows.push_back(RowSummary(row));
+    std::vector<Text> expected;
+    for (const std::string& row : c.rows) expected.push_back(GbkFromUtf8(row));
+    EXPECT_EQ(rows, expected);
+  }
+}
+
+TEST(CutTicketReply, CaretInsideADoubleByteCharacterIsNoCut) {
+  // B1 5E is one double-byte character whose second byte is the caret's code.
+  const Text station = "\xB1\x5E";
+  const Text reply = "<script>parent.mygrid.addRow(\"1,0,T1^x," + station + "^ABC," + station +
+                     ",1,2,3,4,5,6,7,8,9,10,11,x,y\");</script>";
+  const TicketReply cut = CutTicketReply(reply);
+  ASSERT_EQ(cut.rows.size(), 1u);
+  EXPECT_EQ(cut.rows[0].cells[1], station);
+  EXPECT_EQ(cut.rows[0].cells[2], station);
+}
+
+TEST(CutTicketReply, ManyRowsKeepTheirOrderAndNumbers) {
+  std::string calls;
+  for (int i = 1; i <= 500; ++i) {
+    calls += Call("x,0,G" + std::to_string(i) + "^G,北京,上海,1,2,3,4,5,6,7,8,9,10,11,x,y");
+  }
+  const TicketReply cut = CutTicketReply(Page("", calls));
+  ASSERT_EQ(cut.rows.size(), 500u);
+  EXPECT_EQ(cut.rowCalls, 500);
+  for (int i = 0; i < 500; ++i) {
+    EXPECT_EQ(cut.rows[i].id, i + 1);
+    EXPECT_EQ(cut.rows[i].cells[0], "G" + std::to_string(i + 1));
+  }
+}
+
+TEST(TicketInformationLine, ByteForByte) {
+  struct Case {
+    Text month, day, departure, arrival;
+    int rowCalls;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"02", "01", "北京"_gbk, "上海"_gbk, 12, "日期：20100201；北京→上海列车过路车余票信息12条："},
+      {"12", "25", "长沙"_gbk, "广州"_gbk, 0, "日期：20101225；长沙→广州列车过路车余票信息0条："},
+      {"0", "0", "", "", 3, "日期：201000；→列车过路车余票信息3条："},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(TicketInformationLine(c.month, c.day, c.departure, c.arrival, c.rowCalls),
+              GbkFromUtf8(c.line));
+  }
+}
+
+}  // namespace
