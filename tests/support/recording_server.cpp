@@ -1,0 +1,216 @@
+#include "support/recording_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace {
+
+char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  return true;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+const char* ReasonOf(int status) {
+  switch (status) {
+    case 200:
+      return "OK";
+    case 204:
+      return "No Content";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 303:
+      return "See Other";
+    case 307:
+      return "Temporary Redirect";
+    case 400:
+      return "Bad Request";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
+  }
+}
+
+}  // namespace
+
+std::string RecordedRequest::Header(std::string_view name) const {
+  for (const std::string& line : headerLines) {
+    std::size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    if (EqualNoCase(Trim(std::string_view(line).substr(0, colon)), name))
+      return std::string(Trim(std::string_view(line).substr(colon + 1)));
+  }
+  return "";
+}
+
+bool WriteAll(int socket, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool ReadHttpRequest(int socket, RecordedRequest& request, int timeoutMs) {
+  std::string& raw = request.raw;
+  std::size_t headEnd = std::string::npos;
+  std::size_t wanted = std::string::npos;  // total bytes once the head is known
+  char buffer[16384];
+  while (wanted == std::string::npos || raw.size() < wanted) {
+    pollfd p{socket, POLLIN, 0};
+    int ready = ::poll(&p, 1, timeoutMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    raw.append(buffer, static_cast<std::size_t>(n));
+    if (headEnd == std::string::npos) {
+      headEnd = raw.find("\r\n\r\n");
+      if (headEnd == std::string::npos) continue;
+      // Split the head into its request line and header lines.
+      std::string_view head(raw.data(), headEnd);
+      std::size_t start = 0;
+      bool first = true;
+      while (start <= head.size()) {
+        std::size_t end = head.find("\r\n", start);
+        if (end == std::string_view::npos) end = head.size();
+        std::string line(head.substr(start, end - start));
+        if (first)
+          request.requestLine = line;
+        else
+          request.headerLines.push_back(line);
+        first = false;
+        start = end + 2;
+      }
+      std::string length = request.Header("Content-Length");
+      std::size_t bodyLength = length.empty() ? 0 : std::strtoul(length.c_str(), nullptr, 10);
+      wanted = headEnd + 4 + bodyLength;
+    }
+  }
+  if (headEnd == std::string::npos) return false;
+  std::size_t bodyStart = headEnd + 4;
+  std::size_t bodyEnd = std::min(raw.size(), wanted);
+  request.body = raw.substr(bodyStart, bodyEnd - bodyStart);
+  return true;
+}
+
+RecordingServer::RecordingServer(Responder respond) : respond_(std::move(respond)) {
+  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listener_ < 0) throw std::runtime_error("socket");
+  int yes = 1;
+  ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener_, 64) != 0) {
+    ::close(listener_);
+    throw std::runtime_error("bind");
+  }
+  socklen_t length = sizeof address;
+  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+  port_ = ntohs(address.sin_port);
+  thread_ = std::thread([this] { Serve(); });
+}
+
+RecordingServer::~RecordingServer() {
+  stopping_ = true;
+  ::shutdown(listener_, SHUT_RDWR);
+  if (thread_.joinable()) thread_.join();
+  ::close(listener_);
+}
+
+int RecordingServer::port() const {
+  return port_;
+}
+
+std::string RecordingServer::hostPort() const {
+  return "127.0.0.1:" + std::to_string(port_);
+}
+
+std::vector<RecordedRequest> RecordingServer::requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requests_;
+}
+
+std::string RecordingServer::Response(int status, const std::string& body,
+                                      const std::vector<std::string>& extraHeaderLines) {
+  std::string out = "HTTP/1.1 " + std::to_string(status) + " " + ReasonOf(status) + "\r\n";
+  out += "Content-Type: text/html\r\n";
+  out += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  out += "Connection: close\r\n";
+  for (const std::string& line : extraHeaderLines) out += line + "\r\n";
+  out += "\r\n";
+  out += body;
+  return out;
+}
+
+void RecordingServer::Serve() {
+  while (!stopping_) {
+    pollfd p{listener_, POLLIN, 0};
+    int ready = ::poll(&p, 1, 100);
+    if (stopping_) break;
+    if (ready <= 0) continue;
+    int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) continue;
+    // Each connection on its own thread, so that a client holding one connection open
+    // (a nested request, a slow reader) never delays another.
+    connections_.emplace_back([this, client] {
+      Handle(client);
+      ::close(client);
+    });
+  }
+  for (std::thread& connection : connections_) connection.join();
+}
+
+void RecordingServer::Handle(int client) {
+  RecordedRequest request;
+  if (!ReadHttpRequest(client, request)) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    requests_.push_back(request);
+  }
+  std::string response = respond_ ? respond_(request) : Response(200, "");
+  WriteAll(client, response);
+  // Let the client read everything before the close.
+  ::shutdown(client, SHUT_WR);
+  char drain[4096];
+  for (int slice = 0; slice < 40 && !stopping_; ++slice) {
+    pollfd p{client, POLLIN, 0};
+    int ready = ::poll(&p, 1, 50);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready > 0 && ::recv(client, drain, sizeof drain, 0) <= 0) break;
+  }
+}
