@@ -65,9 +65,20 @@ std::size_t FindFromNoCase(const Text& text, const Text& marker, std::size_t sta
   const unsigned char* s = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* k = reinterpret_cast<const unsigned char*>(marker.data());
   for (std::size_t i = start; i < n && n - i >= m; i += IsHigh(s[i]) ? 2 : 1) {
+    // Walk the candidate by the text's characters: both bytes of a double-byte
+    // character compare exactly, ASCII bytes without regard to case.
     std::size_t j = 0;
-    while (j < m && AsciiLower(s[i + j]) == AsciiLower(k[j])) ++j;
-    if (j == m) return i;
+    while (j < m) {
+      if (IsHigh(s[i + j])) {
+        if (s[i + j] != k[j]) break;
+        if (j + 1 < m && s[i + j + 1] != k[j + 1]) break;
+        j += 2;
+      } else {
+        if (AsciiLower(s[i + j]) != AsciiLower(k[j])) break;
+        ++j;
+      }
+    }
+    if (j >= m) return i;
   }
   return Text::npos;
 }
