@@ -1,0 +1,112 @@
+#include "support/sample_service.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+constexpr auto kStartLimit = std::chrono::seconds(10);
+constexpr auto kStopLimit = std::chrono::seconds(3);
+constexpr const char* kGreeting = "listening on 127.0.0.1:";
+
+// Waits for the child to end, at most `limit`; true when it has been reaped.
+bool ReapWithin(pid_t pid, std::chrono::steady_clock::duration limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int status = 0;
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+}  // namespace
+
+SampleService::SampleService() {
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("sample service: no pipe");
+  const char* path = QUENLOR_SAMPLE_SERVICE_PATH;
+  char* const argv[] = {const_cast<char*>(path), const_cast<char*>("--port"),
+                        const_cast<char*>("0"), nullptr};
+  pid_t parent = getpid();
+  pid_ = fork();
+  if (pid_ == 0) {
+    // Only async-signal-safe calls between fork and exec. The service dies with the
+    // test, even when the test is killed.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(126);
+    dup2(pipeFds[1], STDOUT_FILENO);
+    execv(path, argv);
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  output_ = pipeFds[0];
+  if (pid_ < 0) {
+    close(output_);
+    throw std::runtime_error("sample service: fork failed");
+  }
+
+  std::string line;
+  auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+  while (line.find('\n') == std::string::npos) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd ready{output_, POLLIN, 0};
+    char chunk[256];
+    ssize_t got = 0;
+    if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0 ||
+        (got = read(output_, chunk, sizeof chunk)) <= 0) {
+      break;
+    }
+    line.append(chunk, static_cast<std::size_t>(got));
+  }
+  if (line.rfind(kGreeting, 0) == 0)
+    port_ = std::atoi(line.c_str() + std::string(kGreeting).size());
+  if (port_ <= 0) {
+    Stop();
+    throw std::runtime_error("sample service did not start: " + std::string(path) + " said \"" +
+                             line + "\"");
+  }
+}
+
+SampleService::~SampleService() {
+  Stop();
+}
+
+void SampleService::Stop() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    if (!ReapWithin(pid_, kStopLimit)) {
+      kill(pid_, SIGKILL);
+      ReapWithin(pid_, kStopLimit);
+    }
+    pid_ = -1;
+  }
+  if (output_ >= 0) {
+    close(output_);
+    output_ = -1;
+  }
+}
+
+std::string SampleService::hostPort() const {
+  return "127.0.0.1:" + std::to_string(port_);
+}
+
+void SampleService::PointProgramHere() const {
+  std::string host = hostPort();
+  setenv("QUENLOR_TICKET_HOST", host.c_str(), 1);
+  setenv("QUENLOR_WEATHER_HOST", host.c_str(), 1);
+  setenv("QUENLOR_WEATHER_MOBILE_HOST", host.c_str(), 1);
+  setenv("QUENLOR_HOME_PAGE", ("http://" + host + "/").c_str(), 1);
+}

@@ -1,0 +1,157 @@
+// A loopback stand-in for the ticketing service and the two weather sites that the
+// program talks to: `quenlor-sample-service [--port N]` (8306 by default, 0 for any
+// free port). It listens on 127.0.0.1 only, prints one line saying where, keeps no
+// files, and stops on SIGTERM or SIGINT.
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "form.h"
+#include "http_server.h"
+#include "pages.h"
+#include "timetable.h"
+
+namespace {
+
+constexpr const char* kHtml = "text/html; charset=utf-8";
+constexpr const char* kXml = "text/xml; charset=UTF-8";
+
+std::string NewSessionId() {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string id;
+  for (int i = 0; i < 32; ++i) id += kHex[random() % 16];
+  return id;
+}
+
+// The ticketing service hands every new client a session; a client is new when it
+// brings no session cookie.
+void StartSessionIfNew(const HttpRequest& request, HttpResponse& response) {
+  if (request.Header("cookie").find("JSESSIONID=") != std::string::npos) return;
+  response.headers.emplace_back("Set-Cookie", "JSESSIONID=" + NewSessionId() + "; Path=/");
+}
+
+// The request's values: the query string, then for a POST the form body, which wins
+// (read whatever its declared type, since raw spaces make it no strict form anyway).
+Form RequestForm(const HttpRequest& request) {
+  Form form = ParseForm(request.query);
+  if (request.method == "POST") {
+    for (auto& [key, value] : ParseForm(request.body)) form.insert_or_assign(key, value);
+  }
+  return form;
+}
+
+std::string Value(const Form& form, const char* key) {
+  auto found = form.find(key);
+  return found == form.end() ? std::string() : found->second;
+}
+
+HttpResponse Page(std::string body, const char* contentType = kHtml) {
+  HttpResponse response;
+  response.contentType = contentType;
+  response.body = std::move(body);
+  return response;
+}
+
+HttpResponse Status(int status, const char* text) {
+  HttpResponse response;
+  response.status = status;
+  response.body = std::string(text) + "\n";
+  return response;
+}
+
+HttpResponse TicketQueryPage(const HttpRequest& request) {
+  if (request.method != "POST") return Status(404, "not found");
+  HttpResponse response = Page(TicketFramePage(ReadTicketQuery(RequestForm(request))));
+  StartSessionIfNew(request, response);
+  return response;
+}
+
+HttpResponse Autocomplete(const HttpRequest& request) {
+  if (request.method != "GET" && request.method != "POST") return Status(404, "not found");
+  Form form = RequestForm(request);
+  std::string method = Value(form, "method");
+  HttpResponse response;
+  if (method == "getStationName") {
+    response = Page(StationNamesXml(Value(form, "inputValue")), kXml);
+  } else if (method == "queryststrainall") {
+    response = Page(TrainListXml(Value(form, "fromstation"), Value(form, "tostation")), kXml);
+  } else {
+    response = Status(400, "unknown method");
+  }
+  StartSessionIfNew(request, response);
+  return response;
+}
+
+HttpResponse Route(const HttpRequest& request) {
+  const std::string& path = request.path;
+  if (path == "/TrainQuery/iframeLeftTicketByStation.jsp") return TicketQueryPage(request);
+  if (path == "/TrainQuery/autocomplete.do") return Autocomplete(request);
+  if (request.method != "GET") return Status(404, "not found");
+  if (path == "/m/pn12/weather.htm") return Page(NationalWeatherPage());
+  if (path == "/weather/get.asp") {
+    return Page(CityWeatherPage(Value(ParseForm(request.query), "city")));
+  }
+  if (path == "/") return Page(HomePage());
+  return Status(404, "not found");
+}
+
+bool ParsePort(int argc, char** argv, int& port) {
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    std::string text;
+    if (argument == "--port" && i + 1 < argc) {
+      text = argv[++i];
+    } else if (argument.starts_with("--port=")) {
+      text = argument.substr(7);
+    } else {
+      return false;
+    }
+    char* end = nullptr;
+    long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < 0 || value > 65535) return false;
+    port = static_cast<int>(value);
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int port = 8306;
+  if (!ParsePort(argc, argv, port)) {
+    std::fprintf(stderr, "usage: %s [--port N]\n", argv[0]);
+    return 2;
+  }
+  for (const std::string& missing : StationsMissingFromTable()) {
+    std::fprintf(stderr, "timetable station not in the station table: %s\n", missing.c_str());
+    return 1;
+  }
+
+  // The signals that stop the service are blocked before any thread starts, and
+  // taken by the serving loop.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  int listenFd = ListenOnLoopback(port);
+  if (listenFd < 0) {
+    std::fprintf(stderr, "cannot listen on 127.0.0.1:%d\n", port);
+    return 1;
+  }
+  std::printf("listening on 127.0.0.1:%d\n", BoundPort(listenFd));
+  std::fflush(stdout);
+
+  ServeUntilSignal(listenFd, Route, stopSignals);
+  // Connection threads that are still stuck on a silent peer end with the process.
+  std::fflush(stdout);
+  _exit(0);
+}

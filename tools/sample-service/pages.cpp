@@ -1,0 +1,255 @@
+#include "pages.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+
+namespace {
+
+// FNV-1a over the bytes of `text`, continuing from `hash`.
+std::uint32_t Mix(std::string_view text, std::uint32_t hash = 2166136261u) {
+  for (unsigned char byte : text) {
+    hash ^= byte;
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
+std::string TwoDigits(int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d", value);
+  return text;
+}
+
+const char* InitialsOf(const std::string& station) {
+  static const std::map<std::string, const char*> initials = [] {
+    std::map<std::string, const char*> byName;
+    for (const Station& s : Stations()) byName.emplace(s.name, s.initials);
+    return byName;
+  }();
+  auto found = initials.find(station);
+  return found == initials.end() ? "" : found->second;
+}
+
+bool KeepsStopKind(const Leg& leg, const std::string& stopKind) {
+  bool starts = leg.from == 0;
+  bool ends = leg.to + 1 == leg.train->stops.size();
+  if (stopKind == "3") return starts;
+  if (stopKind == "4") return ends;
+  if (stopKind == "5") return starts && ends;
+  return true;
+}
+
+// The railway's own number of a train: bureau digits, the train number padded to
+// eight characters, and a version.
+std::string InternalCode(const std::string& trainCode) {
+  std::string padded = std::string(trainCode.size() < 8 ? 8 - trainCode.size() : 0, '0');
+  return "24" + padded + trainCode + "0A";
+}
+
+// One row call's arguments: 18 comma-separated fields, none holding a comma.
+// The counts are those of `countsDay`, which an out-of-date copy of a row takes from
+// the day before.
+std::string RowFields(int rowId, const Leg& leg, int month, int day, int countsDay) {
+  const Train& train = *leg.train;
+  const Stop& boarding = train.stops[leg.from];
+  const Stop& alighting = train.stops[leg.to];
+  std::string fields = std::to_string(rowId) + ",1," + train.code + "^" + InternalCode(train.code) +
+                       "^0," + boarding.station + "^" + InitialsOf(boarding.station) + "," +
+                       alighting.station + "^" + InitialsOf(alighting.station) + "," +
+                       ClockText(boarding.depart) + "," + ClockText(alighting.arrive) + "," +
+                       DurationText(alighting.arrive - boarding.depart);
+  for (int c = 0; c < kSeatClassCount; ++c) {
+    auto seatClass = static_cast<SeatClass>(c);
+    fields += ",";
+    fields += (train.seats & (1u << c)) != 0
+                  ? std::to_string(RemainingTickets(month, countsDay, train.code, seatClass))
+                  : "--";
+  }
+  fields += "," + InternalCode(train.code) + ",2010" + TwoDigits(month) + TwoDigits(day);
+  return fields;
+}
+
+std::string OptionsXml(const std::vector<std::pair<std::string, std::string>>& options) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<complete>\n";
+  for (const auto& [value, text] : options) {
+    xml += "<option value=\"" + HtmlEscape(value) + "\">" + HtmlEscape(text) + "</option>\n";
+  }
+  xml += "</complete>\n";
+  return xml;
+}
+
+const std::array<const char*, 10> kSkies = {"晴",   "多云", "阴",       "小雨",     "阵雨",
+                                            "中雨", "小雪", "晴转多云", "多云转阴", "雾"};
+const std::array<const char*, 8> kWinds = {"北风", "东北风", "东风", "东南风",
+                                           "南风", "西南风", "西风", "西北风"};
+
+// A made-up day of weather for a city, fixed for the same city and day offset.
+struct Weather {
+  std::string sky;
+  int low;
+  int high;
+  std::string wind;
+};
+
+Weather WeatherOf(std::string_view city, int dayOffset) {
+  std::uint32_t hash = Mix(city);
+  std::uint32_t daily = Mix(std::to_string(dayOffset), hash);
+  int base = static_cast<int>(hash % 30) - 10;  // the city's climate
+  int low = base + static_cast<int>(daily % 5) - 2;
+  int high = low + 4 + static_cast<int>((daily >> 8) % 8);
+  std::string wind = (daily >> 20) % 3 == 0
+                         ? "微风"
+                         : std::string(kWinds[(daily >> 16) % kWinds.size()]) + "3-4级";
+  return {kSkies[(daily >> 4) % kSkies.size()], low, high, wind};
+}
+
+std::string Degrees(const Weather& w) {
+  return std::to_string(w.low) + "～" + std::to_string(w.high) + "℃";
+}
+
+std::string PageHead(const std::string& title) {
+  return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title +
+         "</title>\n<style>body{margin:4px 8px;font:12px sans-serif;color:#223}"
+         "h1{font-size:14px;margin:2px 0 4px;color:#245}table{border-collapse:collapse}"
+         "td,th{padding:1px 8px;text-align:left}th{color:#567;font-weight:normal}"
+         "p{margin:4px 0}</style></head>\n<body>\n";
+}
+
+}  // namespace
+
+TicketQuery ReadTicketQuery(const Form& form) {
+  auto value = [&](const char* key) {
+    auto found = form.find(key);
+    return found == form.end() ? std::string() : found->second;
+  };
+  TicketQuery query;
+  query.month = std::atoi(value("nmonth3").c_str());
+  query.day = std::atoi(value("nday3").c_str());
+  query.from = value("startStation_ticketLeft");
+  query.to = value("arriveStation_ticketLeft");
+  query.trainCode = value("trainCode");
+  query.stopKind = value("rFlag");
+  const std::pair<const char*, TrainKind> flags[] = {
+      {"tFlagT", TrainKind::kExpress},       {"tFlagZ", TrainKind::kDirectExpress},
+      {"tFlagDC", TrainKind::kMultipleUnit}, {"tFlagK", TrainKind::kFast},
+      {"tFlagPK", TrainKind::kOrdinary},     {"tFlagQT", TrainKind::kExtra}};
+  for (const auto& [key, kind] : flags) {
+    if (form.contains(key)) query.kinds.insert(kind);
+  }
+  return query;
+}
+
+int RemainingTickets(int month, int day, const std::string& trainCode, SeatClass seatClass) {
+  static constexpr std::array<int, kSeatClassCount> kMost = {600, 80, 300, 60, 150, 600, 12, 400};
+  std::uint32_t hash = Mix(std::to_string(month) + "/" + std::to_string(day) + "/" + trainCode +
+                           "/" + std::to_string(static_cast<int>(seatClass)));
+  if (hash % 7 == 0) return 0;
+  return static_cast<int>((hash >> 3) % static_cast<std::uint32_t>(kMost[seatClass] + 1));
+}
+
+std::string TicketFramePage(const TicketQuery& query) {
+  // The figures are refreshed once an hour; which hour is fixed for the day asked about.
+  int hour = 6 + static_cast<int>(Mix(std::to_string(query.month * 100 + query.day)) % 16);
+  std::string updated = "本次信息更新时间为" + TwoDigits(hour) + ":00";
+  std::string page =
+      "<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
+      "<title>余票查询</title>\n</head>\n<body>\n<div class=\"tip\" title=\"" +
+      updated + "\">" + updated +
+      "，余票数据仅供参考。</div>\n<script type=\"text/javascript\">\n" +
+      "parent.mygrid.clearAll();\n";
+  int rows = 0;
+  for (const Leg& leg : TrainsBetween(query.from, query.to)) {
+    if (!query.trainCode.empty() && leg.train->code != query.trainCode) continue;
+    if (!KeepsStopKind(leg, query.stopKind)) continue;
+    if (!query.kinds.contains(KindOf(leg.train->code))) continue;
+    ++rows;
+    page +=
+        "parent.mygrid.addRow(" + RowFields(rows, leg, query.month, query.day, query.day) + ");\n";
+    // Every fourth row is followed by the stale copy of it from the day before,
+    // commented out, as the grid's page generator leaves them.
+    if (rows % 4 == 0) {
+      page += "//parent.mygrid.addRow(" +
+              RowFields(rows, leg, query.month, query.day, query.day - 1) + ");\n";
+    }
+  }
+  page += "parent.mygrid.setSizes();\n</script>\n";
+  if (rows == 0) page += "<p>没有找到符合条件的列车。</p>\n";
+  page += "</body>\n</html>\n";
+  return page;
+}
+
+std::string StationNamesXml(const std::string& input) {
+  std::string prefix = input;
+  for (char& c : prefix) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  std::vector<std::pair<std::string, std::string>> options;
+  for (const Station* station : StationsByInitials(prefix, 20)) {
+    options.emplace_back(station->name, station->name);
+  }
+  return OptionsXml(options);
+}
+
+std::string TrainListXml(const std::string& from, const std::string& to) {
+  std::vector<std::pair<std::string, std::string>> options;
+  for (const Leg& leg : TrainsBetween(from, to)) {
+    const Train& train = *leg.train;
+    options.emplace_back(train.code, train.code + "（" + train.stops.front().station + "－" +
+                                         train.stops.back().station + "）");
+  }
+  return OptionsXml(options);
+}
+
+std::string NationalWeatherPage() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::string page = PageHead("全国天气") + "<h1>全国主要城市天气 " +
+                     std::to_string(local.tm_mon + 1) + "月" + std::to_string(local.tm_mday) +
+                     "日</h1>\n<table>\n";
+  const char* cities[] = {"北京", "上海", "广州", "长沙", "武汉", "西安", "成都", "哈尔滨"};
+  for (int row = 0; row < 2; ++row) {
+    page += "<tr>";
+    for (int column = 0; column < 4; ++column) {
+      const char* city = cities[row * 4 + column];
+      Weather w = WeatherOf(city, 0);
+      page += "<td><b>" + std::string(city) + "</b> " + w.sky + " " + Degrees(w) + " " + w.wind +
+              "</td>";
+    }
+    page += "</tr>\n";
+  }
+  page += "</table>\n<p>以上为今日白天至夜间预报，出行请留意天气变化。</p>\n</body></html>\n";
+  return page;
+}
+
+std::string CityWeatherPage(const std::string& cityGbk) {
+  if (cityGbk.empty()) {
+    return PageHead("城市天气") + "<p>请输入要查询的城市名称。</p>\n</body></html>\n";
+  }
+  std::optional<std::string> city = Utf8FromGbk(cityGbk);
+  if (!city) {
+    return PageHead("城市天气") + "<p>无法识别城市名称，请检查后重新查询。</p>\n</body></html>\n";
+  }
+  std::string name = HtmlEscape(*city);
+  std::string page = PageHead(name + "天气预报") + "<h1>" + name +
+                     " 天气预报</h1>\n<table>\n<tr><th></th><th>天气</th><th>气温</th>"
+                     "<th>风向风力</th></tr>\n";
+  const char* days[] = {"今天", "明天", "后天"};
+  for (int d = 0; d < 3; ++d) {
+    Weather w = WeatherOf(*city, d);
+    page += "<tr><td>" + std::string(days[d]) + "</td><td>" + w.sky + "</td><td>" + Degrees(w) +
+            "</td><td>" + w.wind + "</td></tr>\n";
+  }
+  page += "</table>\n</body></html>\n";
+  return page;
+}
+
+std::string HomePage() {
+  return PageHead("Quenlor") +
+         "<h1>Quenlor 余票查询</h1>\n<p>查询火车余票、车次与沿途天气的桌面小工具。</p>\n"
+         "</body></html>\n";
+}

@@ -1,0 +1,38 @@
+// The pages the sample service answers with, each built from the request's values.
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "form.h"
+#include "timetable.h"
+
+// What a remaining-ticket query asks for, read from its form.
+struct TicketQuery {
+  int month = 0;
+  int day = 0;
+  std::string from;  // UTF-8 station names
+  std::string to;
+  std::string trainCode;  // empty: every train of the pair
+  std::string stopKind;   // rFlag: "1" all, "3" starting, "4" ending, "5" both
+  std::set<TrainKind> kinds;
+};
+TicketQuery ReadTicketQuery(const Form& form);
+
+// The frame page of a remaining-ticket query: the update time and one row call per train.
+std::string TicketFramePage(const TicketQuery& query);
+// The <complete> list of stations whose initials begin with `input` (any case).
+std::string StationNamesXml(const std::string& input);
+// The <complete> list of the trains between two stations, each with its route.
+std::string TrainListXml(const std::string& from, const std::string& to);
+
+// Today's weather across the country, small enough for a 790 x 160 browser area.
+std::string NationalWeatherPage();
+// A forecast for the city named by GBK bytes; a page saying so when there is none.
+std::string CityWeatherPage(const std::string& cityGbk);
+// The maker's home page that the banner opens.
+std::string HomePage();
+
+// The remaining count of one class of one train on a day: fixed for the same
+// month, day, train and class, and 0 now and then.
+int RemainingTickets(int month, int day, const std::string& trainCode, SeatClass seatClass);
