@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,16 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"start_on_trail_byte", kLeadA + "a", "a", 2, 2},
         FindCase{"start_on_trail_byte_shifts_walk", "\xC4\xE3\xBA\xC3", "\xE3\xBA", 2, 2},
         FindCase{"lead_byte_at_end", "ab\xB1", "\xB1", 1, 3},
+        // Runs of bytes of 0x80 and above: odd and even runs before the candidate.
+        FindCase{"after_odd_high_run",
+                 "\xB1\xB1\xB1"
+                 "a",
+                 "a", 1, -1},
+        FindCase{"after_even_high_run",
+                 "\xB1\xB1"
+                 "a",
+                 "a", 1, 3},
+        FindCase{"high_marker_in_high_run", "\xB1\xB1\xB1\xB1", "\xB1\xB1", 2, 2},
         FindCase{"zero_bytes_inside", Text("a\0b", 3), "b", 1, 3}),
     [](const testing::TestParamInfo<FindCase>& info) { return std::string(info.param.name); });
 
@@ -72,6 +83,54 @@ TEST(TextFindNoCase, ComparesAsciiLettersOnly) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(TextFindNoCase(c.text, c.marker, c.from), c.expected) << c.text << " / " << c.marker;
+}
+
+// A byte-by-byte walk over the characters, as the operations are defined.
+int ReferenceFind(const Text& text, const Text& marker, int from) {
+  if (from < 1) from = 1;
+  if (from > static_cast<int>(text.size())) return -1;
+  if (marker.empty()) return 1;
+  for (std::size_t i = from - 1; i < text.size();
+       i += static_cast<unsigned char>(text[i]) >= 0x80 ? 2 : 1) {
+    if (text.compare(i, marker.size(), marker) == 0 && i + marker.size() <= text.size())
+      return static_cast<int>(i + 1);
+  }
+  return -1;
+}
+
+Text ReferenceTrim(const Text& text) {
+  std::vector<Text> characters;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t length = static_cast<unsigned char>(text[i]) >= 0x80 ? 2 : 1;
+    characters.push_back(text.substr(i, length));
+    i += length;
+  }
+  auto isSpace = [](const Text& c) { return c == " " || c == "\xA1\xA1"; };
+  std::size_t first = 0, last = characters.size();
+  while (first < last && isSpace(characters[first])) ++first;
+  while (last > first && isSpace(characters[last - 1])) --last;
+  Text out;
+  for (std::size_t i = first; i < last; ++i) out += characters[i];
+  return out;
+}
+
+TEST(TextWalk, FindAndTrimAgreeWithAByteWalkOnRandomTexts) {
+  // A small alphabet so that markers, runs of high bytes and spaces meet often.
+  const char alphabet[] = {'a', 'b', ' ', '\xA1', '\xB1', 'A'};
+  std::mt19937 random(42);
+  auto randomText = [&](int maxLength) {
+    Text text;
+    for (int n = static_cast<int>(random() % (maxLength + 1)); n > 0; --n)
+      text += alphabet[random() % sizeof alphabet];
+    return text;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    const Text text = randomText(14), marker = randomText(3);
+    const int from = static_cast<int>(random() % 17) - 1;
+    ASSERT_EQ(TextFind(text, marker, from), ReferenceFind(text, marker, from))
+        << testing::PrintToString(text) << " " << testing::PrintToString(marker) << " " << from;
+    ASSERT_EQ(TextTrim(text), ReferenceTrim(text)) << testing::PrintToString(text);
+  }
 }
 
 TEST(TextSplit, OnePieceBeforeEverySeparatorAndANonEmptyRest) {
@@ -130,6 +189,9 @@ TEST(TextSpaces, TrimRemoveAndBlankTreatBothSpaces) {
       {"x" + kFollowsA1 + "\xA1", "x" + kFollowsA1 + "\xA1", "x" + kFollowsA1 + "\xA1", false},
       {" " + kFollowsA1 + kWideSpace, kFollowsA1, kFollowsA1, false},
       {"\xA1", "\xA1", "\xA1", false},
+      {"x\xB1 ", "x\xB1 ", "x\xB1 ", false},  // the space is the second byte of B1 20
+      {"\xB1\xA1\xA1\xA1", "\xB1\xA1", "\xB1\xA1", false},
+      {kWideSpace + kWideSpace + " ", "", "", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TextTrim(c.text), c.trimmed) << c.text;

@@ -116,36 +116,35 @@ const GbkTables& Tables() {
   return *tables;
 }
 
-// Collects output units: counts them when there is no buffer, writes them otherwise
-// and remembers when the buffer ran out.
+// Collects output units: counts them when there is no buffer, and writes those that
+// fit otherwise; the caller turns an overflow into the result 0.
 template <typename Unit>
 struct Sink {
   Unit* out;
-  int capacity;
-  int count = 0;
-  bool overflow = false;
+  std::size_t limit;  // 0 when only counting
+  std::size_t count = 0;
 
   void Put(Unit unit) {
-    if (out != nullptr) {
-      if (count >= capacity) {
-        overflow = true;
-        return;
-      }
-      out[count] = unit;
-    }
+    if (count < limit) out[count] = unit;
     ++count;
   }
-  int Result() const { return overflow ? 0 : count; }
 };
+
+template <typename Unit>
+int Finish(const Sink<Unit>& sink, bool writing) {
+  if (writing && sink.count > sink.limit) return 0;
+  return static_cast<int>(sink.count);
+}
 
 // UTF-8 to UTF-16, one U+FFFD per maximal invalid subpart.
 void DecodeUtf8(const unsigned char* in, std::size_t length, Sink<char16_t>& sink) {
   std::size_t i = 0;
-  while (i < length && !sink.overflow) {
+  while (i < length) {
     unsigned char lead = in[i];
     if (lead < 0x80) {
-      sink.Put(lead);
-      ++i;
+      do {
+        sink.Put(lead);
+      } while (++i < length && (lead = in[i]) < 0x80);
       continue;
     }
     int needed;
@@ -197,7 +196,7 @@ void DecodeUtf8(const unsigned char* in, std::size_t length, Sink<char16_t>& sin
 void DecodeGbk(const unsigned char* in, std::size_t length, Sink<char16_t>& sink) {
   const GbkTables& tables = Tables();
   std::size_t i = 0;
-  while (i < length && !sink.overflow) {
+  while (i < length) {
     unsigned char byte = in[i];
     if (byte < 0x80) {
       sink.Put(byte);
@@ -226,7 +225,7 @@ std::uint32_t NextPoint(const char16_t* wide, std::size_t length, std::size_t& i
 
 void EncodeUtf8(const char16_t* wide, std::size_t length, Sink<char>& sink) {
   std::size_t i = 0;
-  while (i < length && !sink.overflow) {
+  while (i < length) {
     std::uint32_t point = NextPoint(wide, length, i);
     if (point == 0xD800) point = kReplacement;
     if (point < 0x80) {
@@ -250,7 +249,7 @@ void EncodeUtf8(const char16_t* wide, std::size_t length, Sink<char>& sink) {
 void EncodeGbk(const char16_t* wide, std::size_t length, Sink<char>& sink) {
   const GbkTables& tables = Tables();
   std::size_t i = 0;
-  while (i < length && !sink.overflow) {
+  while (i < length) {
     char16_t unit = wide[i];
     if (unit < 0x80) {  // the common case, without a table lookup
       sink.Put(static_cast<char>(unit));
@@ -275,14 +274,15 @@ void EncodeGbk(const char16_t* wide, std::size_t length, Sink<char>& sink) {
 int CodePageToWide(CodePage codePage, const char* bytes, int count, char16_t* out, int capacity) {
   if (bytes == nullptr || count == 0 || count < -1 || capacity < 0) return 0;
   std::size_t length = count == -1 ? std::strlen(bytes) + 1 : static_cast<std::size_t>(count);
-  Sink<char16_t> sink{capacity == 0 ? nullptr : out, capacity};
+  const bool writing = out != nullptr && capacity > 0;
+  Sink<char16_t> sink{writing ? out : nullptr, writing ? static_cast<std::size_t>(capacity) : 0};
   const auto* in = reinterpret_cast<const unsigned char*>(bytes);
   if (codePage == kCodePageUtf8) {
     DecodeUtf8(in, length, sink);
   } else {
     DecodeGbk(in, length, sink);
   }
-  return sink.Result();
+  return Finish(sink, writing);
 }
 
 int WideToCodePage(CodePage codePage, const char16_t* wide, int count, char* out, int capacity) {
@@ -295,11 +295,12 @@ int WideToCodePage(CodePage codePage, const char16_t* wide, int count, char* out
   } else {
     length = static_cast<std::size_t>(count);
   }
-  Sink<char> sink{capacity == 0 ? nullptr : out, capacity};
+  const bool writing = out != nullptr && capacity > 0;
+  Sink<char> sink{writing ? out : nullptr, writing ? static_cast<std::size_t>(capacity) : 0};
   if (codePage == kCodePageUtf8) {
     EncodeUtf8(wide, length, sink);
   } else {
     EncodeGbk(wide, length, sink);
   }
-  return sink.Result();
+  return Finish(sink, writing);
 }

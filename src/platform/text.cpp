@@ -39,23 +39,36 @@ std::size_t SpaceLength(const Text& text, std::size_t i) {
   return 0;
 }
 
+// Whether the 0-based position `x` starts a character, given that `known` (at or
+// before x) does. The bytes right before x that are 0x80 or above form a run of
+// lead/trail pairs beginning at a character start (the byte before the run is below
+// 0x80 and ends a character, or the run begins at `known`), so x starts a character
+// exactly when that run has even length.
+bool IsCharStart(const unsigned char* s, std::size_t known, std::size_t x) {
+  std::size_t run = 0;
+  while (x - run > known && IsHigh(s[x - run - 1])) ++run;
+  return run % 2 == 0;
+}
+
 // 0-based position of the first match at or after the 0-based character start
-// `start`, or npos.
+// `start`, or npos. Candidates come from memchr on the marker's first byte; a
+// candidate on the second byte of a character is skipped. Each byte is looked at a
+// bounded number of times, so the search stays linear.
 std::size_t FindFrom(const Text& text, const Text& marker, std::size_t start) {
   const std::size_t n = text.size(), m = marker.size();
   const unsigned char* s = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char first = static_cast<unsigned char>(marker[0]);
-  std::size_t walk = start;  // always a character start reached by the walk
+  std::size_t walk = start;  // always a character start
   while (walk < n && n - walk >= m) {
     const void* hit = std::memchr(s + walk, first, n - walk - m + 1);
     if (hit == nullptr) return Text::npos;
-    std::size_t candidate = static_cast<const unsigned char*>(hit) - s;
-    while (walk < candidate) walk += IsHigh(s[walk]) ? 2 : 1;
-    if (walk == candidate) {
-      if (std::memcmp(s + walk, marker.data(), m) == 0) return walk;
-      walk += IsHigh(s[walk]) ? 2 : 1;
+    const std::size_t candidate = static_cast<const unsigned char*>(hit) - s;
+    if (!IsCharStart(s, walk, candidate)) {
+      walk = candidate + 1;  // the candidate was a second byte; a character starts after it
+      continue;
     }
-    // walk > candidate: the candidate was the second byte of a character.
+    if (std::memcmp(s + candidate, marker.data(), m) == 0) return candidate;
+    walk = candidate + (IsHigh(s[candidate]) ? 2 : 1);
   }
   return Text::npos;
 }
@@ -133,6 +146,7 @@ std::vector<Text> TextSplit(const Text& text, const Text& separator) {
     return pieces;
   }
   std::size_t start = 0;
+  pieces.reserve(8);  // rows of a reply split into a handful of cells
   for (;;) {
     std::size_t found = start < text.size() ? FindFrom(text, separator, start) : Text::npos;
     if (found == Text::npos) break;
@@ -160,16 +174,26 @@ Text TextReplaceAll(const Text& text, const Text& from, const Text& to) {
 
 Text TextTrim(const Text& text) {
   const std::size_t n = text.size();
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t begin = 0;
   while (begin < n) {
     std::size_t space = SpaceLength(text, begin);
     if (space == 0) break;
     begin += space;
   }
-  // Walk forward so that a trailing A1 A1 is only taken when it is a character of its
-  // own, not the second byte of one character and the first of the next.
-  std::size_t end = begin;
-  for (std::size_t i = begin; i < n;) {
+  // The trailing bytes that could belong to spaces: ASCII spaces and A1 bytes. Which of
+  // them really are spaces depends on where characters start, so the tail is walked
+  // from its first character start; a trailing A1 A1 may be the second byte of one
+  // character and the first of the next.
+  std::size_t tail = n;
+  while (tail > begin && (s[tail - 1] == ' ' || s[tail - 1] == 0xA1)) --tail;
+  std::size_t end = tail;
+  std::size_t i = tail;
+  if (tail > begin && !IsCharStart(s, begin, tail)) {
+    i = tail + 1;  // the character before the tail reaches into it
+    end = i;
+  }
+  while (i < n) {
     std::size_t space = SpaceLength(text, i);
     if (space != 0) {
       i += space;
