@@ -125,23 +125,42 @@ bool ReadHttpRequest(int socket, RecordedRequest& request, int timeoutMs) {
   return true;
 }
 
-RecordingServer::RecordingServer(Responder respond) : respond_(std::move(respond)) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener_ < 0) throw std::runtime_error("socket");
+namespace {
+
+// A listening socket on `address`, port chosen by the system; returns the socket and
+// stores the port.
+int Listen(const std::string& address, int& port) {
+  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listener < 0) throw std::runtime_error("socket");
   int yes = 1;
-  ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener_, 64) != 0) {
-    ::close(listener_);
+  ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in bound{};
+  bound.sin_family = AF_INET;
+  if (::inet_pton(AF_INET, address.c_str(), &bound.sin_addr) != 1 ||
+      (ntohl(bound.sin_addr.s_addr) >> 24) != 127) {
+    ::close(listener);
+    throw std::runtime_error("not a loopback address");
+  }
+  bound.sin_port = 0;
+  if (::bind(listener, reinterpret_cast<sockaddr*>(&bound), sizeof bound) != 0 ||
+      ::listen(listener, 64) != 0) {
+    ::close(listener);
     throw std::runtime_error("bind");
   }
-  socklen_t length = sizeof address;
-  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-  port_ = ntohs(address.sin_port);
+  socklen_t length = sizeof bound;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&bound), &length);
+  port = ntohs(bound.sin_port);
+  return listener;
+}
+
+}  // namespace
+
+RecordingServer::RecordingServer(Responder respond)
+    : RecordingServer(std::move(respond), "127.0.0.1") {}
+
+RecordingServer::RecordingServer(Responder respond, const std::string& address)
+    : respond_(std::move(respond)), address_(address) {
+  listener_ = Listen(address_, port_);
   thread_ = std::thread([this] { Serve(); });
 }
 
@@ -213,4 +232,35 @@ void RecordingServer::Handle(int client) {
     if (ready < 0 && errno != EINTR) break;
     if (ready > 0 && ::recv(client, drain, sizeof drain, 0) <= 0) break;
   }
+}
+
+ScriptedServer::ScriptedServer(Script script) : script_(std::move(script)) {
+  listener_ = Listen("127.0.0.1", port_);
+  thread_ = std::thread([this] {
+    while (!stopping_) {
+      pollfd p{listener_, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0 || stopping_) continue;
+      int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) continue;
+      ++connections_;
+      workers_.emplace_back([this, client] {
+        script_(client, *this);
+        ::close(client);
+      });
+    }
+    for (std::thread& worker : workers_) worker.join();
+  });
+}
+
+ScriptedServer::~ScriptedServer() {
+  stopping_ = true;
+  if (thread_.joinable()) thread_.join();
+  ::close(listener_);
+}
+
+int UnusedLoopbackPort() {
+  int port = 0;
+  int listener = Listen("127.0.0.1", port);
+  ::close(listener);
+  return port;
 }

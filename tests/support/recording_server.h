@@ -26,12 +26,14 @@ class RecordingServer {
   using Responder = std::function<std::string(const RecordedRequest&)>;  // full raw response
 
   explicit RecordingServer(Responder respond);
+  // The same on another loopback address, such as "127.0.0.2".
+  RecordingServer(Responder respond, const std::string& address);
   ~RecordingServer();
   RecordingServer(const RecordingServer&) = delete;
   RecordingServer& operator=(const RecordingServer&) = delete;
 
   int port() const;
-  std::string hostPort() const;                   // "127.0.0.1:<port>"
+  std::string hostPort() const;                   // "127.0.0.1:<port>" (or its own address)
   std::vector<RecordedRequest> requests() const;  // thread-safe copy
 
   // A plain response: status line, Content-Type, Content-Length, Connection: close,
@@ -44,6 +46,7 @@ class RecordingServer {
   void Handle(int client);
 
   Responder respond_;
+  std::string address_;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
@@ -60,3 +63,32 @@ bool ReadHttpRequest(int socket, RecordedRequest& request, int timeoutMs = 5000)
 
 // Writes all of `bytes` to `socket`; false if the peer went away.
 bool WriteAll(int socket, std::string_view bytes);
+
+// A loopback server that hands each accepted connection to `script` on its own thread,
+// for servers that misbehave on purpose (never answer, answer slowly, reset). The script
+// should return once `stopping()` is true. Connections are counted.
+class ScriptedServer {
+ public:
+  using Script = std::function<void(int socket, const ScriptedServer& server)>;
+  explicit ScriptedServer(Script script);
+  ~ScriptedServer();
+  ScriptedServer(const ScriptedServer&) = delete;
+  ScriptedServer& operator=(const ScriptedServer&) = delete;
+
+  int port() const { return port_; }
+  std::string hostPort() const { return "127.0.0.1:" + std::to_string(port_); }
+  bool stopping() const { return stopping_; }
+  int connections() const { return connections_; }
+
+ private:
+  Script script_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> connections_{0};
+  std::vector<std::thread> workers_;  // touched only by the accepting thread
+  std::thread thread_;
+};
+
+// A loopback port on which nothing listens (bound, read back, closed again).
+int UnusedLoopbackPort();
