@@ -1,0 +1,533 @@
+// The sample service answers every endpoint the way the program reads it: the frame
+// page of the remaining-ticket query with its filters, the station and train lists,
+// the session cookie and the weather pages. A plain socket client talks to the real
+// service binary.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/sample_service.h"
+
+namespace {
+
+struct Reply {
+  int status = 0;
+  std::string head;  // status line and header lines
+  std::string body;
+};
+
+// One request on a fresh connection; the service closes it after its reply.
+Reply Exchange(int port, const std::string& method, const std::string& target,
+               const std::string& body = "", const std::string& extraHeaders = "") {
+  Reply reply;
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return reply;
+  }
+  std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extraHeaders;
+  if (method == "POST") {
+    request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\n";
+  }
+  request += "\r\n" + body;
+  send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  std::string raw;
+  char chunk[4096];
+  pollfd ready{fd, POLLIN, 0};
+  while (poll(&ready, 1, 10000) > 0) {
+    ssize_t got = recv(fd, chunk, sizeof chunk, 0);
+    if (got <= 0) break;
+    raw.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  std::size_t split = raw.find("\r\n\r\n");
+  if (raw.rfind("HTTP/1.1 ", 0) != 0 || split == std::string::npos) return reply;
+  reply.status = std::atoi(raw.c_str() + 9);
+  reply.head = raw.substr(0, split);
+  reply.body = raw.substr(split + 4);
+  return reply;
+}
+
+// Percent-encoding as the program sends form values: letters, digits and spaces as
+// they are, every other byte escaped.
+std::string Encode(const std::string& utf8) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : utf8) {
+    if (std::isalnum(c) != 0 || c == ' ') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+const std::string kAllClasses =
+    "&name_ckball=value_ckball&tFlagT=T&tFlagZ=Z&tFlagDC=DC&tFlagK=K&tFlagPK=PK&tFlagQT=QT";
+
+struct Ask {
+  std::string from, to;
+  std::string trainCode = "";
+  std::string stopKind = "1";
+  std::string classes = kAllClasses;
+  std::string month = "02", day = "01";
+};
+
+// The form body exactly as the program composes it.
+std::string TicketBody(const Ask& ask) {
+  return "lx=00&nmonth3=" + ask.month + "&nmonth3_new_value=true&nday3=" + ask.day +
+         "&nday3_new_value=false&startStation_ticketLeft=" + Encode(ask.from) +
+         "&startStation_ticketLeft_new_value=false&arriveStation_ticketLeft=" + Encode(ask.to) +
+         "&arriveStation_ticketLeft_new_value=false&trainCode=" + Encode(ask.trainCode) +
+         "&trainCode_new_value=true&rFlag=" + ask.stopKind + ask.classes;
+}
+
+std::vector<std::string> Split(const std::string& text, const std::string& separator) {
+  std::vector<std::string> pieces;
+  std::size_t at = 0, next;
+  while ((next = text.find(separator, at)) != std::string::npos) {
+    pieces.push_back(text.substr(at, next - at));
+    at = next + separator.size();
+  }
+  if (at < text.size()) pieces.push_back(text.substr(at));
+  return pieces;
+}
+
+std::string Between(const std::string& text, const std::string& start, const std::string& end) {
+  std::size_t from = text.find(start);
+  if (from == std::string::npos) return "";
+  from += start.size();
+  std::size_t to = text.find(end, from);
+  return to == std::string::npos ? "" : text.substr(from, to - from);
+}
+
+std::string Visible(const std::string& field) {
+  return field.substr(0, field.find('^'));
+}
+
+// The row pieces as the program cuts them: commented-out markers removed, the block
+// from the first row call to </script>, split at every row call, split at commas.
+std::vector<std::vector<std::string>> RowPieces(std::string page) {
+  const std::string commented = "//parent.mygrid.addRow", call = "parent.mygrid.addRow";
+  for (std::size_t at; (at = page.find(commented)) != std::string::npos;) {
+    page.erase(at, commented.size());
+  }
+  std::size_t first = page.find(call);
+  if (first == std::string::npos) return {};
+  std::size_t end = page.find("</script>", first);
+  if (end == std::string::npos) return {};
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& piece :
+       Split(page.substr(first + call.size(), end - first - call.size()), call)) {
+    rows.push_back(Split(piece, ","));
+  }
+  return rows;
+}
+
+std::set<std::string> TrainCodes(const std::vector<std::vector<std::string>>& rows) {
+  std::set<std::string> codes;
+  for (const auto& row : rows) codes.insert(Visible(row.at(2)));
+  return codes;
+}
+
+struct Option {
+  std::string value, text;
+};
+
+// The options of a <complete> list, with the checks of its layout.
+std::vector<Option> Options(const std::string& xml) {
+  std::vector<Option> options;
+  static const std::regex option("<option value=\"([^\"]*)\">([^<]*)</option>");
+  for (std::sregex_iterator it(xml.begin(), xml.end(), option), end; it != end; ++it) {
+    options.push_back({(*it)[1], (*it)[2]});
+  }
+  return options;
+}
+
+int Minutes(const std::string& clock) {
+  return std::atoi(clock.c_str()) * 60 + std::atoi(clock.c_str() + clock.find(':') + 1);
+}
+
+class SampleServiceTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { service_ = std::make_unique<SampleService>(); }
+  static void TearDownTestSuite() { service_.reset(); }
+
+  static Reply Post(const std::string& target, const std::string& body,
+                    const std::string& headers = "") {
+    return Exchange(service_->port(), "POST", target, body, headers);
+  }
+  static Reply Get(const std::string& target, const std::string& headers = "") {
+    return Exchange(service_->port(), "GET", target, "", headers);
+  }
+  static std::string TicketPage(const Ask& ask) {
+    Reply reply = Post("/TrainQuery/iframeLeftTicketByStation.jsp", TicketBody(ask));
+    EXPECT_EQ(reply.status, 200);
+    return reply.body;
+  }
+  static std::vector<Option> TrainList(const std::string& from, const std::string& to) {
+    Reply reply =
+        Post("/TrainQuery/autocomplete.do", "method=queryststrainall&fromstation=" + Encode(from) +
+                                                "&tostation=" + Encode(to) + "&date=20100201");
+    EXPECT_EQ(reply.status, 200);
+    return Options(reply.body);
+  }
+
+  static std::unique_ptr<SampleService> service_;
+};
+
+std::unique_ptr<SampleService> SampleServiceTest::service_;
+
+TEST_F(SampleServiceTest, FramePageCarriesUpdateTimeAndWellFormedRows) {
+  const std::pair<const char*, const char*> pairs[] = {
+      {"北京", "上海"}, {"上海", "北京"}, {"北京西", "广州"}, {"上海", "广州"}, {"北京", "长沙"}};
+  for (const auto& [from, to] : pairs) {
+    SCOPED_TRACE(std::string(from) + " -> " + to);
+    std::string page = TicketPage({from, to});
+    EXPECT_NE(page.find("charset=utf-8"), std::string::npos);
+    EXPECT_TRUE(std::regex_match(Between(page, "本次信息更新时间为", "\""),
+                                 std::regex("[0-2][0-9]:[0-5][0-9]")));
+    auto rows = RowPieces(page);
+    ASSERT_GE(rows.size(), 3u);
+    for (const auto& row : rows) {
+      ASSERT_GE(row.size(), 18u);
+      for (int f : {2, 3, 4}) EXPECT_NE(row[f].find('^'), std::string::npos) << row[f];
+      EXPECT_EQ(Visible(row[3]), from);
+      EXPECT_EQ(Visible(row[4]), to);
+      for (int f : {5, 6, 7}) {
+        EXPECT_TRUE(std::regex_match(row[f], std::regex("[0-9]{2}:[0-5][0-9]"))) << row[f];
+      }
+      // The travel time agrees with the departure and arrival times.
+      EXPECT_EQ(((Minutes(row[6]) - Minutes(row[5])) % 1440 + 1440) % 1440, Minutes(row[7]) % 1440)
+          << Visible(row[2]);
+      bool anyClass = false;
+      for (int f = 8; f <= 15; ++f) {
+        EXPECT_TRUE(std::regex_match(row[f], std::regex("--|[0-9]+"))) << row[f];
+        anyClass = anyClass || row[f] != "--";
+      }
+      EXPECT_TRUE(anyClass) << Visible(row[2]);
+    }
+  }
+}
+
+TEST_F(SampleServiceTest, CommentedOutRowsArePresentAndSkippedByTheRowReading) {
+  std::string page = TicketPage({"北京", "上海"});
+  std::size_t calls = 0, commented = 0;
+  for (const std::string& line : Split(page, "\n")) {
+    if (line.rfind("parent.mygrid.addRow(", 0) == 0) ++calls;
+    if (line.rfind("//parent.mygrid.addRow(", 0) == 0) ++commented;
+  }
+  EXPECT_GT(commented, 0u);
+  EXPECT_EQ(RowPieces(page).size(), calls);
+}
+
+TEST_F(SampleServiceTest, CountsDependOnTheDateOnly) {
+  Ask first{"北京", "上海"};
+  Ask again = first;
+  Ask otherDay = first;
+  otherDay.day = "02";
+  auto counts = [](const std::string& page) {
+    std::vector<std::string> all;
+    for (const auto& row : RowPieces(page))
+      all.insert(all.end(), row.begin() + 8, row.begin() + 16);
+    return all;
+  };
+  EXPECT_EQ(counts(TicketPage(first)), counts(TicketPage(again)));
+  EXPECT_NE(counts(TicketPage(first)), counts(TicketPage(otherDay)));
+}
+
+TEST_F(SampleServiceTest, TrainCodeSelectsOneTrain) {
+  std::set<std::string> all = TrainCodes(RowPieces(TicketPage({"北京", "上海"})));
+  ASSERT_FALSE(all.empty());
+  for (const std::string& code : all) {
+    SCOPED_TRACE(code);
+    Ask ask{"北京", "上海"};
+    ask.trainCode = code;
+    EXPECT_EQ(TrainCodes(RowPieces(TicketPage(ask))), std::set<std::string>{code});
+  }
+  Ask unknown{"北京", "上海"};
+  unknown.trainCode = "T1";  // runs to 长沙, not to 上海
+  EXPECT_TRUE(RowPieces(TicketPage(unknown)).empty());
+}
+
+// The stop kinds against the routes that the train list gives for the same pair.
+TEST_F(SampleServiceTest, StopKindKeepsTrainsByWhereTheyStartAndEnd) {
+  // Pairs with trains that start before the departure station and end beyond the
+  // arrival station, so that every kind but "1" drops something.
+  const std::pair<const char*, const char*> pairs[] = {
+      {"北京", "上海"}, {"上海", "北京"}, {"上海", "广州"}, {"广州", "上海"}};
+  for (const auto& [from, to] : pairs) {
+    std::map<std::string, std::string> routes;
+    for (const Option& option : TrainList(from, to)) routes[option.value] = option.text;
+    const std::string starts = std::string("（") + from + "－",
+                      ends = "－" + std::string(to) + "）";
+    struct Case {
+      const char* stopKind;
+      bool needStart, needEnd;
+    } cases[] = {{"1", false, false}, {"3", true, false}, {"4", false, true}, {"5", true, true}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(from) + " -> " + to + " rFlag=" + c.stopKind);
+      std::set<std::string> expected;
+      for (const auto& [code, text] : routes) {
+        bool start = text.find(starts) != std::string::npos;
+        bool end = text.find(ends) != std::string::npos;
+        if ((!c.needStart || start) && (!c.needEnd || end)) expected.insert(code);
+      }
+      Ask ask{from, to};
+      ask.stopKind = c.stopKind;
+      std::set<std::string> got = TrainCodes(RowPieces(TicketPage(ask)));
+      EXPECT_EQ(got, expected);
+      if (c.needStart || c.needEnd) {
+        EXPECT_FALSE(got.empty());
+        EXPECT_LT(got.size(), routes.size());  // the pair has trains that this kind drops
+      }
+    }
+  }
+}
+
+TEST_F(SampleServiceTest, ClassFlagsKeepOnlyTheirClasses) {
+  // Class of a train number by its first character.
+  auto kindOf = [](const std::string& code) -> std::string {
+    return std::isdigit(static_cast<unsigned char>(code[0])) ? "PK" : code.substr(0, 1);
+  };
+  struct Case {
+    const char* flags;
+    std::set<std::string> kinds;
+  } cases[] = {
+      {"&tFlagT=T", {"T"}},
+      {"&tFlagZ=Z", {"Z"}},
+      {"&tFlagDC=DC", {"D"}},
+      {"&tFlagK=K", {"K"}},
+      {"&tFlagPK=PK", {"PK"}},
+      {"&tFlagQT=QT", {"L"}},
+      {"&name_ckball=value_ckball&tFlagT=T&tFlagQT=QT", {"T", "L"}},
+      {"&name_ckball=value_ckball", {}},
+      {"", {}},
+      {kAllClasses.c_str(), {"T", "Z", "D", "K", "PK", "L"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    Ask ask{"北京", "上海"};
+    ask.classes = c.flags;
+    std::set<std::string> kinds;
+    for (const std::string& code : TrainCodes(RowPieces(TicketPage(ask))))
+      kinds.insert(kindOf(code));
+    EXPECT_EQ(kinds, c.kinds);
+  }
+}
+
+TEST_F(SampleServiceTest, UnknownOrBlankStationsGiveThePageWithoutRows) {
+  const Ask asks[] = {
+      {"火星", "上海"}, {" ", "上海"}, {"北京 ", "上海"}, {"", ""}, {"上海", "上海"}};
+  for (const Ask& ask : asks) {
+    SCOPED_TRACE("[" + ask.from + "] -> [" + ask.to + "]");
+    std::string page = TicketPage(ask);
+    EXPECT_FALSE(Between(page, "本次信息更新时间为", "\"").empty());
+    EXPECT_EQ(page.find("parent.mygrid.addRow"), std::string::npos);
+    EXPECT_NE(page.find("</script>"), std::string::npos);
+  }
+}
+
+TEST_F(SampleServiceTest, SessionCookieOnlyForClientsWithoutOne) {
+  const std::string stations =
+      "/TrainQuery/autocomplete.do?method=getStationName&inputValue=BJ&date=20100201&a_dhx_rSeed=1";
+  struct Case {
+    const char* name;
+    std::function<Reply(const std::string& headers)> ask;
+  } cases[] = {
+      {"ticket query",
+       [](const std::string& h) {
+         return Post("/TrainQuery/iframeLeftTicketByStation.jsp", TicketBody({"北京", "上海"}), h);
+       }},
+      {"station names", [&](const std::string& h) { return Get(stations, h); }},
+      {"train list",
+       [](const std::string& h) {
+         return Post("/TrainQuery/autocomplete.do",
+                     "method=queryststrainall&fromstation=&tostation=&date=20100201", h);
+       }},
+  };
+  static const std::regex cookie("\r\nSet-Cookie: JSESSIONID=([0-9A-Za-z]{16,}); Path=/(\r\n|$)");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reply first = c.ask("");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(first.head, match, cookie)) << first.head;
+    std::string session = match[1];
+    EXPECT_EQ(first.body.find(session), std::string::npos);
+    Reply later = c.ask("Cookie: JSESSIONID=" + session + "\r\n");
+    EXPECT_EQ(later.status, 200);
+    EXPECT_EQ(later.head.find("Set-Cookie"), std::string::npos);
+    // A new client gets a session of its own.
+    Reply another = c.ask("");
+    EXPECT_TRUE(std::regex_search(another.head, cookie));
+    EXPECT_EQ(another.head.find("JSESSIONID=" + session), std::string::npos);
+  }
+}
+
+TEST_F(SampleServiceTest, StationNamesByInitials) {
+  struct Case {
+    const char* input;
+    const char* first;     // "" when nothing matches
+    const char* includes;  // another station that must be offered
+  } cases[] = {
+      {"BJ", "北京", "北京西"},
+      {"bj", "北京", "北京南"},
+      {"SH", "上海", "上海虹桥"},
+      {"SHHQ", "上海虹桥", ""},
+      {"CS", "长沙", ""},
+      {"GZ", "广州", "广州东"},
+      {"HEB", "哈尔滨", ""},
+      {"WLMQ", "乌鲁木齐", ""},
+      {"SJZ", "石家庄", ""},
+      {"XYZQ", "", ""},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    Reply reply =
+        Get("/TrainQuery/autocomplete.do?method=getStationName&inputValue=" + std::string(c.input) +
+            "&date=20100201&a_dhx_rSeed=1292880000000");
+    ASSERT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
+    EXPECT_NE(reply.body.find("\n</complete>"), std::string::npos);
+    EXPECT_EQ(reply.body.find("</option><"), std::string::npos);  // a line break between
+    std::vector<Option> options = Options(reply.body);
+    if (*c.first == '\0') {
+      EXPECT_TRUE(options.empty());
+      continue;
+    }
+    ASSERT_FALSE(options.empty());
+    EXPECT_EQ(options.front().text, c.first);
+    bool included = *c.includes == '\0';
+    for (const Option& option : options) {
+      EXPECT_EQ(option.value, option.text);
+      included = included || option.text == c.includes;
+    }
+    EXPECT_TRUE(included);
+  }
+  // Many stations share a first initial; the list stays short.
+  Reply many = Get("/TrainQuery/autocomplete.do?method=getStationName&inputValue=Z");
+  EXPECT_GT(Options(many.body).size(), 5u);
+  EXPECT_LE(Options(many.body).size(), 20u);
+}
+
+TEST_F(SampleServiceTest, TrainListMatchesTheTicketRowsOfThePair) {
+  const std::pair<const char*, const char*> pairs[] = {
+      {"北京", "上海"}, {"北京", "长沙"}, {"北京西", "广州"}, {"上海", "广州"}, {"广州", "北京西"}};
+  static const std::regex entry("([0-9A-Z]+)（(.+?)－(.+?)）");
+  for (const auto& [from, to] : pairs) {
+    SCOPED_TRACE(std::string(from) + " -> " + to);
+    std::vector<Option> options = TrainList(from, to);
+    std::set<std::string> codes, kinds;
+    for (const Option& option : options) {
+      std::smatch match;
+      ASSERT_TRUE(std::regex_match(option.text, match, entry)) << option.text;
+      EXPECT_EQ(match[1], option.value);
+      codes.insert(option.value);
+      kinds.insert(option.value.substr(0, 1));
+    }
+    EXPECT_EQ(codes.size(), options.size());
+    EXPECT_GE(kinds.size(), 3u);  // several classes on every pair a traveller would try
+    EXPECT_EQ(codes, TrainCodes(RowPieces(TicketPage({from, to}))));
+  }
+  EXPECT_TRUE(TrainList("火星", "上海").empty());
+}
+
+TEST_F(SampleServiceTest, CityWeatherNamesTheGbkCityEscaped) {
+  struct Case {
+    const char* query;     // after city=
+    const char* contains;  // UTF-8
+    const char* absent;
+  } cases[] = {
+      {"%C9%CF%BA%A3", "上海", ""},
+      {"%B1%B1%BE%A9%CE%F7", "北京西", ""},
+      {"\xB3\xA4\xC9\xB3", "长沙", ""},  // raw GBK bytes, as the program writes the address
+      {"%3Cb%3E%26%22", "&lt;b&gt;&amp;&quot;", "<b>"},
+      {"", "请输入", "天气预报</h1>"},
+      {"%FF%FE", "无法识别", "天气预报</h1>"},
+      {"%B1", "无法识别", "天气预报</h1>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    Reply reply = Get(std::string("/weather/get.asp?city=") + c.query);
+    ASSERT_EQ(reply.status, 200);
+    EXPECT_NE(reply.body.find("<meta charset=\"utf-8\">"), std::string::npos);
+    EXPECT_NE(reply.body.find(c.contains), std::string::npos) << reply.body;
+    if (*c.absent != '\0') {
+      EXPECT_EQ(reply.body.find(c.absent), std::string::npos);
+    }
+  }
+  // The forecast itself depends on the city.
+  auto forecast = [](const std::string& city) {
+    return Between(Get("/weather/get.asp?city=" + city).body, "<table>", "</table>");
+  };
+  EXPECT_EQ(forecast("%C9%CF%BA%A3"), forecast("%C9%CF%BA%A3"));
+  EXPECT_NE(forecast("%C9%CF%BA%A3"), forecast("%B1%B1%BE%A9"));
+}
+
+TEST_F(SampleServiceTest, FixedPagesAndUnknownPaths) {
+  struct Case {
+    const char* method;
+    const char* target;
+    int status;
+  } cases[] = {
+      {"GET", "/m/pn12/weather.htm", 200},
+      {"GET", "/TrainQuery/iframeLeftTicketByStation.jsp", 404},
+      {"GET", "/TrainQuery/nothing.jsp", 404},
+      {"GET", "/weather/get.asp.bak", 404},
+      {"POST", "/m/pn12/weather.htm", 404},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.target);
+    EXPECT_EQ(Exchange(service_->port(), c.method, c.target).status, c.status);
+  }
+  std::string weather = Get("/m/pn12/weather.htm").body;
+  EXPECT_NE(weather.find("<meta charset=\"utf-8\">"), std::string::npos);
+  EXPECT_NE(weather.find("北京"), std::string::npos);
+}
+
+TEST(SampleServiceProcess, OwnPortsStopOnDestructionAndRefuseATakenPort) {
+  int stoppedPort = 0;
+  {
+    SampleService one, two;
+    EXPECT_NE(one.port(), two.port());
+    EXPECT_EQ(one.hostPort(), "127.0.0.1:" + std::to_string(one.port()));
+    one.PointProgramHere();
+    EXPECT_STREQ(std::getenv("QUENLOR_TICKET_HOST"), one.hostPort().c_str());
+    EXPECT_STREQ(std::getenv("QUENLOR_WEATHER_HOST"), one.hostPort().c_str());
+    EXPECT_STREQ(std::getenv("QUENLOR_WEATHER_MOBILE_HOST"), one.hostPort().c_str());
+    EXPECT_EQ(std::string(std::getenv("QUENLOR_HOME_PAGE")), "http://" + one.hostPort() + "/");
+    EXPECT_EQ(Exchange(one.port(), "GET", "/").status, 200);
+    // A second service on a port that is taken fails instead of sharing it.
+    std::string command = std::string(QUENLOR_SAMPLE_SERVICE_PATH) + " --port " +
+                          std::to_string(one.port()) + " >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+    stoppedPort = two.port();
+  }
+  EXPECT_EQ(Exchange(stoppedPort, "GET", "/").status, 0);
+}
+
+}  // namespace
