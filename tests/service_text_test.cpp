@@ -30,6 +30,10 @@ struct BetweenCase {
   Text expected;
 };
 
+void PrintTo(const BetweenCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class TextBetweenTest : public testing::TestWithParam<BetweenCase> {};
 
 TEST_P(TextBetweenTest, CutsThePieceBetweenTheMarkers) {

@@ -26,6 +26,10 @@ struct FindCase {
   int expected;
 };
 
+void PrintTo(const FindCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class TextFindTest : public testing::TestWithParam<FindCase> {};
 
 TEST_P(TextFindTest, FindsTheFirstMatchAtACharacterStart) {

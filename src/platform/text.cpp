@@ -120,13 +120,17 @@ Text GbkFromUtf8(std::string_view utf8) {
 }
 
 Text operator""_gbk(const char* utf8, std::size_t length) {
-  // A literal lives as long as the program, so its address identifies it; the cache
-  // spares handlers that run per row a conversion per call.
-  thread_local std::unordered_map<const char*, Text> cache;
+  // A literal lives as long as the program, so its address and length identify it;
+  // the cache spares handlers that run once per row a conversion per call.
+  struct Entry {
+    std::size_t length;
+    Text text;
+  };
+  thread_local std::unordered_map<const char*, Entry> cache;
   auto found = cache.find(utf8);
-  if (found != cache.end() && found->first == utf8) return found->second;
+  if (found != cache.end() && found->second.length == length) return found->second.text;
   Text converted = GbkFromUtf8(std::string_view(utf8, length));
-  if (cache.size() < 4096) cache.emplace(utf8, converted);
+  if (cache.size() < 4096) cache.insert_or_assign(utf8, Entry{length, converted});
   return converted;
 }
 
