@@ -1,0 +1,51 @@
+// The record through which HttpFetch and its worker pass one request and its reply: an
+// in-memory byte stream. A text is written as its bytes and one zero byte, a byte-set as
+// a 32-bit little-endian count and its bytes.
+//
+// Request layout (from the start): "Korvane", url, method, proxy, userName, password,
+// headers, body. Reply layout, written by the worker over the request from the start:
+// "Korvane_OK", the raw response header text, the body as a byte-set. The first text
+// tells which of the two the record holds.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <optional>
+
+#include "platform/text.h"
+
+inline const Text kRequestMarker = "Korvane";
+inline const Text kReplyMarker = "Korvane_OK";
+
+struct FetchHandoff {
+  ByteSet stream;
+  // Set by HttpFetch when it stops waiting; the worker's transfer ends as soon as it sees
+  // it, and whatever the worker writes afterwards is never read.
+  std::atomic<bool> abandoned{false};
+  // The end of the whole call; the worker's transfer ends there at the latest.
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+};
+
+struct FetchRequest {
+  Text url, method, proxy, userName, password, headers, body;
+};
+
+struct FetchReply {
+  Text marker;
+  Text headerText;
+  ByteSet body;
+};
+
+// Writes the request layout into the record from its start.
+void WriteFetchRequest(FetchHandoff& record, const FetchRequest& request);
+// Reads the request back; empty when the record does not start with "Korvane" or is cut.
+std::optional<FetchRequest> ReadFetchRequest(const FetchHandoff& record);
+// Writes the reply layout over the record from its start.
+void WriteFetchReply(FetchHandoff& record, const Text& headerText, const ByteSet& body);
+// Reads the three reply items back; missing or cut items read as empty.
+FetchReply ReadFetchReply(const FetchHandoff& record);
+
+// The worker's start routine: performs the request held by `record` and writes the reply
+// into it. 1 after a complete exchange, 0 when it gave up early (no reply written).
+int HttpWorker(FetchHandoff* record);

@@ -1,0 +1,161 @@
+#include "net/http_fetch.h"
+
+#include <chrono>
+#include <memory>
+
+#include "net/fetch_handoff.h"
+#include "net/url.h"
+#include "platform/http_client.h"
+#include "platform/worker_wait.h"
+
+namespace {
+
+const char kAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+constexpr std::size_t kReadPiece = 512;
+constexpr std::size_t kHeaderBuffer = 1024;
+constexpr std::int32_t kDefaultTimeoutSeconds = 90;
+
+// Step 13: each "Set-Cookie: " line of the header text stored once more under
+// "http://" and the host; the name is what comes before the first "=", the data all
+// that follows it, attributes included.
+void RecordCookies(const Text& host, const Text& headerText) {
+  const Text marker = "Set-Cookie: ";
+  if (TextFindNoCase(headerText, marker) < 0) return;
+  std::size_t start = 0;
+  while (start < headerText.size()) {
+    std::size_t end = headerText.find('\n', start);
+    if (end == Text::npos) end = headerText.size();
+    Text line = headerText.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (TextFindNoCase(line, marker) < 0) continue;
+    Text rest = line.substr(marker.size());
+    int equals = TextFind(rest, "=");
+    Text name = equals > 0 ? rest.substr(0, static_cast<std::size_t>(equals - 1)) : Text();
+    Text data = equals > 0 ? rest.substr(static_cast<std::size_t>(equals)) : rest;
+    HttpSetCookie(host, name, data);
+  }
+}
+
+// A text that is blank goes to the client as no text at all.
+Text UnlessBlank(const Text& text) {
+  return TextIsBlank(text) ? Text() : text;
+}
+
+}  // namespace
+
+int HttpWorker(FetchHandoff* record) {
+  // Steps 1 and 2: the request.
+  if (!record) return 0;
+  std::optional<FetchRequest> request = ReadFetchRequest(*record);
+  if (!request) return 0;
+  const FetchRequest& r = *request;
+
+  // Step 3: the pieces of the URL.
+  const Text host = UrlHost(r.url);
+  const Text path = UrlPath(r.url);
+  const std::int32_t port = UrlPort(r.url);
+
+  // Steps 4 to 6: session, connection, request.
+  HttpSession* session =
+      HttpOpenSession(kAgent, UnlessBlank(r.proxy), &record->abandoned, record->deadline);
+  if (!session) return 0;
+  HttpConnection* connection = HttpConnect(session, host, static_cast<std::uint16_t>(port),
+                                           UnlessBlank(r.userName), UnlessBlank(r.password));
+  if (!connection) {
+    HttpClose(session);
+    return 0;
+  }
+  HttpRequest* http = HttpOpenRequest(connection, r.method, path);
+  if (!http) {
+    HttpClose(connection);
+    HttpClose(session);
+    return 0;
+  }
+
+  // Steps 7 and 8: the header text, and the send chosen by the method.
+  const Text headerText = BuildRequestHeaders(r.headers, r.url, r.method, r.body);
+  const Text verb = TextUpper(r.method);
+  HttpSendOutcome sent;
+  if (verb.empty() || verb == "GET") {
+    sent = HttpSendRequest(http, headerText, nullptr);
+  } else if (verb == "POST") {
+    sent = HttpSendRequest(http, headerText, r.body.empty() ? nullptr : &r.body);
+  } else {
+    HttpClose(http);
+    HttpClose(connection);
+    HttpClose(session);
+    return 0;
+  }
+  if (sent == HttpSendOutcome::kTooLarge) {  // an endless body is a failure, not a reply
+    HttpClose(http);
+    HttpClose(connection);
+    HttpClose(session);
+    return 0;
+  }
+
+  // Step 9: the body, piece by piece.
+  ByteSet body;
+  char piece[kReadPiece];
+  for (;;) {
+    std::size_t n = HttpReadBody(http, piece, sizeof piece);
+    if (n == 0) break;
+    body.insert(body.end(), piece, piece + n);
+  }
+
+  // Step 10: the header block, or 1024 spaces when it is missing or does not fit.
+  Text responseHeaderText(kHeaderBuffer, ' ');
+  if (std::optional<std::string> raw = HttpRawHeaders(http); raw && raw->size() < kHeaderBuffer)
+    responseHeaderText = *raw;
+
+  // Steps 11 and 12: the reply, then the handles in reverse order.
+  WriteFetchReply(*record, responseHeaderText, body);
+  HttpClose(http);
+  HttpClose(connection);
+  HttpClose(session);
+
+  // Step 13.
+  RecordCookies(host, responseHeaderText);
+  return 1;
+}
+
+ByteSet HttpFetch(const Text& url, const std::optional<Text>& method,
+                  const std::optional<Text>& proxy, const std::optional<Text>& headers,
+                  const std::optional<Text>& body, std::optional<std::int32_t> timeoutSeconds,
+                  const std::optional<Text>& userName, const std::optional<Text>& password,
+                  Text* responseHeaders) {
+  const auto start = std::chrono::steady_clock::now();
+
+  // Step 1: the record, holding the request.
+  auto record = std::make_shared<FetchHandoff>();
+  WriteFetchRequest(*record, FetchRequest{url, method.value_or(Text()), proxy.value_or(Text()),
+                                          userName.value_or(Text()), password.value_or(Text()),
+                                          headers.value_or(Text()), body.value_or(Text())});
+
+  // Step 2: the time-out bounds the whole call, counted from its start. Zero, omitted
+  // and negative values mean 90 seconds.
+  std::int32_t seconds = timeoutSeconds.value_or(0);
+  if (seconds <= 0) seconds = kDefaultTimeoutSeconds;
+  const auto deadline = start + std::chrono::seconds(seconds);
+  record->deadline = deadline;
+
+  // Steps 3 and 4: the worker, and the wait that keeps the window live.
+  WorkerThread worker = StartWorkerThread([record] { HttpWorker(record.get()); });
+  WorkerWait waited = WaitForWorkerThread(worker, deadline);
+
+  // Step 5: on time-out (or a wait that failed) the worker is abandoned; it keeps its own
+  // share of the record until it has ended.
+  if (waited != WorkerWait::kEnded) {
+    record->abandoned.store(true);
+    ReleaseWorkerThread(worker);
+    return ByteSet();
+  }
+  ReleaseWorkerThread(worker);
+
+  // Steps 6 to 9: the reply.
+  FetchReply reply = ReadFetchReply(*record);
+  record.reset();
+  if (reply.marker != kReplyMarker) return ByteSet();
+  if (responseHeaders) *responseHeaders = reply.headerText;
+  return std::move(reply.body);
+}

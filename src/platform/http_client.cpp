@@ -1,0 +1,544 @@
+#include "platform/http_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxRedirects = 10;
+constexpr std::size_t kRawHeaderLimit = 64 * 1024;
+
+// ---- Process-wide state: libcurl's global set-up and the shared cookie store.
+
+class CookieShare {
+ public:
+  CookieShare() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    share_ = curl_share_init();
+    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &CookieShare::Lock);
+    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &CookieShare::Unlock);
+    curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+  }
+  CURLSH* handle() const { return share_; }
+
+ private:
+  static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+    static_cast<CookieShare*>(self)->MutexOf(data).lock();
+  }
+  static void Unlock(CURL*, curl_lock_data data, void* self) {
+    static_cast<CookieShare*>(self)->MutexOf(data).unlock();
+  }
+  std::mutex& MutexOf(curl_lock_data data) {
+    return data == CURL_LOCK_DATA_COOKIE ? cookies_ : other_;
+  }
+
+  CURLSH* share_ = nullptr;
+  std::mutex cookies_;
+  std::mutex other_;  // the share's own bookkeeping
+};
+
+// Made once, thread-safely, and kept for the life of the process: workers that were
+// abandoned may still use it while the process ends.
+CookieShare& Share() {
+  static CookieShare* share = new CookieShare();
+  return *share;
+}
+
+// ---- Small text helpers (ASCII only).
+
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string LowerText(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = Lower(c);
+  return out;
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (Lower(s[i]) != Lower(prefix[i])) return false;
+  return true;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool HasLineBreakOrZero(std::string_view s) {
+  return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+bool IsIpAddress(std::string_view host) {
+  if (host.find(':') != std::string_view::npos) return true;  // IPv6
+  return !host.empty() && std::all_of(host.begin(), host.end(),
+                                      [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
+}
+
+}  // namespace
+
+// ---- The handles.
+
+struct HttpSession {
+  std::string agent;
+  std::string proxy;
+  const std::atomic<bool>* cancel = nullptr;
+  std::chrono::steady_clock::time_point deadline;
+};
+
+struct HttpConnection {
+  HttpSession* session = nullptr;
+  std::string host;
+  std::uint16_t port = 80;
+  std::string userName;
+  std::string password;
+};
+
+struct HttpRequest {
+  HttpConnection* connection = nullptr;
+  std::string verb;
+  std::string path;
+  std::string body;  // the response body
+  std::size_t readPosition = 0;
+  std::string headerBlock;  // of the response being received
+  bool headerBlockTooLarge = false;
+  bool answered = false;
+  bool tooLarge = false;
+};
+
+namespace {
+
+// One hop of an exchange: where it goes and what it sends.
+struct Hop {
+  std::string host;
+  std::uint16_t port = 80;
+  std::string target;  // path and query, as they go on the request line
+  std::string verb;    // empty for GET
+  bool withBody = false;
+  bool withCredentials = false;
+  bool keepBodyHeaders = true;  // Content-Type and Content-Length lines of the caller
+};
+
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* request = static_cast<HttpRequest*>(user);
+  std::size_t n = size * count;
+  if (request->body.size() + n > kHttpBodyLimit) {
+    request->tooLarge = true;
+    return 0;  // ends the transfer
+  }
+  request->body.append(data, n);
+  return n;
+}
+
+std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* request = static_cast<HttpRequest*>(user);
+  std::size_t n = size * count;
+  std::string_view line(data, n);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (StartsWithNoCase(line, "HTTP/")) {  // a new response (interim, redirect or final)
+    request->headerBlock.clear();
+    request->headerBlockTooLarge = false;
+  }
+  if (!request->headerBlockTooLarge) {
+    if (request->headerBlock.size() + line.size() + 2 > kRawHeaderLimit) {
+      request->headerBlockTooLarge = true;
+      request->headerBlock.clear();
+      request->headerBlock.shrink_to_fit();
+    } else {
+      request->headerBlock.append(line);
+      request->headerBlock.append("\r\n");
+    }
+  }
+  return n;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* request = static_cast<HttpRequest*>(user);
+  const std::atomic<bool>* cancel = request->connection->session->cancel;
+  return cancel && cancel->load() ? 1 : 0;
+}
+
+// The request URL of a hop, for connecting and for resolving a relative Location.
+CURLU* HopUrl(const Hop& hop) {
+  CURLU* url = curl_url();
+  if (curl_url_set(url, CURLUPART_SCHEME, "http", 0) != CURLUE_OK ||
+      curl_url_set(url, CURLUPART_HOST, hop.host.c_str(), 0) != CURLUE_OK) {
+    curl_url_cleanup(url);
+    return nullptr;
+  }
+  if (hop.port != 80) curl_url_set(url, CURLUPART_PORT, std::to_string(hop.port).c_str(), 0);
+  std::string path = hop.target, query;
+  if (std::size_t mark = path.find('?'); mark != std::string::npos) {
+    query = path.substr(mark + 1);
+    path.resize(mark);
+  }
+  if (path.empty() || path[0] != '/' ||
+      curl_url_set(url, CURLUPART_PATH, path.c_str(), 0) != CURLUE_OK)
+    curl_url_set(url, CURLUPART_PATH, "/", 0);
+  if (!query.empty()) curl_url_set(url, CURLUPART_QUERY, query.c_str(), 0);
+  return url;
+}
+
+// The caller's header lines, and empty entries that keep libcurl from adding its own
+// Accept, Expect, Content-Type and Content-Length lines.
+curl_slist* HeaderList(const std::string& headerText, const Hop& hop, bool proxied) {
+  curl_slist* list = nullptr;
+  bool accept = false, expect = false, type = false, length = false;
+  std::size_t start = 0;
+  while (start < headerText.size()) {
+    std::size_t end = headerText.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = headerText.size();
+    std::string line = headerText.substr(start, end - start);
+    start = end + 1;
+    if (line.empty() || line.find('\0') != std::string::npos) continue;
+    bool bodyLine =
+        StartsWithNoCase(line, "Content-Type:") || StartsWithNoCase(line, "Content-Length:");
+    if (bodyLine && !hop.keepBodyHeaders) continue;
+    accept = accept || StartsWithNoCase(line, "Accept:");
+    expect = expect || StartsWithNoCase(line, "Expect:");
+    type = type || StartsWithNoCase(line, "Content-Type:");
+    length = length || StartsWithNoCase(line, "Content-Length:");
+    list = curl_slist_append(list, line.c_str());
+  }
+  if (!accept) list = curl_slist_append(list, "Accept:");
+  if (!expect) list = curl_slist_append(list, "Expect:");
+  if (!type) list = curl_slist_append(list, "Content-Type:");
+  if (!length) list = curl_slist_append(list, "Content-Length:");
+  if (proxied) list = curl_slist_append(list, "Proxy-Connection:");
+  return list;
+}
+
+// Performs one hop on `easy`. Returns the resolved Location of a redirect worth
+// following, or "" when this hop's response is the final one.
+std::string PerformHop(CURL* easy, HttpRequest* request, const Hop& hop,
+                       const std::string& headerText, const std::string* body, CURLcode* code) {
+  HttpConnection* connection = request->connection;
+  HttpSession* session = connection->session;
+  *code = CURLE_OPERATION_TIMEDOUT;
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      session->deadline - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return "";
+  CURLU* url = HopUrl(hop);
+  if (!url) {
+    *code = CURLE_URL_MALFORMAT;
+    return "";
+  }
+  curl_easy_reset(easy);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_SHARE, Share().handle());
+  curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // the cookie engine, over the shared store
+  curl_easy_setopt(easy, CURLOPT_CURLU, url);
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
+  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+  const bool proxied = !session->proxy.empty();
+  if (proxied) {
+    std::string proxy = session->proxy.find("://") == std::string::npos ? "http://" + session->proxy
+                                                                        : session->proxy;
+    curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+  } else {
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");  // direct; never the environment's proxy
+  }
+  // The request line carries the path exactly as given (through a proxy, the full URL).
+  std::string target = hop.target;
+  if (proxied) {
+    std::string origin = "http://" + hop.host;
+    if (hop.port != 80) origin += ":" + std::to_string(hop.port);
+    target = origin + target;
+  }
+  curl_easy_setopt(easy, CURLOPT_REQUEST_TARGET, target.c_str());
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, session->agent.c_str());
+  if (hop.withCredentials && !connection->userName.empty()) {
+    curl_easy_setopt(easy, CURLOPT_USERNAME, connection->userName.c_str());
+    curl_easy_setopt(easy, CURLOPT_PASSWORD, connection->password.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
+  }
+  if (hop.withBody) {
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(body ? body->size() : 0));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body ? body->data() : "");
+  } else {
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  }
+  const std::string standard = hop.withBody ? "POST" : "GET";
+  if (!hop.verb.empty() && hop.verb != standard)
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, hop.verb.c_str());
+  curl_slist* headers = HeaderList(headerText, hop, proxied);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+  if (proxied) {
+    curl_easy_setopt(easy, CURLOPT_HEADEROPT, static_cast<long>(CURLHEADER_SEPARATE));
+    curl_easy_setopt(easy, CURLOPT_PROXYHEADER, headers);
+  }
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, request);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, request);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, request);
+
+  request->body.clear();
+  request->headerBlock.clear();
+  request->headerBlockTooLarge = false;
+  *code = curl_easy_perform(easy);
+
+  long status = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  request->answered = request->answered || status != 0;
+  std::string location;
+  if (*code == CURLE_OK && status >= 300 && status < 400) {
+    char* next = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &next) == CURLE_OK && next) location = next;
+  }
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+  curl_easy_setopt(easy, CURLOPT_PROXYHEADER, nullptr);
+  curl_slist_free_all(headers);
+  curl_easy_setopt(easy, CURLOPT_CURLU, nullptr);
+  curl_url_cleanup(url);
+  return location;
+}
+
+// The next hop after a redirect to `location`, as a browser's HTTP stack takes it: http
+// only; 301, 302 and 303 turn a POST into a GET without body, 307 and 308 keep both.
+bool NextHop(const std::string& location, long status, Hop& hop) {
+  CURLU* url = curl_url();
+  bool ok = curl_url_set(url, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK;
+  char *scheme = nullptr, *host = nullptr, *port = nullptr, *path = nullptr, *query = nullptr;
+  ok = ok && curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+       LowerText(scheme) == "http" && curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+       curl_url_get(url, CURLUPART_PATH, &path, 0) == CURLUE_OK;
+  if (ok) {
+    std::uint16_t nextPort = 80;
+    if (curl_url_get(url, CURLUPART_PORT, &port, 0) == CURLUE_OK && port)
+      nextPort = static_cast<std::uint16_t>(std::strtoul(port, nullptr, 10));
+    std::string target = path;
+    if (curl_url_get(url, CURLUPART_QUERY, &query, 0) == CURLUE_OK && query)
+      target += std::string("?") + query;
+    std::string nextHost = LowerText(host);
+    if (nextHost != hop.host || nextPort != hop.port) hop.withCredentials = false;
+    hop.host = nextHost;
+    hop.port = nextPort;
+    hop.target = target;
+    if (status == 303 || ((status == 301 || status == 302) && hop.withBody)) {
+      hop.verb = "";
+      hop.withBody = false;
+      hop.keepBodyHeaders = false;
+    }
+  }
+  curl_free(scheme);
+  curl_free(host);
+  curl_free(port);
+  curl_free(path);
+  curl_free(query);
+  curl_url_cleanup(url);
+  return ok;
+}
+
+}  // namespace
+
+HttpSession* HttpOpenSession(const std::string& agent, const std::string& proxy,
+                             const std::atomic<bool>* cancel,
+                             std::chrono::steady_clock::time_point deadline) {
+  Share();  // libcurl's global set-up, once per process
+  return new HttpSession{agent, proxy, cancel, deadline};
+}
+
+HttpConnection* HttpConnect(HttpSession* session, const std::string& host, std::uint16_t port,
+                            const std::string& userName, const std::string& password) {
+  if (!session || host.empty() || HasLineBreakOrZero(host)) return nullptr;
+  CURLU* check = curl_url();
+  bool valid = curl_url_set(check, CURLUPART_HOST, host.c_str(), 0) == CURLUE_OK;
+  curl_url_cleanup(check);
+  if (!valid) return nullptr;
+  return new HttpConnection{session, host, port == 0 ? std::uint16_t{80} : port, userName,
+                            password};
+}
+
+HttpRequest* HttpOpenRequest(HttpConnection* connection, const std::string& verb,
+                             const std::string& path) {
+  if (!connection || HasLineBreakOrZero(verb) || HasLineBreakOrZero(path) ||
+      verb.find(' ') != std::string::npos)
+    return nullptr;
+  auto* request = new HttpRequest();
+  request->connection = connection;
+  request->verb = verb;
+  request->path = path.empty() ? "/" : path;
+  return request;
+}
+
+HttpSendOutcome HttpSendRequest(HttpRequest* request, const std::string& headerText,
+                                const std::string* body) {
+  if (!request) return HttpSendOutcome::kFailed;
+  CURL* easy = curl_easy_init();
+  if (!easy) return HttpSendOutcome::kFailed;
+  Hop hop;
+  hop.host = request->connection->host;
+  hop.port = request->connection->port;
+  hop.target = request->path;
+  hop.verb = request->verb;
+  hop.withBody = body != nullptr;
+  hop.withCredentials = true;
+  CURLcode code = CURLE_OK;
+  for (int redirects = 0;; ++redirects) {
+    std::string location = PerformHop(easy, request, hop, headerText, body, &code);
+    if (location.empty() || redirects == kMaxRedirects) break;
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    if (!NextHop(location, status, hop)) break;
+  }
+  curl_easy_cleanup(easy);
+  if (request->tooLarge) {
+    request->body.clear();
+    request->body.shrink_to_fit();
+    return HttpSendOutcome::kTooLarge;
+  }
+  (void)code;  // a transfer cut short keeps the bytes it delivered
+  return request->answered ? HttpSendOutcome::kAnswered : HttpSendOutcome::kFailed;
+}
+
+std::size_t HttpReadBody(HttpRequest* request, char* buffer, std::size_t size) {
+  if (!request || request->readPosition >= request->body.size()) return 0;
+  std::size_t n = std::min(size, request->body.size() - request->readPosition);
+  std::memcpy(buffer, request->body.data() + request->readPosition, n);
+  request->readPosition += n;
+  return n;
+}
+
+std::optional<std::string> HttpRawHeaders(HttpRequest* request) {
+  if (!request || !request->answered || request->headerBlockTooLarge ||
+      request->headerBlock.empty())
+    return std::nullopt;
+  return request->headerBlock;
+}
+
+namespace {
+
+bool IsTokenByte(unsigned char c) {
+  return c > 0x20 && c < 0x7F && !std::strchr("()<>@,;:\\\"/[]?={}", c);
+}
+
+bool IsValueByte(unsigned char c) {
+  return c >= 0x20 && c != 0x7F && c != ';';
+}
+
+// The time of an Expires attribute, or -1 when it cannot be read.
+long long ExpiresAt(const std::string& text) {
+  time_t at = curl_getdate(text.c_str(), nullptr);
+  return static_cast<long long>(at);
+}
+
+}  // namespace
+
+bool HttpSetCookie(const std::string& host, const std::string& name, const std::string& data) {
+  const std::string requestHost = LowerText(host);
+  std::string_view cookieName = Trim(name);
+  if (requestHost.empty() || HasLineBreakOrZero(requestHost) || cookieName.empty() ||
+      cookieName.size() > 4096 || !std::all_of(cookieName.begin(), cookieName.end(), [](char c) {
+        return IsTokenByte(static_cast<unsigned char>(c));
+      }))
+    return false;
+  std::string_view rest(data);
+  std::size_t semicolon = rest.find(';');
+  std::string_view value = Trim(rest.substr(0, semicolon));
+  if (value.size() + cookieName.size() > 4096 ||
+      !std::all_of(value.begin(), value.end(),
+                   [](char c) { return IsValueByte(static_cast<unsigned char>(c)); }))
+    return false;
+
+  std::string domain = requestHost;
+  bool tailMatch = false;
+  std::string path = "/";
+  bool secure = false, httpOnly = false;
+  long long expires = 0;  // a session cookie
+  bool maxAgeSeen = false;
+  while (semicolon != std::string_view::npos) {
+    rest.remove_prefix(semicolon + 1);
+    semicolon = rest.find(';');
+    std::string_view attribute = Trim(rest.substr(0, semicolon));
+    std::size_t equals = attribute.find('=');
+    std::string key = LowerText(Trim(attribute.substr(0, equals)));
+    std::string argument(equals == std::string_view::npos ? std::string_view()
+                                                          : Trim(attribute.substr(equals + 1)));
+    if (argument.find('\t') != std::string::npos || HasLineBreakOrZero(argument)) return false;
+    if (key == "domain") {
+      std::string wanted = LowerText(argument);
+      while (!wanted.empty() && wanted.front() == '.') wanted.erase(0, 1);
+      if (wanted.empty()) continue;
+      if (wanted == requestHost) {
+        tailMatch = !IsIpAddress(requestHost);
+      } else if (!IsIpAddress(requestHost) && wanted.find('.') != std::string::npos &&
+                 requestHost.size() > wanted.size() &&
+                 requestHost.compare(requestHost.size() - wanted.size(), wanted.size(), wanted) ==
+                     0 &&
+                 requestHost[requestHost.size() - wanted.size() - 1] == '.') {
+        domain = wanted;
+        tailMatch = true;
+      } else {
+        return false;  // a reply may never set a cookie of another host
+      }
+    } else if (key == "path") {
+      if (!argument.empty() && argument[0] == '/') path = argument;
+    } else if (key == "expires" && !maxAgeSeen) {
+      long long at = ExpiresAt(argument);
+      if (at >= 0) expires = at <= 0 ? 1 : at;
+    } else if (key == "max-age") {
+      char* end = nullptr;
+      long long seconds = std::strtoll(argument.c_str(), &end, 10);
+      if (end != argument.c_str()) {
+        maxAgeSeen = true;
+        long long now = static_cast<long long>(std::time(nullptr));
+        expires = seconds <= 0 ? 1 : (seconds > (1LL << 40) ? (1LL << 40) : now + seconds);
+      }
+    } else if (key == "secure") {
+      secure = true;
+    } else if (key == "httponly") {
+      httpOnly = true;
+    }
+  }
+  if (path.find('\t') != std::string::npos) return false;
+
+  // One line of the Netscape cookie-file layout, which the store reads as it is.
+  std::string line = httpOnly ? "#HttpOnly_" : "";
+  line += domain;
+  line += tailMatch ? "\tTRUE\t" : "\tFALSE\t";
+  line += path;
+  line += secure ? "\tTRUE\t" : "\tFALSE\t";
+  line += std::to_string(expires);
+  line += "\t";
+  line += cookieName;
+  line += "\t";
+  line += value;
+
+  CURL* easy = curl_easy_init();
+  if (!easy) return false;
+  curl_easy_setopt(easy, CURLOPT_SHARE, Share().handle());
+  bool stored = curl_easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str()) == CURLE_OK;
+  curl_easy_cleanup(easy);
+  return stored;
+}
+
+void HttpClose(HttpRequest* request) {
+  delete request;
+}
+void HttpClose(HttpConnection* connection) {
+  delete connection;
+}
+void HttpClose(HttpSession* session) {
+  delete session;
+}

@@ -1,0 +1,36 @@
+// Worker threads and the wait for them on the window thread. While it waits, the calling
+// thread keeps dispatching its events (timers, input, painting), so handlers may run
+// nested inside the wait; each nested wait returns before the one outside it.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+struct WorkerThreadState;
+using WorkerThread = std::shared_ptr<WorkerThreadState>;
+
+// Runs `work` on a new thread. Empty when no thread could be started.
+WorkerThread StartWorkerThread(std::function<void()> work);
+
+enum class WorkerWait {
+  kEnded,     // the worker has finished its work
+  kTimedOut,  // the deadline passed first
+  kFailed,    // the wait itself could not be made
+};
+
+// Waits until the worker has ended or `deadline` has passed, dispatching the calling
+// thread's events meanwhile (a plain blocking wait when the process has no application
+// object). A wait nested inside this one, started by a handler, returns first; when the
+// worker ended in the meantime, this wait returns right after the nested one.
+WorkerWait WaitForWorkerThread(const WorkerThread& worker,
+                               std::chrono::steady_clock::time_point deadline);
+
+// Lets go of the thread: joined when it has ended, otherwise left to end by itself.
+void ReleaseWorkerThread(WorkerThread& worker);
+
+// The number of worker threads that have not yet finished, abandoned ones included.
+int LiveWorkerThreads();
+// Waits, without dispatching events, until no worker thread is left or `limit` passes;
+// true when none is left.
+bool WaitForAllWorkerThreads(std::chrono::milliseconds limit);

@@ -1,0 +1,347 @@
+// HttpFetch against a loopback server that records the exact bytes of each request.
+#include "net/http_fetch.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/worker_wait.h"
+#include "support/recording_server.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAreArray;
+
+const std::string kAgentLine = "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+const std::string kAcceptLine =
+    "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, "
+    "application/x-shockwave-flash, application/vnd.ms-excel, application/vnd.ms-powerpoint, "
+    "application/msword, */*";
+
+std::string AsString(const ByteSet& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+RecordingServer::Responder Answer(const std::string& body, std::vector<std::string> extra = {}) {
+  return
+      [body, extra](const RecordedRequest&) { return RecordingServer::Response(200, body, extra); };
+}
+
+// Every request line and header line of the program's requests, exactly.
+TEST(HttpFetchWire, GetAndPostSendExactlyTheseBytes) {
+  RecordingServer server(Answer("ok"));
+  const std::string origin = "http://" + server.hostPort();
+  const std::string getUrl = origin + "/TrainQuery/autocomplete.do?method=getStationName&q=BJ";
+  const std::string postUrl = origin + "/TrainQuery/iframeLeftTicketByStation.jsp";
+  const std::string form = "lx=00&nmonth3=12&nday3=25&nmonth4=12";
+
+  EXPECT_EQ(AsString(HttpFetch(getUrl, std::nullopt, Text(), std::nullopt, std::nullopt, 10)),
+            "ok");
+  EXPECT_EQ(AsString(HttpFetch(postUrl, Text("POST"), Text(), std::nullopt, form, 10)), "ok");
+
+  std::vector<RecordedRequest> requests = server.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  const std::string host = "Host: " + server.hostPort();
+
+  EXPECT_EQ(requests[0].requestLine,
+            "GET /TrainQuery/autocomplete.do?method=getStationName&q=BJ HTTP/1.1");
+  EXPECT_THAT(requests[0].headerLines,
+              UnorderedElementsAreArray({host, kAgentLine, kAcceptLine, "Referer: " + getUrl,
+                                         std::string("Accept-Language: zh-cn")}));
+  EXPECT_EQ(requests[0].body, "");
+  EXPECT_TRUE(requests[0].raw.ends_with("\r\n\r\n"));
+
+  EXPECT_EQ(requests[1].requestLine, "POST /TrainQuery/iframeLeftTicketByStation.jsp HTTP/1.1");
+  EXPECT_THAT(
+      requests[1].headerLines,
+      UnorderedElementsAreArray({host, kAgentLine, kAcceptLine, "Referer: " + postUrl,
+                                 std::string("Accept-Language: zh-cn"),
+                                 std::string("Content-Type: application/x-www-form-urlencoded"),
+                                 "Content-Length: " + std::to_string(form.size())}));
+  EXPECT_EQ(requests[1].body, form);
+  EXPECT_TRUE(requests[1].raw.ends_with("\r\n\r\n" + form));
+}
+
+TEST(HttpFetchWire, MethodsAndBodies) {
+  struct Case {
+    const char* name;
+    std::optional<Text> method;
+    std::optional<Text> body;
+    bool sent;
+    const char* requestLine;
+    const char* sentBody;
+    bool lengthLine;
+  };
+  const Case cases[] = {
+      {"omitted method", std::nullopt, Text("a=1"), true, "GET /p?x=1 HTTP/1.1", "", false},
+      {"lower-case get", Text("get"), std::nullopt, true, "get /p?x=1 HTTP/1.1", "", false},
+      {"lower-case post", Text("post"), Text("a=1"), true, "post /p?x=1 HTTP/1.1", "a=1", true},
+      {"post without body", Text("POST"), std::nullopt, true, "POST /p?x=1 HTTP/1.1", "", false},
+      {"post with empty body", Text("POST"), Text(""), true, "POST /p?x=1 HTTP/1.1", "", false},
+      {"head", Text("HEAD"), std::nullopt, false, "", "", false},
+      {"put", Text("PUT"), Text("a=1"), false, "", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingServer server(Answer("body"));
+    ByteSet got = HttpFetch("http://" + server.hostPort() + "/p?x=1", c.method, std::nullopt,
+                            std::nullopt, c.body, 10);
+    std::vector<RecordedRequest> requests = server.requests();
+    if (!c.sent) {
+      EXPECT_TRUE(got.empty());
+      EXPECT_TRUE(requests.empty());
+      continue;
+    }
+    EXPECT_EQ(AsString(got), "body");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].requestLine, c.requestLine);
+    EXPECT_EQ(requests[0].body, c.sentBody);
+    EXPECT_EQ(requests[0].Header("Content-Length").empty(), !c.lengthLine);
+    EXPECT_EQ(requests[0].Header("Content-Type").empty(), !c.lengthLine);
+    EXPECT_EQ(requests[0].Header("Expect"), "");
+    EXPECT_EQ(requests[0].Header("Accept-Encoding"), "");
+  }
+}
+
+TEST(HttpFetchWire, CallersHeadersGoOutOnceAndInOrder) {
+  RecordingServer server(Answer("x"));
+  const std::string url = "http://" + server.hostPort() + "/h";
+  HttpFetch(url, Text("POST"), std::nullopt, Text("X-One: 1\r\naccept: text/plain\r\n"), Text("ab"),
+            10);
+  std::vector<RecordedRequest> requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  std::vector<std::string> lines = requests[0].headerLines;
+  auto named = [&lines](const std::string& prefix) {
+    return std::count_if(lines.begin(), lines.end(), [&prefix](const std::string& line) {
+      return line.size() >= prefix.size() &&
+             std::equal(prefix.begin(), prefix.end(), line.begin(),
+                        [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+    });
+  };
+  EXPECT_EQ(named("Accept: "), 1);  // the caller's line, no default one
+  EXPECT_EQ(named("Accept-Language: "), 1);
+  EXPECT_EQ(named("Content-Length: "), 1);
+  auto one = std::find(lines.begin(), lines.end(), "X-One: 1");
+  auto accept = std::find(lines.begin(), lines.end(), "accept: text/plain");
+  ASSERT_NE(one, lines.end());
+  EXPECT_EQ(accept, one + 1);
+  EXPECT_EQ(requests[0].body, "ab");
+}
+
+TEST(HttpFetchReply, RawHeaderBlockAndItsLimit) {
+  // The block of Response() without extra lines, and filler lines that bring it to an
+  // exact size.
+  auto blockOf = [](const std::string& body, const std::vector<std::string>& extra) {
+    std::string response = RecordingServer::Response(200, body, extra);
+    return response.substr(0, response.find("\r\n\r\n") + 4);
+  };
+  const std::string base = blockOf("hello", {});
+  struct Case {
+    std::size_t blockSize;
+    bool kept;
+  };
+  for (Case c : {Case{base.size(), true}, Case{1023, true}, Case{1024, false}, Case{3000, false}}) {
+    SCOPED_TRACE(c.blockSize);
+    std::vector<std::string> extra;
+    if (c.blockSize > base.size()) {
+      std::size_t filler = c.blockSize - base.size() - 2 - std::string("X-Fill: ").size();
+      extra.push_back("X-Fill: " + std::string(filler, 'f'));
+    }
+    const std::string block = blockOf("hello", extra);
+    ASSERT_EQ(block.size(), c.blockSize);
+    RecordingServer server(Answer("hello", extra));
+    Text headers = "untouched";
+    EXPECT_EQ(
+        AsString(HttpFetch("http://" + server.hostPort() + "/", std::nullopt, std::nullopt,
+                           std::nullopt, std::nullopt, 10, std::nullopt, std::nullopt, &headers)),
+        "hello");
+    EXPECT_EQ(headers, c.kept ? block : std::string(1024, ' '));
+  }
+}
+
+TEST(HttpFetchReply, ErrorStatusBodyAndEmptyBody) {
+  RecordingServer server([](const RecordedRequest& r) {
+    return r.requestLine.starts_with("GET /missing") ? RecordingServer::Response(404, "gone")
+                                                     : RecordingServer::Response(200, "");
+  });
+  const std::string origin = "http://" + server.hostPort();
+  EXPECT_EQ(AsString(HttpFetch(origin + "/missing", std::nullopt, std::nullopt, std::nullopt,
+                               std::nullopt, 10)),
+            "gone");
+  Text headers;
+  EXPECT_TRUE(HttpFetch(origin + "/empty", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                        10, std::nullopt, std::nullopt, &headers)
+                  .empty());
+  EXPECT_TRUE(headers.starts_with("HTTP/1.1 200 OK\r\n"));
+}
+
+TEST(HttpFetchRedirects, FollowedAsABrowserDoes) {
+  struct Case {
+    const char* name;
+    int status;
+    const char* method;
+    const char* location;
+    const char* finalLine;  // "" when the redirect itself is the answer
+    const char* finalBody;
+  };
+  const Case cases[] = {
+      {"302 turns a post into a get", 302, "POST", "/next?a=1", "GET /next?a=1 HTTP/1.1", ""},
+      {"303 relative location", 303, "POST", "next", "GET /dir/next HTTP/1.1", ""},
+      {"307 keeps the post", 307, "POST", "/next", "POST /next HTTP/1.1", "q=1"},
+      {"301 keeps a get", 301, "", "/next", "GET /next HTTP/1.1", ""},
+      {"https is not followed", 302, "", "https://127.0.0.1/x", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingServer server([&c](const RecordedRequest& r) {
+      if (r.requestLine.find("/dir/start") != std::string::npos)
+        return RecordingServer::Response(c.status, "moved",
+                                         {std::string("Location: ") + c.location});
+      return RecordingServer::Response(200, "final");
+    });
+    ByteSet got = HttpFetch("http://" + server.hostPort() + "/dir/start", Text(c.method),
+                            std::nullopt, std::nullopt, Text("q=1"), 10);
+    std::vector<RecordedRequest> requests = server.requests();
+    if (std::string(c.finalLine).empty()) {
+      EXPECT_EQ(AsString(got), "moved");
+      EXPECT_EQ(requests.size(), 1u);
+      continue;
+    }
+    EXPECT_EQ(AsString(got), "final");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].requestLine, c.finalLine);
+    EXPECT_EQ(requests[1].body, c.finalBody);
+    EXPECT_EQ(requests[1].Header("Content-Length").empty(), std::string(c.finalBody).empty());
+  }
+}
+
+TEST(HttpFetchRedirects, AtMostTen) {
+  RecordingServer server([](const RecordedRequest&) {
+    return RecordingServer::Response(302, "again", {"Location: /loop"});
+  });
+  EXPECT_EQ(AsString(HttpFetch("http://" + server.hostPort() + "/loop", std::nullopt, std::nullopt,
+                               std::nullopt, std::nullopt, 10)),
+            "again");
+  EXPECT_EQ(server.requests().size(), 11u);  // the request and ten redirects
+}
+
+// The cookie store is one per process and keyed by host, so every case below uses
+// cookie names of its own.
+std::string CookieOf(const RecordingServer& server, std::size_t request) {
+  std::vector<RecordedRequest> requests = server.requests();
+  return request < requests.size() ? requests[request].Header("Cookie") : "<no request>";
+}
+
+TEST(HttpFetchCookies, ComeBackToTheirHostOnly) {
+  RecordingServer first([](const RecordedRequest& r) {
+    if (r.requestLine.find("/set") != std::string::npos)
+      return RecordingServer::Response(200, "set", {"Set-Cookie: alpha=one; Path=/"});
+    return RecordingServer::Response(200, "plain");
+  });
+  RecordingServer second(Answer("other"), "127.0.0.2");
+  const std::string firstOrigin = "http://" + first.hostPort();
+  HttpFetch(firstOrigin + "/set", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 10);
+  HttpFetch(firstOrigin + "/again", Text("POST"), std::nullopt, std::nullopt, Text("b=2"), 10);
+  HttpFetch("http://" + second.hostPort() + "/set", std::nullopt, std::nullopt, std::nullopt,
+            std::nullopt, 10);
+  EXPECT_EQ(CookieOf(first, 1), "alpha=one");
+  EXPECT_EQ(CookieOf(second, 0).find("alpha"), std::string::npos);
+}
+
+TEST(HttpFetchCookies, DomainOfAnotherHostIsRefused) {
+  RecordingServer setter([](const RecordedRequest&) {
+    return RecordingServer::Response(
+        200, "x",
+        {"Set-Cookie: bravo=stolen; Domain=127.0.0.2; Path=/",
+         "Set-Cookie: charlie=wide; Domain=example.com; Path=/", "Set-Cookie: delta=kept"});
+  });
+  RecordingServer victim(Answer("y"), "127.0.0.2");
+  HttpFetch("http://" + setter.hostPort() + "/", std::nullopt, std::nullopt, std::nullopt,
+            std::nullopt, 10);
+  HttpFetch("http://" + setter.hostPort() + "/", std::nullopt, std::nullopt, std::nullopt,
+            std::nullopt, 10);
+  HttpFetch("http://" + victim.hostPort() + "/", std::nullopt, std::nullopt, std::nullopt,
+            std::nullopt, 10);
+  const std::string back = CookieOf(setter, 1);
+  EXPECT_NE(back.find("delta=kept"), std::string::npos);
+  EXPECT_EQ(back.find("bravo"), std::string::npos);
+  EXPECT_EQ(back.find("charlie"), std::string::npos);
+  EXPECT_EQ(CookieOf(victim, 0).find("bravo"), std::string::npos);
+}
+
+TEST(HttpFetchCookies, RecordedOnceMoreForTheWholeHost) {
+  // Without a Path attribute the reply's own cookie covers its directory; the copy
+  // stored under "http://" and the host covers every path of the host.
+  RecordingServer server([](const RecordedRequest& r) {
+    if (r.requestLine.find("/deep/page") != std::string::npos)
+      return RecordingServer::Response(200, "x", {"Set-Cookie: echo=1"});
+    return RecordingServer::Response(200, "y");
+  });
+  const std::string origin = "http://" + server.hostPort();
+  HttpFetch(origin + "/deep/page", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 10);
+  HttpFetch(origin + "/elsewhere", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 10);
+  const std::string back = CookieOf(server, 1);
+  ASSERT_NE(back.find("echo=1"), std::string::npos);
+  EXPECT_EQ(back.find("echo=", back.find("echo=") + 1), std::string::npos);  // only once
+}
+
+TEST(HttpFetchCookies, ValueWithoutEqualsSignChangesNothing) {
+  RecordingServer server([](const RecordedRequest& r) {
+    if (r.requestLine.find("/first") != std::string::npos)
+      return RecordingServer::Response(200, "first",
+                                       {"Set-Cookie: foxtrotlonely", "Set-Cookie: golf=2"});
+    return RecordingServer::Response(200, "second");
+  });
+  const std::string origin = "http://" + server.hostPort();
+  EXPECT_EQ(AsString(HttpFetch(origin + "/first", std::nullopt, std::nullopt, std::nullopt,
+                               std::nullopt, 10)),
+            "first");
+  EXPECT_EQ(AsString(HttpFetch(origin + "/second", std::nullopt, std::nullopt, std::nullopt,
+                               std::nullopt, 10)),
+            "second");
+  const std::string back = CookieOf(server, 1);
+  EXPECT_NE(back.find("golf=2"), std::string::npos);
+  EXPECT_EQ(back.find("foxtrotlonely"), std::string::npos);
+}
+
+// A second HttpFetch started by a timer inside the first one's wait: each returns its
+// own body, the inner one first, even though the outer worker ends during the inner wait.
+TEST(HttpFetchNesting, InnerCallReturnsFirst) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool innerArrived = false;
+  RecordingServer server([&](const RecordedRequest& r) {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (r.requestLine.find("/outer") != std::string::npos) {
+      changed.wait_for(lock, std::chrono::seconds(10), [&] { return innerArrived; });
+      return RecordingServer::Response(200, "outer body");
+    }
+    innerArrived = true;
+    changed.notify_all();
+    lock.unlock();
+    // Answer only once the outer worker has ended (its wait is then done, but nested).
+    for (int i = 0; i < 1000 && LiveWorkerThreads() > 1; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return RecordingServer::Response(200, "inner body");
+  });
+  const std::string origin = "http://" + server.hostPort();
+  std::vector<std::string> returned;
+  QTimer::singleShot(0, [&] {
+    returned.push_back(AsString(
+        HttpFetch(origin + "/inner", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 20)));
+  });
+  returned.push_back(AsString(
+      HttpFetch(origin + "/outer", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 20)));
+  EXPECT_THAT(returned, ElementsAre("inner body", "outer body"));
+}
+
+}  // namespace
