@@ -1,0 +1,47 @@
+#include "app/banner.h"
+
+#include "app/controls.h"
+#include "platform/gui_runtime.h"
+
+namespace {
+
+constexpr int kStep = 5;               // pixels to the left per tick
+constexpr int kRunningInterval = 200;  // milliseconds
+constexpr double kTolerance = 1e-7;
+
+void SetBannerRunning(bool running) {
+  SetTimerInterval(kMainWindow, 时钟1, running ? kRunningInterval : 0);
+}
+
+}  // namespace
+
+void OnClockTick() {
+  const double width = ControlWidth(kMainWindow, 跑马灯标签);
+  const double left = ControlLeft(kMainWindow, 跑马灯标签);
+  if (left + width <= kTolerance) {
+    // Gone past the frame's left edge: start again at its right edge.
+    SetControlLeft(kMainWindow, 跑马灯标签, ControlWidth(kMainWindow, 外形框1));
+  }
+  SetControlLeft(kMainWindow, 跑马灯标签, ControlLeft(kMainWindow, 跑马灯标签) - kStep);
+}
+
+void OnBannerMouseMove(int x, int y, int /*keys*/) {
+  // The label's first column and first row count as outside.
+  const bool inside = x >= 1 && x < ControlWidth(kMainWindow, 跑马灯标签) && y >= 1 &&
+                      y < ControlHeight(kMainWindow, 跑马灯标签);
+  SetBannerRunning(!inside);
+}
+
+void OnBannerFrameMouseMove(int x, int y, int /*keys*/) {
+  const double left = ControlLeft(kMainWindow, 跑马灯标签);
+  const double top = ControlTop(kMainWindow, 跑马灯标签);
+  const double width = ControlWidth(kMainWindow, 跑马灯标签);
+  const double height = ControlHeight(kMainWindow, 跑马灯标签);
+  const bool inside =
+      top < y && (top + height) - y > kTolerance && left < x && (left + width) - x > kTolerance;
+  SetBannerRunning(!inside);
+}
+
+void OnBannerClicked(int /*x*/, int /*y*/, int /*keys*/) {
+  OpenHyperlink(kMainWindow, 超级链接框1);
+}

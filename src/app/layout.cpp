@@ -1,0 +1,226 @@
+#include "app/layout.h"
+
+#include <string>
+
+#include "app/controls.h"
+#include "platform/settings.h"
+
+// The table names only the fields a control sets; the others keep their defaults.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace {
+
+using K = ControlKind;
+
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kRed{255, 0, 0};
+constexpr Rgb kGreen{0, 128, 0};
+constexpr Rgb kBlue{0, 0, 255};
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kDisclaimerGrey{236, 236, 236};
+
+// The decimal texts "1" to "count".
+std::vector<Text> Numbers(int count) {
+  std::vector<Text> items;
+  for (int i = 1; i <= count; ++i) items.push_back(std::to_string(i));
+  return items;
+}
+
+Text Blanks(int count) {
+  return Text(static_cast<std::size_t>(count), ' ');
+}
+
+const Text kLineBreak = "\r\n";
+
+Text FormLegend() {
+  return "日期：2010年"_gbk + Blanks(8) + "月"_gbk + Blanks(8) + "日"_gbk + kLineBreak +
+         kLineBreak + "发站："_gbk + Blanks(16) + "到站："_gbk + Blanks(16) + "车次："_gbk +
+         Blanks(1);
+}
+
+Text UpdateNote() {
+  return "余票信息每小时更新一次，本次信息更新时间为"_gbk + Blanks(6) + "。"_gbk + Blanks(1) +
+         kLineBreak + kLineBreak + "'--'代表无此席别，'0'代表票已售完。"_gbk;
+}
+
+Text Disclaimer() {
+  const Text paragraph = kLineBreak + kLineBreak;
+  auto section = [&](const char* heading, const char* body) {
+    return paragraph + GbkFromUtf8(heading) + " " + kLineBreak + GbkFromUtf8(body);
+  };
+  return kLineBreak + Blanks(54) + "软件声明"_gbk + paragraph +
+         "本软件是一款免费的火车余票查询工具，供旅客出行前了解各次列车的剩余票额。使用本软件"
+         "即表示您已阅读并同意以下条款；如不同意，请停止使用并删除本软件。"_gbk +
+         section("知识产权",
+                 "本软件的程序、界面及文档的著作权归作者所有。您可以免费使用、复制和传播本软件，"
+                 "但不得修改、反向工程、出租或出售本软件，也不得将其用于任何违法用途。") +
+         section("免责声明",
+                 "本软件显示的余票信息来自铁路客票服务公开的查询页面，仅供参考，具体以车站提供"
+                 "的信息为准。由于网络延迟、数据更新周期及服务方调整等原因，查询结果可能与实际"
+                 "情况不符。作者不对信息的准确性、完整性和及时性作任何保证，也不承担因使用或无法"
+                 "使用本软件而造成的任何直接或间接损失。本软件不提供购票、订票或代售服务。") +
+         section("软件链接",
+                 "本软件中的天气页面及作者主页等链接指向第三方网站，其内容由相应网站负责，与本"
+                 "软件无关。访问这些网站时请遵守其使用条款，并自行判断其内容的可靠性。") +
+         section("条款修订",
+                 "作者有权随时修订本声明的内容，修订后的声明随新版本软件一同发布，不另行通知。"
+                 "您继续使用本软件即视为接受修订后的条款。") +
+         section("法律适用",
+                 "本声明的订立、解释及争议的解决均适用中华人民共和国法律。如本声明的任何条款"
+                 "被认定为无效，不影响其余条款的效力。") +
+         kLineBreak;
+}
+
+std::vector<ListColumn> ResultColumns() {
+  return {
+      {"ID"_gbk, 25, Alignment::Left},       {"车次"_gbk, 130, Alignment::Centre},
+      {"发站"_gbk, 50, Alignment::Centre},   {"到站"_gbk, 50, Alignment::Centre},
+      {"发时"_gbk, 50, Alignment::Centre},   {"到时"_gbk, 50, Alignment::Left},
+      {"历时"_gbk, 50, Alignment::Centre},   {"硬座"_gbk, 40, Alignment::Centre},
+      {"软座"_gbk, 40, Alignment::Centre},   {"硬卧"_gbk, 40, Alignment::Centre},
+      {"软卧"_gbk, 40, Alignment::Centre},   {"一等座"_gbk, 50, Alignment::Centre},
+      {"二等座"_gbk, 50, Alignment::Centre}, {"高级软卧"_gbk, 60, Alignment::Centre},
+      {"无座"_gbk, 40, Alignment::Centre},
+  };
+}
+
+// The font of the tab captions: the classic 9-point serif face, 12-pixel characters.
+FontSpec TabFont() {
+  return FontSpec{"宋体"_gbk, 9, 12, false};
+}
+
+WindowLayout BuildMainWindowLayout() {
+  const Text homePage = HomePageAddress();
+  WindowLayout layout{
+      .id = kMainWindow, .left = 50, .top = 50, .width = 800, .height = 580, .title = "Quenlor"};
+  // clang-format off
+  layout.controls = {
+    {.id = 透明标签5, .kind = K::TransparentLabel, .name = "透明标签5"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 210, .top = 41, .width = 270, .height = 24,
+     .caption = "※查询日期根据各地车站可提前买票时间做选择。"_gbk, .textColour = kBlack},
+    {.id = 超级链接框1, .kind = K::HyperlinkBox, .name = "超级链接框1"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 648, .top = 40, .width = 136, .height = 16,
+     .caption = homePage, .visible = false, .linkTarget = homePage},
+    {.id = 外形框1, .kind = K::ShapeBox, .name = "外形框1"_gbk,
+     .left = 128, .top = 0, .width = 664, .height = 30},
+    {.id = 跑马灯标签, .kind = K::TransparentLabel, .name = "跑马灯标签"_gbk,
+     .parent = 外形框1, .left = 285, .top = 9, .width = 376, .height = 16,
+     .caption = BannerCaption(homePage), .textColour = kRed, .handPointer = true},
+    {.id = 编辑框1, .kind = K::EditBox, .name = "编辑框1"_gbk,
+     .parent = 主选择夹, .page = 3, .left = 8, .top = 40, .width = 776, .height = 336,
+     .caption = Disclaimer(), .background = kDisclaimerGrey,
+     .multiLine = true, .readOnly = true, .verticalScrollBar = true, .wordWrap = true},
+    {.id = 时钟1, .kind = K::Timer, .name = "时钟1"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 616, .top = 40, .width = 24, .height = 24,
+     .timerInterval = 200},
+    {.id = 透明标签4, .kind = K::TransparentLabel, .name = "透明标签4"_gbk,
+     .parent = 主选择夹, .page = 2, .left = 8, .top = 48, .width = 256, .height = 32,
+     .caption = "开发中。。。"_gbk, .textColour = kBlack},
+    {.id = 信息标签, .kind = K::TransparentLabel, .name = "信息标签"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 8, .top = 192, .width = 304, .height = 24,
+     .caption = "日期：20100201；北京→上海列车过路车余票信息0条："_gbk, .textColour = kGreen},
+    {.id = 浏览器, .kind = K::WebBrowser, .name = "浏览器"_gbk,
+     .left = 1, .top = 386, .width = 790, .height = 160},
+    {.id = 更新时间标签, .kind = K::TransparentLabel, .name = "更新时间标签"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 264, .top = 145, .width = 32, .height = 16,
+     .caption = "00:00", .textColour = kRed},
+    {.id = 透明标签3, .kind = K::TransparentLabel, .name = "透明标签3"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 614, .top = 184, .width = 178, .height = 30,
+     .caption = "※以下信息默认按列车发时排序。"_gbk, .textColour = kBlack},
+    {.id = 农民工按钮, .kind = K::Button, .name = "农民工按钮"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 657, .top = 115, .width = 104, .height = 24,
+     .caption = "农民工团体查询"_gbk},
+    {.id = 学生按钮, .kind = K::Button, .name = "学生按钮"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 545, .top = 115, .width = 104, .height = 24,
+     .caption = "学生团体查询"_gbk},
+    {.id = 查询按钮, .kind = K::Button, .name = "查询按钮"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 481, .top = 115, .width = 56, .height = 24,
+     .caption = "查询"_gbk},
+    {.id = 列表框, .kind = K::ListView, .name = "列表框"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 8, .top = 216, .width = 783, .height = 160,
+     .textColour = kBlack, .background = kWhite, .columns = ResultColumns()},
+    {.id = 透明标签2, .kind = K::TransparentLabel, .name = "透明标签2"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 8, .top = 146, .width = 320, .height = 48,
+     .caption = UpdateNote(), .textColour = kBlue},
+    {.id = 临客选择框, .kind = K::CheckBox, .name = "临客选择框"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 376, .top = 121, .width = 48, .height = 16,
+     .caption = "临客"_gbk, .checked = true},
+    {.id = 普快选择框, .kind = K::CheckBox, .name = "普快选择框"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 314, .top = 121, .width = 48, .height = 16,
+     .caption = "普快"_gbk, .checked = true},
+    {.id = 快速选择框, .kind = K::CheckBox, .name = "快速选择框"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 252, .top = 121, .width = 48, .height = 16,
+     .caption = "快速"_gbk, .checked = true},
+    {.id = 动车选择框, .kind = K::CheckBox, .name = "动车选择框"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 190, .top = 121, .width = 48, .height = 16,
+     .caption = "动车"_gbk, .checked = true},
+    {.id = 直特选择框, .kind = K::CheckBox, .name = "直特选择框"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 128, .top = 121, .width = 48, .height = 16,
+     .caption = "直特"_gbk, .checked = true},
+    {.id = 特快选择框, .kind = K::CheckBox, .name = "特快选择框"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 68, .top = 121, .width = 48, .height = 16,
+     .caption = "特快"_gbk, .checked = true},
+    {.id = 全部选择框, .kind = K::CheckBox, .name = "全部选择框"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 8, .top = 121, .width = 48, .height = 16,
+     .caption = "全部"_gbk, .checked = true},
+    {.id = 过路单选框, .kind = K::RadioButton, .name = "过路单选框"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 272, .top = 94, .width = 56, .height = 16,
+     .caption = "过路"_gbk},
+    {.id = 始终单选框, .kind = K::RadioButton, .name = "始终单选框"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 190, .top = 94, .width = 74, .height = 16,
+     .caption = "始发终到"_gbk},
+    {.id = 终到单选框, .kind = K::RadioButton, .name = "终到单选框"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 128, .top = 94, .width = 56, .height = 16,
+     .caption = "终到"_gbk},
+    {.id = 始发单选框, .kind = K::RadioButton, .name = "始发单选框"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 68, .top = 94, .width = 56, .height = 16,
+     .caption = "始发"_gbk},
+    {.id = 全部单选框, .kind = K::RadioButton, .name = "全部单选框"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 8, .top = 94, .width = 56, .height = 16,
+     .caption = "全部"_gbk, .checked = true},
+    {.id = 车次组合框, .kind = K::ComboBox, .name = "车次组合框"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 304, .top = 66, .width = 176, .height = 20,
+     .textColour = kBlack, .background = kWhite, .comboStyle = ComboStyle::PickOnly},
+    {.id = 到站组合框, .kind = K::ComboBox, .name = "到站组合框"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 176, .top = 66, .width = 96, .height = 20,
+     .textColour = kBlack, .background = kWhite, .comboStyle = ComboStyle::Editable},
+    {.id = 发站组合框, .kind = K::ComboBox, .name = "发站组合框"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 40, .top = 66, .width = 96, .height = 20,
+     .textColour = kBlack, .background = kWhite, .comboStyle = ComboStyle::Editable},
+    {.id = 日组合框, .kind = K::ComboBox, .name = "日组合框"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 144, .top = 42, .width = 42, .height = 20,
+     .textColour = kBlack, .background = kWhite, .comboStyle = ComboStyle::PickOnly,
+     .items = Numbers(31), .selection = 0},
+    {.id = 月组合框, .kind = K::ComboBox, .name = "月组合框"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 81, .top = 42, .width = 42, .height = 20,
+     .textColour = kBlack, .background = kWhite, .comboStyle = ComboStyle::PickOnly,
+     .items = Numbers(12), .selection = 0},
+    {.id = 透明标签1, .kind = K::TransparentLabel, .name = "透明标签1"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 8, .top = 46, .width = 512, .height = 64,
+     .caption = FormLegend(), .textColour = kBlack},
+    {.id = 主选择夹, .kind = K::TabbedContainer, .name = "主选择夹"_gbk,
+     .left = 0, .top = 0, .width = 794, .height = 384, .font = TabFont(),
+     .pageCaptions = {"余票查询"_gbk, "票价查询 "_gbk, "关于"_gbk}},
+  };
+  // clang-format on
+  return layout;
+}
+
+}  // namespace
+
+Text BannerCaption(const Text& homePage) {
+  Text address = homePage;
+  for (const Text& scheme : {Text("http://"), Text("https://")}) {
+    if (address.compare(0, scheme.size(), scheme) == 0) {
+      address.erase(0, scheme.size());
+      break;
+    }
+  }
+  if (!address.empty() && address.back() == '/') address.pop_back();
+  return "余票查询结果仅供参考，具体以车站提供信息为准。("_gbk + address + ")";
+}
+
+const WindowLayout& MainWindowLayout() {
+  static const WindowLayout layout = BuildMainWindowLayout();
+  return layout;
+}

@@ -1,0 +1,11 @@
+// The main window as data: every control with its identifier, kind, name, parent, page,
+// geometry, caption, colours, font and initial state.
+#pragma once
+
+#include "platform/gui_layout.h"
+#include "platform/text.h"
+
+const WindowLayout& MainWindowLayout();
+// The banner caption: the notice followed by the maker's address in its short form
+// (without the scheme and the trailing slash), so that it fits the banner label.
+Text BannerCaption(const Text& homePage);

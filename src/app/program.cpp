@@ -1,0 +1,41 @@
+#include "app/program.h"
+
+#include "app/layout.h"
+#include "app/wiring.h"
+#include "net/shared_texts.h"
+
+namespace {
+
+// Gives the text's storage back, if it holds any.
+void ReleaseText(Text& text) {
+  static const std::size_t kInlineCapacity = Text().capacity();
+  if (!text.empty() || text.capacity() > kInlineCapacity) Text().swap(text);
+}
+
+}  // namespace
+
+bool LoadMainWindow() {
+  return RuntimeLoadWindow(MainWindowLayout(), MainWindowWiring());
+}
+
+int RunStartWindow(const WindowLayout& layout, const std::vector<WiringRow>& wiring) {
+  // The runtime is normally started by main() with the process arguments already.
+  static int argc = 1;
+  static char name[] = "quenlor";
+  static char* argv[] = {name, nullptr};
+  RuntimeInit(argc, argv);
+  RuntimeSetExitRoutine(ReleaseSharedTexts);
+  if (!RuntimeLoadWindow(layout, wiring)) RuntimeFatalError("载入启动窗口失败"_gbk);
+  RuntimeRunMessageLoop();
+  return 0;
+}
+
+int ProgramEntry() {
+  return RunStartWindow(MainWindowLayout(), MainWindowWiring());
+}
+
+void ReleaseSharedTexts() {
+  ReleaseText(HttpProxy);
+  ReleaseText(HttpUserName);
+  ReleaseText(HttpPassword);
+}

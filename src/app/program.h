@@ -1,0 +1,18 @@
+// The program's entry, the start window, and the exit routine.
+#pragma once
+
+#include <vector>
+
+#include "platform/gui_runtime.h"
+
+// Starts the runtime (when not started yet), installs the exit routine, loads the main
+// window and runs the message loop until the window is closed. Returns 0.
+int ProgramEntry();
+// The same with a given start window; a start window that cannot be loaded ends the
+// process through the runtime's fatal-error box.
+int RunStartWindow(const WindowLayout& layout, const std::vector<WiringRow>& wiring);
+// Builds the main window from its layout and wiring, as the program does at start.
+bool LoadMainWindow();
+// The exit routine: releases HttpProxy, HttpUserName and HttpPassword, in this order,
+// each only if it holds storage.
+void ReleaseSharedTexts();

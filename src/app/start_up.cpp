@@ -1,0 +1,23 @@
+#include "app/start_up.h"
+
+#include "app/controls.h"
+#include "app/travel_date.h"
+#include "app/weather_page.h"
+#include "platform/gui_runtime.h"
+#include "platform/local_clock.h"
+
+namespace {
+
+constexpr int kOliveGreen = 2;
+
+}  // namespace
+
+void OnMainWindowCreated() {
+  ApplyVisualTheme(kOliveGreen);
+  const LocalDate today = TodayLocalDate();
+  SetComboSelection(kMainWindow, 月组合框, today.month - 1);
+  OnMonthSelected();
+  // A day the month does not have (29 February) selects the month's last day.
+  SetComboSelection(kMainWindow, 日组合框, today.day - 1);
+  ShowWeatherPage();
+}

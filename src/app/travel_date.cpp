@@ -1,0 +1,43 @@
+#include "app/travel_date.h"
+
+#include <cmath>
+#include <string>
+
+#include "app/controls.h"
+#include "platform/gui_runtime.h"
+
+namespace {
+
+constexpr double kTolerance = 1e-7;
+
+// Two digits for the item at `index`: a "0" goes in front of indexes below 9 (the items
+// "1" to "9"), so that no selection (-1) gives "0".
+Text TwoDigits(UnitId box, int index) {
+  Text item = ComboItemText(kMainWindow, box, index);
+  if (index < 9) item.insert(0, "0");
+  return item;
+}
+
+}  // namespace
+
+int DaysOfMonthIndex(int month) {
+  if (month == 1) return 28;  // February: no leap-year rule
+  // The remainder keeps the sign of the month index, so -1 is neither even nor odd.
+  const double remainder = std::fmod(static_cast<double>(month), 2.0);
+  if (month <= 6 && std::fabs(remainder - 0.0) < kTolerance) return 31;
+  if (month >= 7 && std::fabs(remainder - 1.0) < kTolerance) return 31;
+  return 30;
+}
+
+void OnMonthSelected() {
+  const int month = ComboSelection(kMainWindow, 月组合框);
+  ComboRemoveAllItems(kMainWindow, 日组合框);
+  const int days = DaysOfMonthIndex(month);
+  for (int day = 1; day <= days; ++day) ComboAddItem(kMainWindow, 日组合框, std::to_string(day));
+  SetComboSelection(kMainWindow, 日组合框, 0);
+}
+
+TravelDate TravelDateDigits() {
+  return TravelDate{TwoDigits(月组合框, ComboSelection(kMainWindow, 月组合框)),
+                    TwoDigits(日组合框, ComboSelection(kMainWindow, 日组合框))};
+}

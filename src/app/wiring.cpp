@@ -1,0 +1,40 @@
+#include "app/wiring.h"
+
+#include "app/banner.h"
+#include "app/class_filter.h"
+#include "app/controls.h"
+#include "app/start_up.h"
+#include "app/travel_date.h"
+#include "query/ticket_query.h"
+
+namespace {
+
+// Control events and the handlers they run. Events not listed keep the runtime's default
+// behaviour (closing the window, for one, is not intercepted).
+const WiringRow kWiring[] = {
+    {kMainWindow, kEventCreated, [](int, int, int) { OnMainWindowCreated(); }},
+    {月组合框, kEventListItemSelected, [](int, int, int) { OnMonthSelected(); }},
+    {全部选择框, kEventClicked, [](int, int, int) { OnAllClassesClicked(); }},
+    {特快选择框, kEventClicked, [](int, int, int) { OnClassBoxClicked(特快选择框); }},
+    {直特选择框, kEventClicked, [](int, int, int) { OnClassBoxClicked(直特选择框); }},
+    {动车选择框, kEventClicked, [](int, int, int) { OnClassBoxClicked(动车选择框); }},
+    {快速选择框, kEventClicked, [](int, int, int) { OnClassBoxClicked(快速选择框); }},
+    {普快选择框, kEventClicked, [](int, int, int) { OnClassBoxClicked(普快选择框); }},
+    {临客选择框, kEventClicked, [](int, int, int) { OnClassBoxClicked(临客选择框); }},
+    {时钟1, kEventTick, [](int, int, int) { OnClockTick(); }},
+    {外形框1, kEventMouseMove, OnBannerFrameMouseMove},
+    {跑马灯标签, kEventMouseMove, OnBannerMouseMove},
+    {跑马灯标签, kEventLeftButtonUp, OnBannerClicked},
+    // ---- Rows of the other subsystems: the station boxes and the train box (lookup),
+    // ---- and the three query buttons (query).
+    {查询按钮, kEventClicked, OnQueryButtonClicked},
+    {学生按钮, kEventClicked, OnStudentButtonClicked},
+    {农民工按钮, kEventClicked, OnMigrantWorkerButtonClicked},
+};
+
+}  // namespace
+
+const std::vector<WiringRow>& MainWindowWiring() {
+  static const std::vector<WiringRow> rows(std::begin(kWiring), std::end(kWiring));
+  return rows;
+}

@@ -1,0 +1,11 @@
+// Fonts and colours of the GUI runtime.
+#pragma once
+
+#include <QFont>
+
+#include "platform/gui_layout.h"
+
+// The default GUI font: a CJK-capable face with 12-pixel characters (9 points).
+QFont DefaultGuiFont();
+// A layout font, falling back to the closest installed face when the named one is absent.
+QFont FontFromSpec(const FontSpec& spec);

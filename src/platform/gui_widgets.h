@@ -1,0 +1,18 @@
+// The Qt objects behind the runtime's controls, for tests and tools that drive the
+// real window with Qt's own events. The program itself never needs these.
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/gui_layout.h"
+
+// The window's top-level widget, or null when the window does not exist.
+QWidget* RuntimeWindowWidget(WindowId window);
+// The widget of a control, or null (unknown control, or a timer, which has none).
+QWidget* RuntimeControlWidget(WindowId window, UnitId control);
+// The timer of a timer control, or null.
+QTimer* RuntimeControlTimer(WindowId window, UnitId control);
+// Closes and destroys the window at once (as the user closing it would, without waiting
+// for the event loop).
+void RuntimeDestroyWindow(WindowId window);
