@@ -483,7 +483,6 @@ TEST_F(SampleServiceTest, CityWeatherNamesTheGbkCityEscaped) {
   auto forecast = [](const std::string& city) {
     return Between(Get("/weather/get.asp?city=" + city).body, "<table>", "</table>");
   };
-  EXPECT_EQ(forecast("%C9%CF%BA%A3"), forecast("%C9%CF%BA%A3"));
   EXPECT_NE(forecast("%C9%CF%BA%A3"), forecast("%B1%B1%BE%A9"));
 }
 

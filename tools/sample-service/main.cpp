@@ -135,6 +135,10 @@ int main(int argc, char** argv) {
 
   // The signals that stop the service are blocked before any thread starts, and
   // taken by the serving loop.
+  // A parent may hand them over ignored (a shell does so for background jobs), and an
+  // ignored signal never reaches the loop.
+  signal(SIGTERM, SIG_DFL);
+  signal(SIGINT, SIG_DFL);
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGTERM);

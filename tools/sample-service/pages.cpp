@@ -1,6 +1,7 @@
 #include "pages.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,12 +10,18 @@
 
 namespace {
 
-// FNV-1a over the bytes of `text`, continuing from `hash`.
+// FNV-1a over the bytes of `text`, continuing from `hash`, with a final scramble so
+// that texts differing in their last byte differ in every bit.
 std::uint32_t Mix(std::string_view text, std::uint32_t hash = 2166136261u) {
   for (unsigned char byte : text) {
     hash ^= byte;
     hash *= 16777619u;
   }
+  hash ^= hash >> 16;
+  hash *= 0x85ebca6bu;
+  hash ^= hash >> 13;
+  hash *= 0xc2b2ae35u;
+  hash ^= hash >> 16;
   return hash;
 }
 
@@ -87,7 +94,24 @@ const std::array<const char*, 10> kSkies = {"晴",   "多云", "阴",       "小
 const std::array<const char*, 8> kWinds = {"北风", "东北风", "东风", "东南风",
                                            "南风", "西南风", "西风", "西北风"};
 
-// A made-up day of weather for a city, fixed for the same city and day offset.
+// A city's climate: the yearly mean temperature and how far January and July lie
+// below and above it.
+struct Climate {
+  const char* city;
+  int mean;
+  int swing;
+};
+const Climate kClimates[] = {
+    {"北京", 12, 16},  {"天津", 12, 16}, {"上海", 17, 12}, {"南京", 16, 13},    {"杭州", 17, 12},
+    {"广州", 22, 8},   {"深圳", 23, 7},  {"长沙", 17, 12}, {"武汉", 17, 13},    {"郑州", 15, 14},
+    {"西安", 14, 13},  {"成都", 16, 10}, {"重庆", 18, 11}, {"昆明", 15, 5},     {"沈阳", 8, 19},
+    {"哈尔滨", 5, 22}, {"长春", 6, 21},  {"兰州", 10, 14}, {"乌鲁木齐", 7, 19}, {"拉萨", 8, 9},
+    {"海口", 24, 5},   {"三亚", 26, 3},  {"济南", 14, 15}, {"石家庄", 13, 15},  {"南昌", 18, 12},
+};
+
+// A made-up day of weather for a city, fixed for the same city and date: the season
+// from the city's climate (a made-up one for a city not in the table), the rest from
+// the name and the date.
 struct Weather {
   std::string sky;
   int low;
@@ -97,14 +121,26 @@ struct Weather {
 
 Weather WeatherOf(std::string_view city, int dayOffset) {
   std::uint32_t hash = Mix(city);
-  std::uint32_t daily = Mix(std::to_string(dayOffset), hash);
-  int base = static_cast<int>(hash % 30) - 10;  // the city's climate
-  int low = base + static_cast<int>(daily % 5) - 2;
-  int high = low + 4 + static_cast<int>((daily >> 8) % 8);
-  std::string wind = (daily >> 20) % 3 == 0
-                         ? "微风"
-                         : std::string(kWinds[(daily >> 16) % kWinds.size()]) + "3-4级";
-  return {kSkies[(daily >> 4) % kSkies.size()], low, high, wind};
+  Climate climate{"", 8 + static_cast<int>(hash % 15), 6 + static_cast<int>((hash >> 8) % 12)};
+  for (const Climate& known : kClimates) {
+    if (city == known.city) climate = known;
+  }
+  std::time_t when = std::time(nullptr) + static_cast<std::time_t>(dayOffset) * 86400;
+  std::tm local{};
+  localtime_r(&when, &local);
+  // Coldest in mid-January, warmest in mid-July.
+  double season = -std::cos(2 * 3.14159265 * (local.tm_yday - 15) / 365.0);
+  int middle = climate.mean + static_cast<int>(std::lround(climate.swing * season));
+  std::uint32_t daily = Mix(std::to_string(local.tm_year * 1000 + local.tm_yday), hash);
+  int low = middle - 4 + static_cast<int>(daily % 4);
+  int high = middle + 3 + static_cast<int>((daily >> 8) % 5);
+  std::string sky = kSkies[(daily >> 4) % kSkies.size()];
+  if (low <= 0 && sky.find("雨") != std::string::npos) sky = "小雪";
+  if (low >= 3 && sky.find("雪") != std::string::npos) sky = "小雨";
+  const char* strength[] = {"微风", "3-4级", "3-4级", "4-5级"};
+  std::string force = strength[(daily >> 20) % 4];
+  std::string wind = force == "微风" ? force : kWinds[(daily >> 16) % kWinds.size()] + force;
+  return {sky, low, high, wind};
 }
 
 std::string Degrees(const Weather& w) {
@@ -208,22 +244,22 @@ std::string NationalWeatherPage() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  std::string page = PageHead("全国天气") + "<h1>全国主要城市天气 " +
-                     std::to_string(local.tm_mon + 1) + "月" + std::to_string(local.tm_mday) +
-                     "日</h1>\n<table>\n";
+  // One column per city and one line per kind of figure, so that the whole page
+  // fits a browser area of 790 x 160.
   const char* cities[] = {"北京", "上海", "广州", "长沙", "武汉", "西安", "成都", "哈尔滨"};
-  for (int row = 0; row < 2; ++row) {
-    page += "<tr>";
-    for (int column = 0; column < 4; ++column) {
-      const char* city = cities[row * 4 + column];
-      Weather w = WeatherOf(city, 0);
-      page += "<td><b>" + std::string(city) + "</b> " + w.sky + " " + Degrees(w) + " " + w.wind +
-              "</td>";
-    }
-    page += "</tr>\n";
+  std::string names = "<tr><th></th>", skies = "<tr><th>天气</th>", degrees = "<tr><th>气温</th>",
+              winds = "<tr><th>风力</th>";
+  for (const char* city : cities) {
+    Weather w = WeatherOf(city, 0);
+    names += "<td><b>" + std::string(city) + "</b></td>";
+    skies += "<td>" + w.sky + "</td>";
+    degrees += "<td>" + Degrees(w) + "</td>";
+    winds += "<td>" + w.wind + "</td>";
   }
-  page += "</table>\n<p>以上为今日白天至夜间预报，出行请留意天气变化。</p>\n</body></html>\n";
-  return page;
+  return PageHead("全国天气") + "<h1>全国主要城市天气 " + std::to_string(local.tm_mon + 1) + "月" +
+         std::to_string(local.tm_mday) + "日</h1>\n<table>\n" + names + "</tr>\n" + skies +
+         "</tr>\n" + degrees + "</tr>\n" + winds +
+         "</tr>\n</table>\n<p>以上为今日白天至夜间预报，出行请留意天气变化。</p>\n</body></html>\n";
 }
 
 std::string CityWeatherPage(const std::string& cityGbk) {
