@@ -1,0 +1,162 @@
+// From a remaining-ticket reply to the filled result list of the real window, beside the
+// bare cut of the same reply into fields; and scrolling through a long result list.
+//
+// Figures:
+//   reply to list, N rows     ShowTicketRows (the query's own routine) plus the view
+//                             taking in the new rows, against CutTicketReply alone.
+//   growth 1,000 to 10,000    the window path at 10,000 rows against 1,000 rows.
+//   scroll, 10,000 rows       one page down with its repaint, against the same at 100 rows.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QString>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/controls.h"
+#include "app/program.h"
+#include "platform/gui_runtime.h"
+#include "query/ticket_query.h"
+#include "query/ticket_reply.h"
+#include "support/report.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A reply page of `rows` row calls shaped like the service's, in GBK.
+Text ReplyOfRows(int rows) {
+  std::string page =
+      "<html><head><title>余票</title></head><body><div>本次信息更新时间为14:00\"</div>"
+      "<script type=\"text/javascript\">\n";
+  for (int i = 1; i <= rows; ++i) {
+    const std::string n = std::to_string(i);
+    page += "parent.mygrid.addRow(\"" + n + ",1,<span style='color:#0000ff'>T" + n + "^T" + n +
+            "^0</span>,北京西^BXP^1,长沙^CSQ^0, 17:" + std::to_string(i % 60) +
+            " , 09:00 ,16:00,　" + std::to_string(i % 500) +
+            " ,--, 3 , 5 ,--,--,--, 20 ,0,</a>\");\n";
+  }
+  page += "</script></body></html>";
+  return GbkFromUtf8(page);
+}
+
+// The fastest of `runs` runs of `work`, in milliseconds.
+template <typename Work>
+double Fastest(int runs, Work work) {
+  double best = 1e300;
+  for (int i = 0; i < runs; ++i) {
+    const Clock::time_point start = Clock::now();
+    work();
+    best = std::min(best, MillisecondsSince(start));
+  }
+  return best;
+}
+
+// The bare cut: the reply into its rows of cells, without a window.
+double BareCut(const Text& reply, int runs) {
+  std::size_t cells = 0;
+  const double ms = Fastest(runs, [&] {
+    const TicketReply cut = CutTicketReply(reply);
+    cells += cut.rows.size() * kTicketRowCells;
+  });
+  if (cells == 0) std::printf("(no rows cut)\n");
+  return ms;
+}
+
+// The window path: the query's own routine into the real list view, and the view taking
+// in the rows (the pending change is delivered by the event loop).
+double WindowPath(const Text& reply, int runs, int expectedRows) {
+  const double ms = Fastest(runs, [&] {
+    ShowTicketRows(reply);
+    RuntimeProcessPendingEvents();
+  });
+  const int shown = ListViewRowCount(kMainWindow, 列表框);
+  if (shown != expectedRows)
+    std::printf("(list holds %d rows, expected %d)\n", shown, expectedRows);
+  return ms;
+}
+
+QAbstractItemView* ResultView() {
+  for (QWidget* widget : QApplication::allWidgets()) {
+    auto* view = qobject_cast<QAbstractItemView*>(widget);
+    if (view != nullptr && view->objectName() == QString::fromUtf8("列表框")) return view;
+  }
+  return nullptr;
+}
+
+// Forty steps down through the whole list and back to the top, the visible rows drawn
+// after each step; the time per step.
+double ScrollStep(QAbstractItemView* view) {
+  QScrollBar* bar = view->verticalScrollBar();
+  const int steps = 40;
+  long long sink = 0;
+  const Clock::time_point start = Clock::now();
+  for (int i = 0; i < steps; ++i) {
+    const int span = std::max(1, bar->maximum() - bar->minimum());
+    bar->setValue(bar->minimum() +
+                  static_cast<int>(static_cast<long long>(span) * (i + 1) / steps));
+    sink += view->viewport()->grab().width();
+  }
+  bar->setValue(bar->minimum());
+  sink += view->viewport()->grab().width();
+  const double ms = MillisecondsSince(start) / (steps + 1);
+  if (sink == 0) std::printf("(nothing drawn)\n");
+  return ms;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
+  RuntimeInit(argc, argv);
+  SetBrowserNavigationRecorder([](const Text&) {});
+  SetOpenAddressRecorder([](const Text&) {});
+  if (!LoadMainWindow()) {
+    std::printf("the main window could not be built\n");
+    return 1;
+  }
+  RuntimeProcessPendingEvents();
+
+  const int sizes[] = {100, 1000, 10000};
+  double windowMs[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    const Text reply = ReplyOfRows(sizes[i]);
+    const int runs = sizes[i] >= 10000 ? 7 : 15;
+    const double bare = BareCut(reply, runs);
+    windowMs[i] = WindowPath(reply, runs, sizes[i]);
+    ReportFigure("ticket reply to list, " + std::to_string(sizes[i]) + " rows", windowMs[i],
+                 "bare cut", bare, sizes[i] == 10000 ? "<= 1.5x" : "(reported)", "ms");
+  }
+  ReportFigure("ticket reply to list, growth 1,000 to 10,000 rows", windowMs[2], "1,000 rows",
+               windowMs[1], "<= 11x", "ms");
+
+  QAbstractItemView* view = ResultView();
+  if (view == nullptr) {
+    std::printf("result list view not found\n");
+    RuntimeShutdown();
+    return 1;
+  }
+  ShowTicketRows(ReplyOfRows(100));
+  RuntimeProcessPendingEvents();
+  ScrollStep(view);
+  const double small = ScrollStep(view);
+  ShowTicketRows(ReplyOfRows(10000));
+  RuntimeProcessPendingEvents();
+  ScrollStep(view);
+  const double large = ScrollStep(view);
+  ReportFigure("result list scroll step with repaint, 10,000 rows", large, "100 rows", small,
+               "<= 1.5x", "ms");
+
+  RuntimeShutdown();
+  return 0;
+}

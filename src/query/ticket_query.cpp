@@ -1,0 +1,103 @@
+#include "query/ticket_query.h"
+
+#include <string>
+#include <utility>
+
+#include "app/controls.h"
+#include "app/travel_date.h"
+#include "app/weather_page.h"
+#include "net/http_fetch.h"
+#include "net/reply_text.h"
+#include "net/shared_texts.h"
+#include "platform/gui_runtime.h"
+#include "platform/settings.h"
+#include "query/ticket_reply.h"
+
+namespace {
+
+constexpr std::int32_t kQueryTimeoutSeconds = 10;
+
+bool Checked(UnitId control) {
+  return IsChecked(kMainWindow, control);
+}
+
+Text EditText(UnitId combo) {
+  return ComboEditText(kMainWindow, combo);
+}
+
+// The window's state as the query sends it, stations read at this moment.
+TicketQueryForm ReadQueryForm(const Text& passengerType, const TravelDate& date) {
+  TicketQueryForm form;
+  form.passengerType = passengerType;
+  form.month = date.month;
+  form.day = date.day;
+  form.stopKinds = {Checked(全部单选框), Checked(始发单选框), Checked(终到单选框),
+                    Checked(始终单选框), Checked(过路单选框)};
+  form.trainEntry = ComboItemText(kMainWindow, 车次组合框, ComboSelection(kMainWindow, 车次组合框));
+  form.classes = {Checked(全部选择框), Checked(特快选择框), Checked(直特选择框),
+                  Checked(动车选择框), Checked(快速选择框), Checked(普快选择框),
+                  Checked(临客选择框)};
+  form.departure = EditText(发站组合框);
+  form.arrival = EditText(到站组合框);
+  return form;
+}
+
+// Posts the body and waits for the answer with the window live; the pointer shows
+// that the program is working meanwhile. The reply as program text, empty on failure.
+Text FetchTicketReply(const Text& body) {
+  const Text url = "http://" + TicketHost() + "/TrainQuery/iframeLeftTicketByStation.jsp";
+  BeginBusyPointer();
+  const ByteSet answer = HttpFetch(url, Text("POST"), HttpProxy, std::nullopt, body,
+                                   kQueryTimeoutSeconds, HttpUserName, HttpPassword);
+  EndBusyPointer();
+  return Utf8ToGbk(answer);
+}
+
+}  // namespace
+
+void OnQueryButtonClicked(int, int, int) {
+  QueryRemainingTickets(Text("00"));
+}
+void OnStudentButtonClicked(int, int, int) {
+  QueryRemainingTickets(Text("0X"));
+}
+void OnMigrantWorkerButtonClicked(int, int, int) {
+  QueryRemainingTickets(Text("0M"));
+}
+
+void QueryRemainingTickets(const std::optional<Text>& passengerType) {
+  if (EditText(发站组合框).empty()) {
+    SetControlCaption(kMainWindow, 信息标签, "提示：请输入发站名称！"_gbk);
+    return;
+  }
+  if (EditText(到站组合框).empty()) {
+    SetControlCaption(kMainWindow, 信息标签, "提示：请输入到站名称！"_gbk);
+    return;
+  }
+  const TravelDate date = TravelDateDigits();
+  const TicketQueryForm form = ReadQueryForm(passengerType.value_or(Text("00")), date);
+  const Text reply = FetchTicketReply(TicketQueryBody(form));
+
+  // From here on nothing processes events, so no other handler sees a half-filled list.
+  // The stations of the summary line are read anew: they may have changed during the wait.
+  const int rowCalls = ShowTicketRows(reply);
+  SetControlCaption(kMainWindow, 信息标签,
+                    TicketInformationLine(date.month, date.day, EditText(发站组合框),
+                                          EditText(到站组合框), rowCalls));
+  ShowWeatherPage();
+}
+
+int ShowTicketRows(const Text& reply) {
+  TicketReply cut = CutTicketReply(reply);
+  SetControlCaption(kMainWindow, 更新时间标签, cut.updateTime);
+  ListViewDeleteAllRows(kMainWindow, 列表框);
+  int position = 0;
+  for (TicketRow& row : cut.rows) {
+    const int index = ListViewInsertRow(kMainWindow, 列表框, position++, std::to_string(row.id));
+    for (std::size_t column = 0; column < row.cells.size(); ++column) {
+      ListViewSetCell(kMainWindow, 列表框, index, static_cast<int>(column) + 1,
+                      std::move(row.cells[column]));
+    }
+  }
+  return cut.rowCalls;
+}

@@ -1,0 +1,23 @@
+// The remaining-ticket query of the main window: the three query buttons and the
+// routine behind them, from the window's state to the filled result list.
+#pragma once
+
+#include <optional>
+
+#include "platform/text.h"
+
+// Handlers of the clicked event of 查询按钮, 学生按钮 and 农民工按钮: the ordinary,
+// student-group and migrant-worker-group query.
+void OnQueryButtonClicked(int x, int y, int keys);
+void OnStudentButtonClicked(int x, int y, int keys);
+void OnMigrantWorkerButtonClicked(int x, int y, int keys);
+
+// Reads the window, posts the query for `passengerType` ("00" when left out), shows
+// the reply in the result list and the two labels, and sends the browser to the
+// arrival station's weather page. A missing station only puts a prompt into 信息标签.
+void QueryRemainingTickets(const std::optional<Text>& passengerType = std::nullopt);
+
+// Shows a reply text (GBK): its update time in 更新时间标签 and its rows in 列表框,
+// which is emptied first. Returns the number of row calls in the reply. Processes
+// no events.
+int ShowTicketRows(const Text& reply);

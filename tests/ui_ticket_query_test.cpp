@@ -1,0 +1,431 @@
+// The remaining-ticket query through the real window: real clicks and keys, the request
+// as it arrives on a loopback server, and the list, labels and weather page it leaves.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/controls.h"
+#include "platform/gui_runtime.h"
+#include "query/ticket_reply.h"
+#include "support/main_window_fixture.h"
+#include "support/recording_server.h"
+#include "support/sample_service.h"
+
+namespace {
+
+const char kTicketPath[] = "/TrainQuery/iframeLeftTicketByStation.jsp";
+
+// A reply of three row calls, the second too short to give a row, and one
+// commented-out call behind the first; in UTF-8 as the service sends it.
+const std::string kReply =
+    "<html><body><div title=\"本次信息更新时间为15:00\">余票</div>"
+    "<script type=\"text/javascript\">\nparent.mygrid.clearAll();\n"
+    "parent.mygrid.addRow(1,1,T1^240000000T10A^0,北京^BJ,上海^SH,17:00,09:00,16:00, 12 ,--,3,"
+    "5,--,--,--,　20,x,y);\n"
+    "//parent.mygrid.addRow(1,1,T1^old^0,北京^BJ,上海^SH,17:00,09:00,16:00,0,0,0,0,0,0,0,0,x,y);\n"
+    "parent.mygrid.addRow(2,1,K2^x^0,北京^BJ,上海^SH);\n"
+    "parent.mygrid.addRow(3,1,D3,北京南,上海虹桥^SHHQ,07:00,12:30,05:30,--,--,--,--,0,99,--,--,x,"
+    "y);\nparent.mygrid.setSizes();\n</script></body></html>";
+
+// Columns 0 to 14 of the two rows that reply gives.
+const std::vector<std::vector<std::string>> kReplyRows = {
+    {"1", "T1", "北京", "上海", "17:00", "09:00", "16:00", "12", "--", "3", "5", "--", "--", "--",
+     "20"},
+    {"3", "D3", "北京南", "上海虹桥", "07:00", "12:30", "05:30", "--", "--", "--", "--", "0", "99",
+     "--", "--"},
+};
+
+// The value of `key` in a form body, or "<absent>".
+std::string FormValue(const std::string& body, const std::string& key) {
+  const std::string prefix = key + "=";
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t end = body.find('&', at);
+    const std::string field = body.substr(at, end == std::string::npos ? end : end - at);
+    if (field.rfind(prefix, 0) == 0) return field.substr(prefix.size());
+    if (end == std::string::npos) return "<absent>";
+    at = end + 1;
+  }
+}
+
+// The main window with helpers to run a query the way the user does.
+class QueryWindowTest : public MainWindowTest {
+ protected:
+  // Clicks a query button and waits until the query has written its summary line.
+  void runQuery(UnitId button) {
+    const Text marker = "(waiting)";
+    SetControlCaption(kMainWindow, 信息标签, marker);
+    click(button);
+    EXPECT_TRUE(waitUntil([&] { return ControlCaption(kMainWindow, 信息标签) != marker; }));
+  }
+
+  // Types `text` into the edit field of a station box with real key events, one per
+  // character; Chinese characters arrive as the text of their key events, as from an
+  // input method.
+  void typeText(UnitId combo, const QString& text) {
+    QLineEdit* edit = widgetAs<QComboBox>(combo)->lineEdit();
+    edit->setFocus();
+    for (const QChar character : text) {
+      QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(character), Qt::NoModifier);
+    }
+  }
+
+  void fillStations(const QString& departure, const QString& arrival) {
+    typeText(发站组合框, departure);
+    typeText(到站组合框, arrival);
+  }
+
+  // Empties the edit field of a station box with real keys.
+  void clearBox(UnitId combo) {
+    QLineEdit* edit = widgetAs<QComboBox>(combo)->lineEdit();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+  }
+};
+
+// The main window talking to a loopback server whose ticket answers the test decides.
+class TicketQueryWindowTest : public QueryWindowTest {
+ protected:
+  TicketQueryWindowTest()
+      : server_([this](const RecordedRequest& request) { return Answer(request); }) {}
+
+  void SetUp() override {
+    setenv("QUENLOR_TICKET_HOST", server_.hostPort().c_str(), 1);
+    setenv("QUENLOR_WEATHER_HOST", server_.hostPort().c_str(), 1);
+    QueryWindowTest::SetUp();
+  }
+
+  std::string Answer(const RecordedRequest& request) {
+    if (request.requestLine.find(kTicketPath) == std::string::npos) {
+      return RecordingServer::Response(200, "<complete></complete>");
+    }
+    if (onTicketRequest) onTicketRequest();
+    std::vector<std::string> extra;
+    if (!cookie.empty()) extra.push_back("Set-Cookie: " + cookie + "; Path=/");
+    return RecordingServer::Response(200, reply, extra);
+  }
+
+  // The ticket requests received so far.
+  std::vector<RecordedRequest> ticketRequests() const {
+    std::vector<RecordedRequest> found;
+    for (const RecordedRequest& request : server_.requests()) {
+      if (request.requestLine.find(kTicketPath) != std::string::npos) found.push_back(request);
+    }
+    return found;
+  }
+
+  // Runs a query through `button` and returns the body of the request it sent ("" when
+  // none or more than one came).
+  std::string query(UnitId button) {
+    const std::size_t before = ticketRequests().size();
+    runQuery(button);
+    const std::vector<RecordedRequest> requests = ticketRequests();
+    if (requests.size() != before + 1) return "";
+    return requests.back().body;
+  }
+
+  Text weatherAddress(const std::string& encodedCity) const {
+    return "http://" + server_.hostPort() + "/weather/get.asp?city=" + encodedCity;
+  }
+
+  std::string reply = kReply;
+  std::string cookie;                     // set by every ticket answer when not empty
+  std::function<void()> onTicketRequest;  // runs on the server's thread before answering
+  RecordingServer server_;
+};
+
+const char kExampleBodyTail[] =
+    "&nmonth3=02&nmonth3_new_value=true&nday3=01&nday3_new_value=false"
+    "&startStation_ticketLeft=%E5%8C%97%E4%BA%AC&startStation_ticketLeft_new_value=false"
+    "&arriveStation_ticketLeft=%E4%B8%8A%E6%B5%B7&arriveStation_ticketLeft_new_value=false"
+    "&trainCode=&trainCode_new_value=true&rFlag=1&name_ckball=value_ckball&tFlagT=T"
+    "&tFlagZ=Z&tFlagDC=DC&tFlagK=K&tFlagPK=PK&tFlagQT=QT";
+
+TEST_F(TicketQueryWindowTest, EachButtonPostsTheExampleAndShowsTheReply) {
+  pickItem(月组合框, 1);  // "2"; the day goes back to "1"
+  fillStations("北京", "上海");
+  struct Case {
+    UnitId button;
+    const char* lx;
+  };
+  for (const Case& c : {Case{查询按钮, "00"}, Case{学生按钮, "0X"}, Case{农民工按钮, "0M"}}) {
+    SCOPED_TRACE(c.lx);
+    ListViewDeleteAllRows(kMainWindow, 列表框);
+    SetControlCaption(kMainWindow, 更新时间标签, "--");
+    const std::size_t navigationsBefore = navigations.size();
+
+    EXPECT_EQ(query(c.button), std::string("lx=") + c.lx + kExampleBodyTail);
+    const RecordedRequest request = ticketRequests().back();
+    EXPECT_EQ(request.requestLine, std::string("POST ") + kTicketPath + " HTTP/1.1");
+    EXPECT_EQ(request.Header("Host"), server_.hostPort());
+
+    EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), "15:00");
+    EXPECT_EQ(ControlCaption(kMainWindow, 信息标签),
+              "日期：20100201；北京→上海列车过路车余票信息3条："_gbk);
+    ASSERT_EQ(ListViewRowCount(kMainWindow, 列表框), static_cast<int>(kReplyRows.size()));
+    for (std::size_t row = 0; row < kReplyRows.size(); ++row) {
+      for (std::size_t column = 0; column < kReplyRows[row].size(); ++column) {
+        EXPECT_EQ(
+            ListViewCell(kMainWindow, 列表框, static_cast<int>(row), static_cast<int>(column)),
+            GbkFromUtf8(kReplyRows[row][column]))
+            << "row " << row << " column " << column;
+      }
+    }
+    ASSERT_EQ(navigations.size(), navigationsBefore + 1);
+    EXPECT_EQ(navigations.back(), weatherAddress("%C9%CF%BA%A3"));
+  }
+}
+
+TEST_F(TicketQueryWindowTest, StopKindFollowsTheClickedRadioButton) {
+  fillStations("北京", "上海");
+  struct Case {
+    UnitId radio;
+    const char* rFlag;
+  };
+  const Case cases[] = {{始发单选框, "3"},
+                        {终到单选框, "4"},
+                        {始终单选框, "5"},
+                        {过路单选框, "5"},
+                        {全部单选框, "1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rFlag);
+    click(c.radio);
+    ASSERT_TRUE(IsChecked(kMainWindow, c.radio));
+    EXPECT_EQ(FormValue(query(查询按钮), "rFlag"), c.rFlag);
+  }
+}
+
+TEST_F(TicketQueryWindowTest, ClassParametersFollowTheClickedBoxes) {
+  fillStations("北京", "上海");
+  struct Case {
+    const char* name;
+    std::vector<UnitId> clicks;
+    const char* tail;  // the body from "&rFlag=" on
+  };
+  const Case cases[] = {
+      {"as the window opens",
+       {},
+       "&rFlag=1&name_ckball=value_ckball&tFlagT=T&tFlagZ=Z&tFlagDC=DC"
+       "&tFlagK=K&tFlagPK=PK&tFlagQT=QT"},
+      {"all classes cleared", {全部选择框}, "&rFlag=1"},
+      {"extra trains alone", {临客选择框}, "&rFlag=1&tFlagQT=QT"},
+      {"express added", {特快选择框}, "&rFlag=1&tFlagT=T&tFlagQT=QT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (UnitId box : c.clicks) click(box);
+    const std::string body = query(查询按钮);
+    const std::size_t at = body.find("&rFlag=");
+    ASSERT_NE(at, std::string::npos) << body;
+    EXPECT_EQ(body.substr(at), c.tail);
+  }
+}
+
+TEST_F(TicketQueryWindowTest, MonthAndDayDigitsOfThePickedDate) {
+  fillStations("北京", "上海");
+  pickItem(月组合框, 11);  // "12"
+  pickItem(日组合框, 4);   // "5"
+  const std::string body = query(查询按钮);
+  EXPECT_EQ(FormValue(body, "nmonth3"), "12");
+  EXPECT_EQ(FormValue(body, "nday3"), "05");
+  EXPECT_EQ(ControlCaption(kMainWindow, 信息标签),
+            "日期：20101205；北京→上海列车过路车余票信息3条："_gbk);
+}
+
+TEST_F(TicketQueryWindowTest, MissingStationOnlyPromptsAndSendsNothing) {
+  struct Case {
+    bool clearDeparture;
+    bool clearArrival;
+    std::string prompt;
+  };
+  const Case cases[] = {
+      {true, true, "提示：请输入发站名称！"},
+      {true, false, "提示：请输入发站名称！"},
+      {false, true, "提示：请输入到站名称！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prompt + (c.clearArrival ? " (both empty)" : ""));
+    clearBox(发站组合框);
+    clearBox(到站组合框);
+    fillStations("北京", "上海");
+    query(查询按钮);  // a result to keep
+    if (c.clearDeparture) clearBox(发站组合框);
+    if (c.clearArrival) clearBox(到站组合框);
+    const std::size_t requestsBefore = ticketRequests().size();
+    const std::size_t navigationsBefore = navigations.size();
+    const Text updateTime = ControlCaption(kMainWindow, 更新时间标签);
+    const int rows = ListViewRowCount(kMainWindow, 列表框);
+
+    click(查询按钮);
+    RuntimeProcessPendingEvents();
+    EXPECT_EQ(ControlCaption(kMainWindow, 信息标签), GbkFromUtf8(c.prompt));
+    EXPECT_EQ(ticketRequests().size(), requestsBefore);
+    EXPECT_EQ(navigations.size(), navigationsBefore);
+    EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), updateTime);
+    EXPECT_EQ(ListViewRowCount(kMainWindow, 列表框), rows);
+  }
+}
+
+TEST_F(TicketQueryWindowTest, FailedRequestShowsAnEmptyResult) {
+  fillStations("北京", "上海");
+  query(查询按钮);
+  ASSERT_GT(ListViewRowCount(kMainWindow, 列表框), 0);
+
+  std::string closedHost;
+  {
+    RecordingServer gone([](const RecordedRequest&) { return std::string(); });
+    closedHost = gone.hostPort();
+  }
+  setenv("QUENLOR_TICKET_HOST", closedHost.c_str(), 1);
+  const std::size_t navigationsBefore = navigations.size();
+  click(查询按钮);
+  ASSERT_TRUE(waitUntil([] {
+    return ControlCaption(kMainWindow, 信息标签) ==
+           "日期：20100517；北京→上海列车过路车余票信息0条："_gbk;
+  }));
+  EXPECT_EQ(ListViewRowCount(kMainWindow, 列表框), 0);
+  EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), "");
+  ASSERT_EQ(navigations.size(), navigationsBefore + 1);
+  EXPECT_EQ(navigations.back(), weatherAddress("%C9%CF%BA%A3"));
+}
+
+TEST_F(TicketQueryWindowTest, SessionCookieOfTheFirstAnswerComesBack) {
+  fillStations("北京", "上海");
+  cookie = "QUENLOR_SESSION=" +
+           std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+  query(查询按钮);
+  query(学生按钮);
+  const std::vector<RecordedRequest> requests = ticketRequests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].Header("Cookie").find(cookie), std::string::npos);
+  EXPECT_NE(requests[1].Header("Cookie").find(cookie), std::string::npos)
+      << requests[1].Header("Cookie");
+}
+
+// Holds the server's answer until the window thread lets it go, so a test can look at
+// the window while the query waits.
+struct HeldAnswer {
+  std::atomic<bool> arrived{false};
+  std::atomic<bool> released{false};
+  void hold() {
+    arrived = true;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!released && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+};
+
+// Runs `during` on the window thread once the held request has reached the server,
+// then releases the answer. Gives up (releasing, without `during`) after five seconds.
+void WhileHeld(HeldAnswer& held, std::function<void()> during) {
+  auto* poll = new QTimer;
+  poll->setInterval(5);
+  auto ticks = std::make_shared<int>(0);
+  QObject::connect(poll, &QTimer::timeout, [poll, &held, during, ticks] {
+    const bool giveUp = ++*ticks > 1000;
+    if (!held.arrived && !giveUp) return;
+    poll->stop();
+    if (held.arrived) during();
+    held.released = true;
+    poll->deleteLater();
+  });
+  poll->start();
+}
+
+TEST_F(TicketQueryWindowTest, PointerShowsBusyWhileTheQueryWaits) {
+  fillStations("北京", "上海");
+  HeldAnswer held;
+  onTicketRequest = [&held] { held.hold(); };
+  int shapeDuringWait = -1;
+  bool buttonEnabled = false;
+  WhileHeld(held, [&] {
+    const QCursor* cursor = QApplication::overrideCursor();
+    shapeDuringWait = cursor != nullptr ? cursor->shape() : -1;
+    buttonEnabled = widget(查询按钮)->isEnabled() && widget(学生按钮)->isEnabled();
+  });
+  query(查询按钮);
+  EXPECT_EQ(shapeDuringWait, Qt::BusyCursor);
+  EXPECT_TRUE(buttonEnabled);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(TicketQueryWindowTest, SummaryAndWeatherUseTheStationsShownAfterTheReply) {
+  fillStations("北京", "上海");
+  HeldAnswer held;
+  onTicketRequest = [&held] { held.hold(); };
+  WhileHeld(held, [this] {
+    clearBox(到站组合框);
+    typeText(到站组合框, "广州");
+  });
+  const std::string body = query(查询按钮);
+  EXPECT_EQ(FormValue(body, "arriveStation_ticketLeft"), "%E4%B8%8A%E6%B5%B7");  // 上海
+  EXPECT_EQ(ControlCaption(kMainWindow, 信息标签),
+            "日期：20100517；北京→广州列车过路车余票信息3条："_gbk);
+  EXPECT_EQ(navigations.back(), weatherAddress("%B9%E3%D6%DD"));
+}
+
+// The window against the real sample service.
+class TicketQueryServiceTest : public QueryWindowTest {
+ protected:
+  TicketQueryServiceTest() { service_.PointProgramHere(); }
+  SampleService service_;
+};
+
+TEST_F(TicketQueryServiceTest, EachButtonFillsTheListLabelsAndWeather) {
+  fillStations("北京", "上海");
+  for (UnitId button : {查询按钮, 学生按钮, 农民工按钮}) {
+    SCOPED_TRACE(button);
+    ListViewDeleteAllRows(kMainWindow, 列表框);
+    SetControlCaption(kMainWindow, 更新时间标签, "--");
+    navigations.clear();
+    runQuery(button);
+
+    const int rows = ListViewRowCount(kMainWindow, 列表框);
+    ASSERT_GT(rows, 0);
+    for (int row = 0; row < rows; ++row) {
+      EXPECT_EQ(ListViewCell(kMainWindow, 列表框, row, 0), std::to_string(row + 1));
+      EXPECT_FALSE(ListViewCell(kMainWindow, 列表框, row, 1).empty());
+      EXPECT_EQ(ListViewCell(kMainWindow, 列表框, row, 2), "北京"_gbk);
+      EXPECT_EQ(ListViewCell(kMainWindow, 列表框, row, 3), "上海"_gbk);
+    }
+    const Text updateTime = ControlCaption(kMainWindow, 更新时间标签);
+    EXPECT_TRUE(updateTime.size() == 5 && updateTime.substr(2) == ":00") << updateTime;
+    EXPECT_EQ(
+        ControlCaption(kMainWindow, 信息标签),
+        "日期：20100517；北京→上海列车过路车余票信息"_gbk + std::to_string(rows) + "条："_gbk);
+    ASSERT_EQ(navigations.size(), 1u);
+    EXPECT_EQ(navigations.back(),
+              "http://" + service_.hostPort() + "/weather/get.asp?city=%C9%CF%BA%A3");
+  }
+}
+
+TEST_F(TicketQueryServiceTest, TrainPickedFromTheListNarrowsTheResult) {
+  fillStations("北京", "上海");
+  openDropDown(车次组合框);
+  ASSERT_TRUE(waitUntil([] { return ComboItemCount(kMainWindow, 车次组合框) > 0; }));
+  int z1 = -1;
+  for (int i = 0; i < ComboItemCount(kMainWindow, 车次组合框); ++i) {
+    if (ComboItemText(kMainWindow, 车次组合框, i).rfind("Z1"_gbk + "（"_gbk, 0) == 0) z1 = i;
+  }
+  ASSERT_GE(z1, 0);
+  pickItem(车次组合框, z1);
+  runQuery(查询按钮);
+  ASSERT_EQ(ListViewRowCount(kMainWindow, 列表框), 1);
+  EXPECT_EQ(ListViewCell(kMainWindow, 列表框, 0, 1), "Z1");
+}
+
+}  // namespace
