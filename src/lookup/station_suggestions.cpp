@@ -1,0 +1,60 @@
+#include "lookup/station_suggestions.h"
+
+#include "app/controls.h"
+#include "app/travel_date.h"
+#include "lookup/js_timestamp.h"
+#include "lookup/option_list.h"
+#include "net/http_fetch.h"
+#include "net/reply_text.h"
+#include "net/shared_texts.h"
+#include "platform/gui_runtime.h"
+#include "platform/settings.h"
+
+namespace {
+
+constexpr int kLookupTimeoutSeconds = 10;
+
+bool IsAsciiLetter(unsigned char byte) {
+  const unsigned char upper = (byte >= 'a' && byte <= 'z') ? byte - ('a' - 'A') : byte;
+  return upper >= 'A' && upper <= 'Z';
+}
+
+}  // namespace
+
+bool IsStationLetters(const Text& typed) {
+  if (typed.size() < 2) return false;
+  for (const char byte : typed) {
+    if (!IsAsciiLetter(static_cast<unsigned char>(byte))) return false;
+  }
+  return true;
+}
+
+void SuggestStationNames(WindowId window, UnitId box) {
+  const TravelDate date = TravelDateDigits();
+  const Text typed = ComboEditText(window, box);
+  if (!IsStationLetters(typed)) return;
+
+  // Emptying the list empties the edit field too; the user's text goes straight back.
+  ComboRemoveAllItems(window, box);
+  SetComboEditText(window, box, typed);
+
+  const Text url =
+      "http://" + TicketHost() +
+      "/TrainQuery/autocomplete.do?method=getStationName&inputValue=" + TextUpper(typed) +
+      "&date=2010" + date.month + date.day + "&a_dhx_rSeed=" + JsTimestamp();
+  // Other handlers, this one included, may run while the request waits; this run
+  // adds its own items once its own reply is there.
+  const ByteSet reply = HttpFetch(url, std::nullopt, HttpProxy, std::nullopt, std::nullopt,
+                                  kLookupTimeoutSeconds, HttpUserName, HttpPassword);
+  for (const Text& name : OptionListItems(Utf8ToGbk(reply))) {
+    ComboAddItem(window, box, name, 0);
+  }
+}
+
+void OnDepartureStationEdited(int, int, int) {
+  SuggestStationNames(kMainWindow, 发站组合框);
+}
+
+void OnArrivalStationEdited(int, int, int) {
+  SuggestStationNames(kMainWindow, 到站组合框);
+}

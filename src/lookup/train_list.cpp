@@ -1,0 +1,37 @@
+#include "lookup/train_list.h"
+
+#include "app/controls.h"
+#include "app/travel_date.h"
+#include "lookup/option_list.h"
+#include "net/http_fetch.h"
+#include "net/reply_text.h"
+#include "net/shared_texts.h"
+#include "platform/gui_runtime.h"
+#include "platform/settings.h"
+#include "query/service_text.h"
+
+namespace {
+
+constexpr int kLookupTimeoutSeconds = 10;
+
+}  // namespace
+
+void LoadTrainList(int, int, int) {
+  const TravelDate date = TravelDateDigits();
+  // The station texts go out as they stand: not trimmed, and sent even when empty.
+  const Text from = UrlEncodeUtf8(ComboEditText(kMainWindow, 发站组合框));
+  const Text to = UrlEncodeUtf8(ComboEditText(kMainWindow, 到站组合框));
+  const Text body = "method=queryststrainall&fromstation=" + from + "&tostation=" + to +
+                    "&date=2010" + date.month + date.day;
+
+  const ByteSet reply =
+      HttpFetch("http://" + TicketHost() + "/TrainQuery/autocomplete.do", Text("POST"), HttpProxy,
+                std::nullopt, body, kLookupTimeoutSeconds, HttpUserName, HttpPassword);
+  const Text text = Utf8ToGbk(reply);
+
+  // The previous entries stay on show until this run's reply has come, whatever it holds.
+  ComboRemoveAllItems(kMainWindow, 车次组合框);
+  for (const Text& entry : OptionListItems(text)) {
+    ComboAddItem(kMainWindow, 车次组合框, entry, 0);
+  }
+}

@@ -1,0 +1,320 @@
+// Station-name suggestions, typed into the real window against a loopback server that
+// records each request.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QObject>
+#include <QString>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/main_window_fixture.h"
+#include "support/recording_server.h"
+
+namespace {
+
+const std::regex kSuggestionRequest(
+    "GET /TrainQuery/autocomplete\\.do\\?method=getStationName&inputValue=([A-Za-z]*)"
+    "&date=([0-9]*)&a_dhx_rSeed=([0-9]+) HTTP/1\\.1");
+
+struct SuggestionRequest {
+  std::string inputValue;
+  std::string date;
+  std::string seed;
+};
+
+// The fields of a suggestion request; fails the test when the request line is not one.
+SuggestionRequest ParseSuggestionRequest(const RecordedRequest& request) {
+  std::smatch match;
+  EXPECT_TRUE(std::regex_match(request.requestLine, match, kSuggestionRequest))
+      << request.requestLine;
+  if (match.empty()) return {};
+  return {match[1], match[2], match[3]};
+}
+
+std::int64_t NowMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::vector<Text> Gbk(const std::vector<std::string>& utf8) {
+  std::vector<Text> texts;
+  for (const std::string& text : utf8) texts.push_back(GbkFromUtf8(text));
+  return texts;
+}
+
+// A reply naming `names` (UTF-8), one option element each.
+std::string OptionReply(const std::vector<std::string>& names) {
+  std::string reply = "<complete>";
+  for (const std::string& name : names) reply += "<option value=\"v\">" + name + "</option>";
+  return reply + "</complete>";
+}
+
+// The service side of the tests: the reply to send for each inputValue, and a way to
+// hold a reply back until another request has been answered. The responder runs on the
+// server's threads.
+class FakeCompletion {
+ public:
+  void SetReply(const std::string& inputValue, const std::string& body) {
+    std::lock_guard lock(mutex_);
+    replies_[inputValue] = body;
+  }
+  void SetDefaultReply(const std::string& body) {
+    std::lock_guard lock(mutex_);
+    defaultReply_ = body;
+  }
+  // The reply to `inputValue` waits (at most a few seconds) until `other` was answered.
+  void HoldUntilAnswered(const std::string& inputValue, const std::string& other) {
+    std::lock_guard lock(mutex_);
+    holds_[inputValue] = other;
+  }
+  bool Received(const std::string& inputValue) {
+    std::lock_guard lock(mutex_);
+    return received_.count(inputValue) != 0;
+  }
+
+  std::string Respond(const RecordedRequest& request) {
+    std::smatch match;
+    const std::string value = std::regex_match(request.requestLine, match, kSuggestionRequest)
+                                  ? std::string(match[1])
+                                  : std::string();
+    std::unique_lock lock(mutex_);
+    received_.insert(value);
+    changed_.notify_all();
+    if (auto hold = holds_.find(value); hold != holds_.end()) {
+      const std::string other = hold->second;
+      changed_.wait_for(lock, std::chrono::seconds(5), [&] { return answered_.count(other) != 0; });
+    }
+    auto reply = replies_.find(value);
+    const std::string body = reply != replies_.end() ? reply->second : defaultReply_;
+    answered_.insert(value);
+    changed_.notify_all();
+    return RecordingServer::Response(200, body);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<std::string, std::string> replies_;
+  std::map<std::string, std::string> holds_;
+  std::string defaultReply_ = "<complete></complete>";
+  std::set<std::string> received_;
+  std::set<std::string> answered_;
+};
+
+class StationLookupTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    server_ = std::make_unique<RecordingServer>(
+        [this](const RecordedRequest& request) { return service.Respond(request); });
+    setenv("QUENLOR_TICKET_HOST", server_->hostPort().c_str(), 1);
+    MainWindowTest::SetUp();
+  }
+  void TearDown() override {
+    MainWindowTest::TearDown();
+    unsetenv("QUENLOR_TICKET_HOST");
+    server_.reset();
+  }
+
+  std::vector<RecordedRequest> requests() const { return server_->requests(); }
+
+  std::vector<Text> items(UnitId box) const {
+    std::vector<Text> texts;
+    for (int i = 0; i < ComboItemCount(kMainWindow, box); ++i) {
+      texts.push_back(ComboItemText(kMainWindow, box, i));
+    }
+    return texts;
+  }
+
+  // Real key events into the box's edit field; a character beyond ASCII arrives as a
+  // key event carrying its text, as an input method delivers it.
+  void typeKeys(UnitId box, const QString& keys) {
+    for (const QChar key : keys) {
+      if (key.unicode() < 0x80) {
+        typeInto(box, QString(key));
+        continue;
+      }
+      auto* combo = widgetAs<QComboBox>(box);
+      ASSERT_NE(combo, nullptr);
+      combo->setFocus(Qt::OtherFocusReason);
+      QTest::sendKeyEvent(QTest::Click, combo->lineEdit(), Qt::Key_unknown, QString(key),
+                          Qt::NoModifier);
+    }
+  }
+
+  // Puts `utf8` into the box's edit field as the program would (no event), then types
+  // `keys` with real key events.
+  void typeAfter(UnitId box, const std::string& utf8, const QString& keys) {
+    SetComboEditText(kMainWindow, box, GbkFromUtf8(utf8));
+    typeKeys(box, keys);
+  }
+
+  FakeCompletion service;
+
+ private:
+  std::unique_ptr<RecordingServer> server_;
+};
+
+TEST_F(StationLookupTest, OnlyTwoOrMoreLatinLettersStartARequest) {
+  struct Case {
+    const char* name;
+    UnitId box;
+    const char* before;  // in the edit field before the key, UTF-8
+    const char* key;     // typed, UTF-8
+  };
+  const Case cases[] = {
+      {"a single letter", 发站组合框, "", "b"},
+      {"letters and a digit", 发站组合框, "bj", "2"},
+      {"letters with a blank between", 到站组合框, "b ", "j"},
+      {"letters and a full stop", 到站组合框, "bj", "."},
+      {"one Chinese character", 发站组合框, "", "北"},
+      {"a letter and a Chinese character", 到站组合框, "b", "京"},
+      {"letters after a Chinese character", 发站组合框, "北b", "j"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Earlier suggestions, one of which starts like the text typed: they stay, and
+    // the typed text is not completed from them.
+    ComboRemoveAllItems(kMainWindow, c.box);
+    ComboAddItem(kMainWindow, c.box, "北京"_gbk);
+    ComboAddItem(kMainWindow, c.box, "bjx");
+    typeAfter(c.box, c.before, QString::fromUtf8(c.key));
+
+    EXPECT_EQ(ComboEditText(kMainWindow, c.box), GbkFromUtf8(std::string(c.before) + c.key));
+    EXPECT_EQ(items(c.box), Gbk({"北京", "bjx"}));
+  }
+  EXPECT_TRUE(requests().empty());
+}
+
+TEST_F(StationLookupTest, RequestCarriesUpperCaseLettersTheDateAndTheSeed) {
+  struct Case {
+    UnitId box;
+    int month;  // selection indexes
+    int day;
+    const char* before;
+    const char* key;
+    const char* inputValue;
+    const char* date;
+  };
+  const Case cases[] = {
+      {发站组合框, 1, 0, "b", "j", "BJ", "20100201"},
+      {到站组合框, 11, 24, "S", "h", "SH", "20101225"},
+      {发站组合框, 8, 9, "bJ", "x", "BJX", "20100910"},
+  };
+  std::size_t sent = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inputValue);
+    SetComboSelection(kMainWindow, 月组合框, c.month);
+    SetComboSelection(kMainWindow, 日组合框, c.day);
+    ComboRemoveAllItems(kMainWindow, c.box);
+    ComboAddItem(kMainWindow, c.box, "旧站"_gbk);
+
+    const std::int64_t before = NowMilliseconds();
+    typeAfter(c.box, c.before, QString::fromUtf8(c.key));
+    const std::int64_t after = NowMilliseconds();
+
+    const std::vector<RecordedRequest> recorded = requests();
+    ASSERT_EQ(recorded.size(), sent + 1);
+    const SuggestionRequest request = ParseSuggestionRequest(recorded[sent]);
+    ++sent;
+    EXPECT_EQ(request.inputValue, c.inputValue);
+    EXPECT_EQ(request.date, c.date);
+    ASSERT_FALSE(request.seed.empty());
+    EXPECT_GE(std::stoll(request.seed), before);
+    EXPECT_LE(std::stoll(request.seed), after);
+    EXPECT_TRUE(recorded.back().body.empty());
+    // The earlier suggestions are gone, the reply had none, and the letters keep the
+    // case they were typed in.
+    EXPECT_TRUE(items(c.box).empty());
+    EXPECT_EQ(ComboEditText(kMainWindow, c.box), Text(c.before) + c.key);
+  }
+}
+
+TEST_F(StationLookupTest, ReplyFillsTheListOfTheBoxTypedInto) {
+  struct Case {
+    const char* name;
+    std::string reply;
+    std::vector<std::string> items;
+  };
+  const Case cases[] = {
+      {"elements back to back", OptionReply({"北京", "北京西"}), {"北京", "北京西"}},
+      {"white space between the elements",
+       "<?xml version=\"1.0\"?>\n<complete>\n<option value=\"BJP\">北京</option>\n"
+       "<option value=\"BXP\">北京西</option>\n</complete>\n",
+       {"北京", "北京西"}},
+      {"an empty body", "", {}},
+      {"no end marker", "<complete><option>北京</option>", {}},
+  };
+  ComboAddItem(kMainWindow, 到站组合框, "上海"_gbk);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.SetReply("BJ", c.reply);
+    ComboAddItem(kMainWindow, 发站组合框, "旧站"_gbk);
+    typeAfter(发站组合框, "b", "j");
+
+    EXPECT_EQ(items(发站组合框), Gbk(c.items));
+    EXPECT_EQ(ComboEditText(kMainWindow, 发站组合框), "bj");
+    EXPECT_EQ(items(到站组合框), Gbk({"上海"}));
+    EXPECT_EQ(ComboEditText(kMainWindow, 到站组合框), "");
+  }
+}
+
+// Runs `action` once from the event loop as soon as `ready` holds.
+void WhenReady(QObject* owner, std::function<bool()> ready, std::function<void()> action) {
+  auto* timer = new QTimer(owner);
+  timer->setInterval(1);
+  QObject::connect(timer, &QTimer::timeout, owner, [timer, ready, action] {
+    if (!ready()) return;
+    timer->stop();
+    action();
+  });
+  timer->start();
+}
+
+TEST_F(StationLookupTest, LettersTypedWhileEarlierRequestsWaitRunNested) {
+  for (const char* value : {"BJ", "BJX", "BJXY", "BJXYZ"}) {
+    service.SetReply(value, OptionReply({std::string(value) + "-1", std::string(value) + "-2"}));
+  }
+  // Each request is answered only after the one started by the next key, so every key
+  // after the second arrives while the earlier requests still wait.
+  service.HoldUntilAnswered("BJ", "BJX");
+  service.HoldUntilAnswered("BJX", "BJXY");
+
+  QObject scope;
+  WhenReady(
+      &scope, [&] { return service.Received("BJ"); }, [&] { typeInto(发站组合框, "x"); });
+  WhenReady(
+      &scope, [&] { return service.Received("BJX"); }, [&] { typeInto(发站组合框, "y"); });
+  typeInto(发站组合框, "bj");
+  ASSERT_TRUE(waitUntil([&] { return ComboItemCount(kMainWindow, 发站组合框) == 6; }));
+
+  // The innermost run finished first; each waiting run added its items after it.
+  EXPECT_EQ(items(发站组合框), Gbk({"BJXY-1", "BJXY-2", "BJX-1", "BJX-2", "BJ-1", "BJ-2"}));
+  EXPECT_EQ(ComboEditText(kMainWindow, 发站组合框), "bjxy");
+  std::vector<std::string> sent;
+  for (const RecordedRequest& request : requests()) {
+    sent.push_back(ParseSuggestionRequest(request).inputValue);
+  }
+  EXPECT_EQ(sent, (std::vector<std::string>{"BJ", "BJX", "BJXY"}));
+
+  // The caret stayed at the end: the next key goes after the letters.
+  typeInto(发站组合框, "z");
+  EXPECT_EQ(ComboEditText(kMainWindow, 发站组合框), "bjxyz");
+  EXPECT_EQ(items(发站组合框), Gbk({"BJXYZ-1", "BJXYZ-2"}));
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// The train list of 车次组合框, fetched when its list is opened in the real window,
+// against a loopback server that records each request.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QObject>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/main_window_fixture.h"
+#include "support/recording_server.h"
+
+namespace {
+
+std::vector<Text> Gbk(const std::vector<std::string>& utf8) {
+  std::vector<Text> texts;
+  for (const std::string& text : utf8) texts.push_back(GbkFromUtf8(text));
+  return texts;
+}
+
+class TrainListTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    server_ = std::make_unique<RecordingServer>([this](const RecordedRequest&) {
+      std::unique_lock lock(mutex_);
+      // A held reply waits (at most a few seconds) until the test lets it go.
+      for (int i = 0; i < 500 && holdReply_ && !released_; ++i) {
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        lock.lock();
+      }
+      return RecordingServer::Response(200, reply_);
+    });
+    setenv("QUENLOR_TICKET_HOST", server_->hostPort().c_str(), 1);
+    MainWindowTest::SetUp();
+  }
+  void TearDown() override {
+    MainWindowTest::TearDown();
+    unsetenv("QUENLOR_TICKET_HOST");
+    server_.reset();
+  }
+
+  void setReply(const std::string& body, bool hold = false) {
+    std::lock_guard lock(mutex_);
+    reply_ = body;
+    holdReply_ = hold;
+    released_ = false;
+  }
+  void releaseReply() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+  }
+
+  std::vector<RecordedRequest> requests() const { return server_->requests(); }
+
+  std::vector<Text> trains() const {
+    std::vector<Text> texts;
+    for (int i = 0; i < ComboItemCount(kMainWindow, 车次组合框); ++i) {
+      texts.push_back(ComboItemText(kMainWindow, 车次组合框, i));
+    }
+    return texts;
+  }
+
+  // A real click on the box's arrow: the train list is fetched before the list opens
+  // (an empty list does not open).
+  void openList() { click(车次组合框); }
+  // Closes the list, if it is open, with the Escape key.
+  void closeList() {
+    if (!dropDownOpen(车次组合框)) return;
+    QTest::keyClick(widgetAs<QComboBox>(车次组合框)->view(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !dropDownOpen(车次组合框); }));
+  }
+  void openAndClose() {
+    openList();
+    closeList();
+  }
+
+ private:
+  std::unique_ptr<RecordingServer> server_;
+  std::mutex mutex_;
+  std::string reply_;
+  bool holdReply_ = false;
+  bool released_ = false;
+};
+
+TEST_F(TrainListTest, OpeningTheListPostsTheStationsAndTheDate) {
+  struct Case {
+    const char* departure;  // UTF-8
+    const char* arrival;
+    int month;  // selection indexes
+    int day;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"北京", "上海", 1, 0,
+       "method=queryststrainall&fromstation=%E5%8C%97%E4%BA%AC&tostation=%E4%B8%8A%E6%B5%B7"
+       "&date=20100201"},
+      {"", "", 11, 4, "method=queryststrainall&fromstation=&tostation=&date=20101205"},
+      {" 北京西 ", "bj", 9, 30,
+       "method=queryststrainall&fromstation= %E5%8C%97%E4%BA%AC%E8%A5%BF &tostation=bj"
+       "&date=20101031"},
+  };
+  setReply("<complete></complete>");
+  std::size_t sent = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    SetComboEditText(kMainWindow, 发站组合框, GbkFromUtf8(c.departure));
+    SetComboEditText(kMainWindow, 到站组合框, GbkFromUtf8(c.arrival));
+    SetComboSelection(kMainWindow, 月组合框, c.month);
+    SetComboSelection(kMainWindow, 日组合框, c.day);
+    openAndClose();
+
+    const std::vector<RecordedRequest> recorded = requests();
+    ASSERT_EQ(recorded.size(), sent + 1);
+    const RecordedRequest& request = recorded[sent++];
+    EXPECT_EQ(request.requestLine, "POST /TrainQuery/autocomplete.do HTTP/1.1");
+    EXPECT_EQ(request.body, c.body);
+  }
+}
+
+TEST_F(TrainListTest, ListIsReplacedOnlyOnceTheReplyHasCome) {
+  setReply(
+      "<complete><option value=\"T1\">T1</option><option value=\"K2\">K2</option>\n"
+      "</complete>");
+  openAndClose();
+  ASSERT_EQ(trains(), Gbk({"T1", "K2"}));
+  EXPECT_EQ(ComboSelection(kMainWindow, 车次组合框), -1);
+
+  // While the next reply is held back, the list still shows the earlier entries.
+  setReply("<complete><option>Z13</option></complete>", /*hold=*/true);
+  std::vector<Text> duringWait;
+  std::atomic<bool> looked{false};
+  QObject scope;
+  auto* look = new QTimer(&scope);
+  look->setInterval(1);
+  QObject::connect(look, &QTimer::timeout, &scope, [&] {
+    if (requests().size() < 2) return;
+    look->stop();
+    duringWait = trains();
+    looked = true;
+    releaseReply();
+  });
+  look->start();
+  openDropDown(车次组合框);
+
+  EXPECT_TRUE(looked);
+  EXPECT_EQ(duringWait, Gbk({"T1", "K2"}));
+  EXPECT_EQ(trains(), Gbk({"Z13"}));
+  pickItem(车次组合框, 0);
+  EXPECT_EQ(ComboSelection(kMainWindow, 车次组合框), 0);
+  EXPECT_EQ(ComboItemText(kMainWindow, 车次组合框, 0), "Z13");
+}
+
+TEST_F(TrainListTest, RepliesWithoutEntriesLeaveTheListEmpty) {
+  const char* replies[] = {"", "<complete></complete>", "<complete><option>T1</option>",
+                           "<html>Not found</html>"};
+  for (const char* reply : replies) {
+    SCOPED_TRACE(reply);
+    setReply("<complete><option>T1</option><option>K2</option></complete>\n");
+    openDropDown(车次组合框);
+    pickItem(车次组合框, 1);
+    ASSERT_EQ(ComboSelection(kMainWindow, 车次组合框), 1);
+
+    setReply(reply);
+    openAndClose();
+    EXPECT_TRUE(trains().empty());
+    EXPECT_EQ(ComboSelection(kMainWindow, 车次组合框), -1);
+  }
+}
+
+}  // namespace
