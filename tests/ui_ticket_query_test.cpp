@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,10 +113,15 @@ class TicketQueryWindowTest : public QueryWindowTest {
     if (request.requestLine.find(kTicketPath) == std::string::npos) {
       return RecordingServer::Response(200, "<complete></complete>");
     }
-    if (onTicketRequest) onTicketRequest();
+    std::function<void()> before;
     std::vector<std::string> extra;
-    if (!cookie.empty()) extra.push_back("Set-Cookie: " + cookie + "; Path=/");
-    return RecordingServer::Response(200, reply, extra);
+    {
+      std::lock_guard<std::mutex> lock(answerMutex_);
+      before = onTicketRequest_;
+      if (!cookie_.empty()) extra.push_back("Set-Cookie: " + cookie_ + "; Path=/");
+    }
+    if (before) before();
+    return RecordingServer::Response(200, kReply, extra);
   }
 
   // The ticket requests received so far.
@@ -141,9 +147,23 @@ class TicketQueryWindowTest : public QueryWindowTest {
     return "http://" + server_.hostPort() + "/weather/get.asp?city=" + encodedCity;
   }
 
-  std::string reply = kReply;
-  std::string cookie;                     // set by every ticket answer when not empty
-  std::function<void()> onTicketRequest;  // runs on the server's thread before answering
+  // A cookie that every ticket answer sets, when not empty.
+  void setCookie(const std::string& cookie) {
+    std::lock_guard<std::mutex> lock(answerMutex_);
+    cookie_ = cookie;
+  }
+  // Runs on the server's thread before each ticket answer.
+  void setOnTicketRequest(std::function<void()> action) {
+    std::lock_guard<std::mutex> lock(answerMutex_);
+    onTicketRequest_ = std::move(action);
+  }
+
+ private:
+  std::mutex answerMutex_;
+  std::string cookie_;
+  std::function<void()> onTicketRequest_;
+
+ protected:
   RecordingServer server_;
 };
 
@@ -304,8 +324,10 @@ TEST_F(TicketQueryWindowTest, FailedRequestShowsAnEmptyResult) {
 
 TEST_F(TicketQueryWindowTest, SessionCookieOfTheFirstAnswerComesBack) {
   fillStations("北京", "上海");
-  cookie = "QUENLOR_SESSION=" +
-           std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+  const std::string cookie =
+      "QUENLOR_SESSION=" +
+      std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+  setCookie(cookie);
   query(查询按钮);
   query(学生按钮);
   const std::vector<RecordedRequest> requests = ticketRequests();
@@ -349,7 +371,7 @@ void WhileHeld(HeldAnswer& held, std::function<void()> during) {
 TEST_F(TicketQueryWindowTest, PointerShowsBusyWhileTheQueryWaits) {
   fillStations("北京", "上海");
   HeldAnswer held;
-  onTicketRequest = [&held] { held.hold(); };
+  setOnTicketRequest([&held] { held.hold(); });
   int shapeDuringWait = -1;
   bool buttonEnabled = false;
   WhileHeld(held, [&] {
@@ -366,7 +388,7 @@ TEST_F(TicketQueryWindowTest, PointerShowsBusyWhileTheQueryWaits) {
 TEST_F(TicketQueryWindowTest, SummaryAndWeatherUseTheStationsShownAfterTheReply) {
   fillStations("北京", "上海");
   HeldAnswer held;
-  onTicketRequest = [&held] { held.hold(); };
+  setOnTicketRequest([&held] { held.hold(); });
   WhileHeld(held, [this] {
     clearBox(到站组合框);
     typeText(到站组合框, "广州");
