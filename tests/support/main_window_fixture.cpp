@@ -83,7 +83,16 @@ void MainWindowTest::typeInto(UnitId combo, const QString& keys) {
   ASSERT_NE(box, nullptr);
   ASSERT_NE(box->lineEdit(), nullptr) << "not an editable combo box";
   box->setFocus(Qt::OtherFocusReason);
-  QTest::keyClicks(box->lineEdit(), keys);
+  for (const QChar c : keys) {
+    if (c.unicode() >= 0x20 && c.unicode() < 0x7f) {
+      QTest::keyClick(box->lineEdit(), c.toLatin1());
+    } else {
+      // A character without a key of its own arrives as the text of a key event, as
+      // from an input method.
+      QTest::sendKeyEvent(QTest::Click, box->lineEdit(), Qt::Key_unknown, QString(c),
+                          Qt::NoModifier);
+    }
+  }
 }
 
 void MainWindowTest::pressKey(UnitId control, int key) {

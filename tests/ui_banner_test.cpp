@@ -1,0 +1,128 @@
+// The banner scrolls 5 pixels per tick from right to left, restarts at the frame's
+// right edge, pauses while the pointer rests on it and opens the home page on a click.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QTimer>
+
+#include "app/banner.h"
+#include "platform/gui_widgets.h"
+#include "platform/settings.h"
+#include "support/main_window_fixture.h"
+
+namespace {
+
+class BannerTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    // Ticks come from the test alone unless a test lets the timer run.
+    RuntimeControlTimer(kMainWindow, 时钟1)->stop();
+  }
+  int left() const { return ControlLeft(kMainWindow, 跑马灯标签); }
+  void ticks(int count) {
+    for (int i = 0; i < count; ++i) OnClockTick();
+  }
+  QTimer* timer() const { return RuntimeControlTimer(kMainWindow, 时钟1); }
+};
+
+TEST_F(BannerTest, MovesLeftAndRestartsAtTheFramesRightEdge) {
+  ASSERT_EQ(left(), 285);
+  ticks(1);
+  EXPECT_EQ(left(), 280);
+  ticks(132);
+  EXPECT_EQ(left(), -380);
+  ticks(1);
+  EXPECT_EQ(left(), 659);
+  // A whole pass from 659: the tick that finds -376 (minus the width) restarts it.
+  ticks(207);
+  EXPECT_EQ(left(), -376);
+  ticks(1);
+  EXPECT_EQ(left(), 659);
+}
+
+TEST_F(BannerTest, StartsRunningAtTwoHundredMilliseconds) {
+  MainWindowTest::TearDown();
+  MainWindowTest::SetUp();
+  EXPECT_EQ(TimerInterval(kMainWindow, 时钟1), 200);
+  EXPECT_TRUE(timer()->isActive());
+  EXPECT_EQ(timer()->interval(), 200);
+  EXPECT_TRUE(waitUntil([&] { return left() < 285; })) << "the timer does not move the banner";
+}
+
+TEST_F(BannerTest, PointerOnTheLabelPausesAndOnTheFrameResumes) {
+  SetTimerInterval(kMainWindow, 时钟1, 200);
+  moveMouseTo(跑马灯标签, QPoint(20, 8));
+  EXPECT_EQ(TimerInterval(kMainWindow, 时钟1), 0);
+  EXPECT_FALSE(timer()->isActive());
+  const int paused = left();
+  RuntimeProcessPendingEvents();
+  EXPECT_EQ(left(), paused);
+
+  // The label's first column and first row count as outside.
+  moveMouseTo(跑马灯标签, QPoint(0, 8));
+  EXPECT_EQ(TimerInterval(kMainWindow, 时钟1), 200);
+  moveMouseTo(跑马灯标签, QPoint(20, 8));
+  EXPECT_EQ(TimerInterval(kMainWindow, 时钟1), 0);
+  moveMouseTo(跑马灯标签, QPoint(20, 0));
+  EXPECT_EQ(TimerInterval(kMainWindow, 时钟1), 200);
+
+  moveMouseTo(跑马灯标签, QPoint(20, 8));
+  ASSERT_EQ(TimerInterval(kMainWindow, 时钟1), 0);
+  // Over the frame to the right of the label: running again, ticking 200 ms later.
+  moveMouseTo(外形框1, QPoint(left() + 376 + 2, 3));
+  EXPECT_EQ(TimerInterval(kMainWindow, 时钟1), 200);
+  EXPECT_TRUE(timer()->isActive());
+  EXPECT_TRUE(waitUntil([&] { return left() == paused - 5; }));
+}
+
+TEST_F(BannerTest, FrameInsideTestIsStrictOnAllSides) {
+  struct Case {
+    int x, y;
+    bool paused;
+  };
+  const int l = left();  // 285; top 9; 376 x 16
+  const Case cases[] = {
+      {l + 1, 10, true},  {l, 10, false},      {l + 375, 24, true}, {l + 376, 10, false},
+      {l + 10, 9, false}, {l + 10, 25, false}, {l - 1, 10, false},  {l + 10, 2, false},
+  };
+  for (const Case& c : cases) {
+    SetTimerInterval(kMainWindow, 时钟1, 200);
+    OnBannerFrameMouseMove(c.x, c.y, 0);
+    EXPECT_EQ(TimerInterval(kMainWindow, 时钟1), c.paused ? 0 : 200) << "at " << c.x << ", " << c.y;
+  }
+}
+
+TEST_F(BannerTest, SettingTheSameIntervalKeepsThePhase) {
+  SetTimerInterval(kMainWindow, 时钟1, 200);
+  const int running = timer()->timerId();
+  SetTimerInterval(kMainWindow, 时钟1, 200);
+  EXPECT_EQ(timer()->timerId(), running) << "the running timer was restarted";
+  SetTimerInterval(kMainWindow, 时钟1, 0);
+  EXPECT_FALSE(timer()->isActive());
+  SetTimerInterval(kMainWindow, 时钟1, 0);
+  EXPECT_FALSE(timer()->isActive());
+  SetTimerInterval(kMainWindow, 时钟1, 200);
+  EXPECT_TRUE(timer()->isActive());
+  EXPECT_EQ(timer()->interval(), 200);
+}
+
+TEST_F(BannerTest, ClickOpensTheHomePageAndKeepsThePause) {
+  moveMouseTo(跑马灯标签, QPoint(30, 8));
+  ASSERT_EQ(TimerInterval(kMainWindow, 时钟1), 0);
+  clickAt(跑马灯标签, QPoint(30, 8));
+  ASSERT_EQ(openedAddresses.size(), 1u);
+  EXPECT_EQ(openedAddresses[0], HomePageAddress());
+  EXPECT_EQ(TimerInterval(kMainWindow, 时钟1), 0);
+  EXPECT_TRUE(navigations.size() == 1u) << "the click navigated the browser";
+}
+
+TEST_F(BannerTest, CaptionShowsTheShortAddressAndFitsTheLabel) {
+  const Text caption = ControlCaption(kMainWindow, 跑马灯标签);
+  EXPECT_EQ(caption.rfind("余票查询结果仅供参考，具体以车站提供信息为准。("_gbk, 0), 0u);
+  EXPECT_EQ(caption.find("http://"), Text::npos);
+  // One pixel column per half cell of 6 pixels: the caption's bytes times 6.
+  EXPECT_LE(static_cast<int>(caption.size()) * 6, ControlWidth(kMainWindow, 跑马灯标签));
+}
+
+}  // namespace

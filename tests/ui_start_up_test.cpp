@@ -1,0 +1,149 @@
+// The window as it opens: today's date in the date boxes, the layout's initial states,
+// the first weather page, and what each page of the tabs shows.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <string>
+
+#include "app/layout.h"
+#include "app/weather_page.h"
+#include "platform/settings.h"
+#include "support/main_window_fixture.h"
+
+namespace {
+
+struct StartDate {
+  const char* name;
+  LocalDate today;
+  int month;     // the month selected at start
+  int day;       // the day selected at start
+  int dayItems;  // the items of the day box
+};
+
+class StartUpDateTest : public MainWindowTest, public testing::WithParamInterface<StartDate> {
+ protected:
+  LocalDate Today() override { return GetParam().today; }
+};
+
+TEST_P(StartUpDateTest, SelectsTodayClampedToTheMonthsDays) {
+  const StartDate& c = GetParam();
+  EXPECT_EQ(ComboEditText(kMainWindow, 月组合框), std::to_string(c.month));
+  EXPECT_EQ(ComboEditText(kMainWindow, 日组合框), std::to_string(c.day));
+  EXPECT_EQ(ComboItemCount(kMainWindow, 日组合框), c.dayItems);
+  EXPECT_EQ(ComboItemText(kMainWindow, 日组合框, c.dayItems - 1), std::to_string(c.dayItems));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, StartUpDateTest,
+                         testing::Values(StartDate{"LastOfJanuary", {2011, 1, 31}, 1, 31, 31},
+                                         StartDate{"LeapDay", {2012, 2, 29}, 2, 28, 28},
+                                         StartDate{"LastOfMarch", {2011, 3, 31}, 3, 31, 31},
+                                         StartDate{"LastOfApril", {2011, 4, 30}, 4, 30, 30},
+                                         StartDate{"FirstOfDecember", {2011, 12, 1}, 12, 1, 31}),
+                         [](const testing::TestParamInfo<StartDate>& info) {
+                           return std::string(info.param.name);
+                         });
+
+using StartUpTest = MainWindowTest;
+
+TEST_F(StartUpTest, TheFirstPageShownIsTheFixedWeatherPage) {
+  ASSERT_EQ(navigations.size(), 1u);
+  EXPECT_EQ(navigations[0], "http://" + WeatherMobileHost() + "/m/pn12/weather.htm");
+  EXPECT_EQ(BrowserAddress(kMainWindow, 浏览器), navigations[0]);
+}
+
+TEST_F(StartUpTest, TypedArrivalGoesOutPercentEncoded) {
+  typeInto(到站组合框, QStringLiteral("上海 a&b"));
+  ASSERT_EQ(ComboEditText(kMainWindow, 到站组合框), "上海 a&b"_gbk);
+  ShowWeatherPage();
+  ASSERT_EQ(navigations.size(), 2u);
+  EXPECT_EQ(navigations[1],
+            "http://" + WeatherHost() + "/weather/get.asp?city=%C9%CF%BA%A3%20a%26b");
+}
+
+TEST(WeatherPageAddressTest, EncodesEveryByteButLettersAndDigits) {
+  struct Case {
+    Text arrival;
+    Text query;  // what follows "city="
+  };
+  const Case cases[] = {
+      {"北京"_gbk, "%B1%B1%BE%A9"}, {"Abc09xyZ", "Abc09xyZ"},
+      {"a/b?c#d", "a%2Fb%3Fc%23d"}, {"x\r\nHost: y", "x%0D%0AHost%3A%20y"},
+      {"100%", "100%25"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WeatherPageAddress(c.arrival),
+              "http://" + WeatherHost() + "/weather/get.asp?city=" + c.query);
+  }
+  EXPECT_EQ(WeatherPageAddress(""), "http://" + WeatherMobileHost() + "/m/pn12/weather.htm");
+}
+
+TEST_F(StartUpTest, OpensWithTheLayoutsStates) {
+  for (UnitId box :
+       {全部选择框, 特快选择框, 直特选择框, 动车选择框, 快速选择框, 普快选择框, 临客选择框}) {
+    EXPECT_TRUE(IsChecked(kMainWindow, box)) << std::hex << box;
+  }
+  EXPECT_TRUE(IsChecked(kMainWindow, 全部单选框));
+  for (UnitId radio : {始发单选框, 终到单选框, 始终单选框, 过路单选框}) {
+    EXPECT_FALSE(IsChecked(kMainWindow, radio)) << std::hex << radio;
+  }
+  for (UnitId station : {发站组合框, 到站组合框}) {
+    EXPECT_TRUE(widgetAs<QComboBox>(station)->isEditable());
+    EXPECT_EQ(ComboEditText(kMainWindow, station), "");
+    EXPECT_EQ(ComboItemCount(kMainWindow, station), 0);
+  }
+  EXPECT_EQ(ComboItemCount(kMainWindow, 车次组合框), 0);
+  EXPECT_EQ(ComboSelection(kMainWindow, 车次组合框), -1);
+  EXPECT_EQ(ComboItemCount(kMainWindow, 月组合框), 12);
+  EXPECT_EQ(ListViewRowCount(kMainWindow, 列表框), 0);
+  EXPECT_EQ(TimerInterval(kMainWindow, 时钟1), 200);
+  EXPECT_FALSE(ControlVisible(kMainWindow, 超级链接框1));
+  EXPECT_FALSE(widget(超级链接框1)->isVisible());
+}
+
+TEST_F(StartUpTest, TheWholeInterfaceTakesTheOliveGreenScheme) {
+  const QColor face = QApplication::palette().color(QPalette::Window);
+  EXPECT_GT(face.green(), face.blue()) << "not a green-toned face";
+  EXPECT_EQ(window()->palette().color(QPalette::Window), face);
+  // A window made later takes the scheme too.
+  QWidget later;
+  EXPECT_EQ(later.palette().color(QPalette::Window), face);
+}
+
+TEST_F(StartUpTest, EachPageShowsOnlyItsOwnControls) {
+  // Every control on a page of the tabs, with its page.
+  std::vector<std::pair<UnitId, int>> paged;
+  for (const ControlLayout& control : MainWindowLayout().controls) {
+    if (control.parent == 主选择夹 && control.kind != ControlKind::Timer &&
+        control.id != 超级链接框1) {
+      paged.emplace_back(control.id, control.page);
+    }
+  }
+  for (int page : {2, 3, 1}) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    showPage(page);
+    for (const auto& [id, itsPage] : paged) {
+      EXPECT_EQ(widget(id)->isVisible(), itsPage == page) << std::hex << id;
+    }
+    EXPECT_TRUE(widget(跑马灯标签)->isVisible());
+    EXPECT_TRUE(widget(浏览器)->isVisible());
+    EXPECT_FALSE(widget(超级链接框1)->isVisible());
+  }
+}
+
+TEST_F(StartUpTest, TheDisclaimerCannotBeEdited) {
+  showPage(3);
+  auto* disclaimer = widgetAs<QPlainTextEdit>(编辑框1);
+  ASSERT_NE(disclaimer, nullptr);
+  const QString before = disclaimer->toPlainText();
+  clickAt(编辑框1, QPoint(40, 40));
+  QTest::keyClicks(disclaimer, QStringLiteral("xyz"));
+  EXPECT_EQ(disclaimer->toPlainText(), before);
+  EXPECT_TRUE(before.contains(QStringLiteral("软件声明")));
+  EXPECT_TRUE(disclaimer->isReadOnly());
+}
+
+}  // namespace
