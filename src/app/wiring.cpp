@@ -5,6 +5,8 @@
 #include "app/controls.h"
 #include "app/start_up.h"
 #include "app/travel_date.h"
+#include "lookup/station_suggestions.h"
+#include "lookup/train_list.h"
 #include "query/ticket_query.h"
 
 namespace {
@@ -27,6 +29,9 @@ const WiringRow kWiring[] = {
     {跑马灯标签, kEventLeftButtonUp, OnBannerClicked},
     // ---- Rows of the other subsystems: the station boxes and the train box (lookup),
     // ---- and the three query buttons (query).
+    {发站组合框, kEventEditChanged, OnDepartureStationEdited},
+    {到站组合框, kEventEditChanged, OnArrivalStationEdited},
+    {车次组合框, kEventListDropDown, LoadTrainList},
     {查询按钮, kEventClicked, OnQueryButtonClicked},
     {学生按钮, kEventClicked, OnStudentButtonClicked},
     {农民工按钮, kEventClicked, OnMigrantWorkerButtonClicked},
