@@ -234,20 +234,22 @@ TEST(HttpFetchRedirects, AtMostTen) {
   EXPECT_EQ(server.requests().size(), 11u);  // the request and ten redirects
 }
 
-// The cookie store is one per process and keyed by host, so every case below uses
-// cookie names of its own.
+// The cookie store is one per process and keyed by host, so every case below uses a
+// loopback address of its own, and 127.0.0.1 never receives a cookie in this program.
 std::string CookieOf(const RecordingServer& server, std::size_t request) {
   std::vector<RecordedRequest> requests = server.requests();
   return request < requests.size() ? requests[request].Header("Cookie") : "<no request>";
 }
 
 TEST(HttpFetchCookies, ComeBackToTheirHostOnly) {
-  RecordingServer first([](const RecordedRequest& r) {
-    if (r.requestLine.find("/set") != std::string::npos)
-      return RecordingServer::Response(200, "set", {"Set-Cookie: alpha=one; Path=/"});
-    return RecordingServer::Response(200, "plain");
-  });
-  RecordingServer second(Answer("other"), "127.0.0.2");
+  RecordingServer first(
+      [](const RecordedRequest& r) {
+        if (r.requestLine.find("/set") != std::string::npos)
+          return RecordingServer::Response(200, "set", {"Set-Cookie: alpha=one; Path=/"});
+        return RecordingServer::Response(200, "plain");
+      },
+      "127.0.0.3");
+  RecordingServer second(Answer("other"), "127.0.0.4");
   const std::string firstOrigin = "http://" + first.hostPort();
   HttpFetch(firstOrigin + "/set", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 10);
   HttpFetch(firstOrigin + "/again", Text("POST"), std::nullopt, std::nullopt, Text("b=2"), 10);
@@ -258,13 +260,15 @@ TEST(HttpFetchCookies, ComeBackToTheirHostOnly) {
 }
 
 TEST(HttpFetchCookies, DomainOfAnotherHostIsRefused) {
-  RecordingServer setter([](const RecordedRequest&) {
-    return RecordingServer::Response(
-        200, "x",
-        {"Set-Cookie: bravo=stolen; Domain=127.0.0.2; Path=/",
-         "Set-Cookie: charlie=wide; Domain=example.com; Path=/", "Set-Cookie: delta=kept"});
-  });
-  RecordingServer victim(Answer("y"), "127.0.0.2");
+  RecordingServer setter(
+      [](const RecordedRequest&) {
+        return RecordingServer::Response(
+            200, "x",
+            {"Set-Cookie: bravo=stolen; Domain=127.0.0.6; Path=/",
+             "Set-Cookie: charlie=wide; Domain=example.com; Path=/", "Set-Cookie: delta=kept"});
+      },
+      "127.0.0.5");
+  RecordingServer victim(Answer("y"), "127.0.0.6");
   HttpFetch("http://" + setter.hostPort() + "/", std::nullopt, std::nullopt, std::nullopt,
             std::nullopt, 10);
   HttpFetch("http://" + setter.hostPort() + "/", std::nullopt, std::nullopt, std::nullopt,
@@ -281,11 +285,13 @@ TEST(HttpFetchCookies, DomainOfAnotherHostIsRefused) {
 TEST(HttpFetchCookies, RecordedOnceMoreForTheWholeHost) {
   // Without a Path attribute the reply's own cookie covers its directory; the copy
   // stored under "http://" and the host covers every path of the host.
-  RecordingServer server([](const RecordedRequest& r) {
-    if (r.requestLine.find("/deep/page") != std::string::npos)
-      return RecordingServer::Response(200, "x", {"Set-Cookie: echo=1"});
-    return RecordingServer::Response(200, "y");
-  });
+  RecordingServer server(
+      [](const RecordedRequest& r) {
+        if (r.requestLine.find("/deep/page") != std::string::npos)
+          return RecordingServer::Response(200, "x", {"Set-Cookie: echo=1"});
+        return RecordingServer::Response(200, "y");
+      },
+      "127.0.0.7");
   const std::string origin = "http://" + server.hostPort();
   HttpFetch(origin + "/deep/page", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 10);
   HttpFetch(origin + "/elsewhere", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 10);
@@ -295,12 +301,14 @@ TEST(HttpFetchCookies, RecordedOnceMoreForTheWholeHost) {
 }
 
 TEST(HttpFetchCookies, ValueWithoutEqualsSignChangesNothing) {
-  RecordingServer server([](const RecordedRequest& r) {
-    if (r.requestLine.find("/first") != std::string::npos)
-      return RecordingServer::Response(200, "first",
-                                       {"Set-Cookie: foxtrotlonely", "Set-Cookie: golf=2"});
-    return RecordingServer::Response(200, "second");
-  });
+  RecordingServer server(
+      [](const RecordedRequest& r) {
+        if (r.requestLine.find("/first") != std::string::npos)
+          return RecordingServer::Response(200, "first",
+                                           {"Set-Cookie: foxtrotlonely", "Set-Cookie: golf=2"});
+        return RecordingServer::Response(200, "second");
+      },
+      "127.0.0.8");
   const std::string origin = "http://" + server.hostPort();
   EXPECT_EQ(AsString(HttpFetch(origin + "/first", std::nullopt, std::nullopt, std::nullopt,
                                std::nullopt, 10)),

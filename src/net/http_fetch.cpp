@@ -87,7 +87,9 @@ int HttpWorker(FetchHandoff* record) {
     HttpClose(session);
     return 0;
   }
-  if (sent == HttpSendOutcome::kTooLarge) {  // an endless body is a failure, not a reply
+  // An endless body, or an exchange that the deadline or the abandonment cut, is a
+  // failure rather than a reply.
+  if (sent == HttpSendOutcome::kTooLarge || sent == HttpSendOutcome::kCut) {
     HttpClose(http);
     HttpClose(connection);
     HttpClose(session);

@@ -408,7 +408,13 @@ HttpSendOutcome HttpSendRequest(HttpRequest* request, const std::string& headerT
     request->body.shrink_to_fit();
     return HttpSendOutcome::kTooLarge;
   }
-  (void)code;  // a transfer cut short keeps the bytes it delivered
+  const std::atomic<bool>* cancel = request->connection->session->cancel;
+  if (code == CURLE_OPERATION_TIMEDOUT || code == CURLE_ABORTED_BY_CALLBACK ||
+      (cancel && cancel->load())) {
+    request->body.clear();
+    return HttpSendOutcome::kCut;
+  }
+  // Any other transfer cut short keeps the bytes it delivered.
   return request->answered ? HttpSendOutcome::kAnswered : HttpSendOutcome::kFailed;
 }
 

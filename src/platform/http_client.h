@@ -40,6 +40,7 @@ enum class HttpSendOutcome {
   kAnswered,  // a response came, perhaps cut short
   kFailed,    // no response: unreachable, refused, cancelled before an answer
   kTooLarge,  // the body passed kHttpBodyLimit
+  kCut,       // the deadline passed or the session was cancelled during the exchange
 };
 
 // Sends the request with `headerText` (lines ending in CR LF) and, when `body` is given,

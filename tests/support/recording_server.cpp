@@ -176,7 +176,7 @@ int RecordingServer::port() const {
 }
 
 std::string RecordingServer::hostPort() const {
-  return "127.0.0.1:" + std::to_string(port_);
+  return address_ + ":" + std::to_string(port_);
 }
 
 std::vector<RecordedRequest> RecordingServer::requests() const {
