@@ -17,7 +17,10 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run:
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  echo "make run needs a display (DISPLAY and WAYLAND_DISPLAY are both empty)." >&2; exit 1; fi
+	@$(MAKE) --no-print-directory build
 	@bash tools/run.sh $(BUILD)
 
 test: build
