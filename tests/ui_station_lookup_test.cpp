@@ -23,6 +23,7 @@
 
 #include "support/main_window_fixture.h"
 #include "support/recording_server.h"
+#include "support/sample_service.h"
 
 namespace {
 
@@ -315,6 +316,68 @@ TEST_F(StationLookupTest, LettersTypedWhileEarlierRequestsWaitRunNested) {
   typeInto(发站组合框, "z");
   EXPECT_EQ(ComboEditText(kMainWindow, 发站组合框), "bjxyz");
   EXPECT_EQ(items(发站组合框), Gbk({"BJXYZ-1", "BJXYZ-2"}));
+}
+
+// The whole road through the real window against the sample service: suggestions for
+// both stations, a train from the train list, and the query for that train.
+class LookupEndToEndTest : public MainWindowTest {
+ protected:
+  LookupEndToEndTest() { service_.PointProgramHere(); }
+
+  // The index of the first item of `box` that `wanted` (UTF-8) is, or -1.
+  static int indexOf(UnitId box, const std::string& wanted) {
+    for (int i = 0; i < ComboItemCount(kMainWindow, box); ++i) {
+      if (ComboItemText(kMainWindow, box, i) == GbkFromUtf8(wanted)) return i;
+    }
+    return -1;
+  }
+
+  // Types `letters` into an empty box, checks that `station` is suggested and picks it.
+  void pickSuggested(UnitId box, const QString& letters, const std::string& station) {
+    typeInto(box, letters);
+    EXPECT_EQ(ComboEditText(kMainWindow, box), letters.toStdString());
+    const int index = indexOf(box, station);
+    ASSERT_GE(index, 0) << station;
+    pickItem(box, index);
+    EXPECT_EQ(ComboEditText(kMainWindow, box), GbkFromUtf8(station));
+  }
+
+ private:
+  SampleService service_;
+};
+
+TEST_F(LookupEndToEndTest, TypePickOpenTheTrainListAndQuery) {
+  // The suggestions follow every further letter: the caret stays at the end of the text.
+  typeInto(发站组合框, "bj");
+  ASSERT_GE(indexOf(发站组合框, "北京"), 0);
+  ASSERT_GE(indexOf(发站组合框, "北京西"), 0);
+  typeInto(发站组合框, "x");
+  EXPECT_EQ(ComboEditText(kMainWindow, 发站组合框), "bjx");
+  EXPECT_EQ(indexOf(发站组合框, "北京"), -1);
+  EXPECT_GE(indexOf(发站组合框, "北京西"), 0);
+  QTest::keyClick(widgetAs<QComboBox>(发站组合框)->lineEdit(), Qt::Key_Backspace);
+  EXPECT_EQ(ComboEditText(kMainWindow, 发站组合框), "bj");
+  SetComboEditText(kMainWindow, 发站组合框, "");
+  ComboRemoveAllItems(kMainWindow, 发站组合框);
+
+  pickSuggested(发站组合框, "bj", "北京");
+  pickSuggested(到站组合框, "sh", "上海");
+
+  openDropDown(车次组合框);
+  ASSERT_GT(ComboItemCount(kMainWindow, 车次组合框), 0);
+  const int last = ComboItemCount(kMainWindow, 车次组合框) - 1;
+  const Text entry = ComboItemText(kMainWindow, 车次组合框, last);
+  const Text code = entry.substr(0, entry.find("（"_gbk));
+  ASSERT_FALSE(code.empty()) << entry;
+  pickItem(车次组合框, last);
+  EXPECT_EQ(ComboSelection(kMainWindow, 车次组合框), last);
+
+  click(查询按钮);
+  ASSERT_TRUE(waitUntil([] { return ListViewRowCount(kMainWindow, 列表框) > 0; }));
+  ASSERT_EQ(ListViewRowCount(kMainWindow, 列表框), 1);
+  EXPECT_EQ(ListViewCell(kMainWindow, 列表框, 0, 1), code);
+  EXPECT_EQ(ListViewCell(kMainWindow, 列表框, 0, 2), "北京"_gbk);
+  EXPECT_EQ(ListViewCell(kMainWindow, 列表框, 0, 3), "上海"_gbk);
 }
 
 }  // namespace
