@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <functional>
@@ -427,6 +428,17 @@ TEST_F(SampleServiceTest, StationNamesByInitials) {
     }
     EXPECT_TRUE(included);
   }
+  // Stations whose initials are exactly the input come before longer ones: 湛江 (ZJ)
+  // before 张家口 (ZJK).
+  std::vector<std::string> zj;
+  for (const Option& option :
+       Options(Get("/TrainQuery/autocomplete.do?method=getStationName&inputValue=ZJ").body)) {
+    zj.push_back(option.text);
+  }
+  auto zhanjiang = std::find(zj.begin(), zj.end(), "湛江");
+  auto zhangjiakou = std::find(zj.begin(), zj.end(), "张家口");
+  ASSERT_NE(zhangjiakou, zj.end());
+  EXPECT_LT(zhanjiang, zhangjiakou);
   // Many stations share a first initial; the list stays short.
   Reply many = Get("/TrainQuery/autocomplete.do?method=getStationName&inputValue=Z");
   EXPECT_GT(Options(many.body).size(), 5u);
