@@ -71,12 +71,12 @@ std::string OptionReply(const std::vector<std::string>& names) {
 class FakeCompletion {
  public:
   void SetReply(const std::string& inputValue, const std::string& body) {
-    std::lock_guard lock(mutex_);
-    replies_[inputValue] = body;
+    SetRawResponse(inputValue, RecordingServer::Response(200, body));
   }
-  void SetDefaultReply(const std::string& body) {
+  // The exact bytes to answer with; nothing at all closes the connection unanswered.
+  void SetRawResponse(const std::string& inputValue, const std::string& raw) {
     std::lock_guard lock(mutex_);
-    defaultReply_ = body;
+    responses_[inputValue] = raw;
   }
   // The reply to `inputValue` waits (at most a few seconds) until `other` was answered.
   void HoldUntilAnswered(const std::string& inputValue, const std::string& other) {
@@ -100,19 +100,18 @@ class FakeCompletion {
       const std::string other = hold->second;
       changed_.wait_for(lock, std::chrono::seconds(5), [&] { return answered_.count(other) != 0; });
     }
-    auto reply = replies_.find(value);
-    const std::string body = reply != replies_.end() ? reply->second : defaultReply_;
+    auto response = responses_.find(value);
     answered_.insert(value);
     changed_.notify_all();
-    return RecordingServer::Response(200, body);
+    return response != responses_.end() ? response->second
+                                        : RecordingServer::Response(200, "<complete></complete>");
   }
 
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::map<std::string, std::string> replies_;
+  std::map<std::string, std::string> responses_;
   std::map<std::string, std::string> holds_;
-  std::string defaultReply_ = "<complete></complete>";
   std::set<std::string> received_;
   std::set<std::string> answered_;
 };
@@ -141,27 +140,11 @@ class StationLookupTest : public MainWindowTest {
     return texts;
   }
 
-  // Real key events into the box's edit field; a character beyond ASCII arrives as a
-  // key event carrying its text, as an input method delivers it.
-  void typeKeys(UnitId box, const QString& keys) {
-    for (const QChar key : keys) {
-      if (key.unicode() < 0x80) {
-        typeInto(box, QString(key));
-        continue;
-      }
-      auto* combo = widgetAs<QComboBox>(box);
-      ASSERT_NE(combo, nullptr);
-      combo->setFocus(Qt::OtherFocusReason);
-      QTest::sendKeyEvent(QTest::Click, combo->lineEdit(), Qt::Key_unknown, QString(key),
-                          Qt::NoModifier);
-    }
-  }
-
   // Puts `utf8` into the box's edit field as the program would (no event), then types
   // `keys` with real key events.
   void typeAfter(UnitId box, const std::string& utf8, const QString& keys) {
     SetComboEditText(kMainWindow, box, GbkFromUtf8(utf8));
-    typeKeys(box, keys);
+    typeInto(box, keys);
   }
 
   FakeCompletion service;
@@ -248,22 +231,25 @@ TEST_F(StationLookupTest, RequestCarriesUpperCaseLettersTheDateAndTheSeed) {
 TEST_F(StationLookupTest, ReplyFillsTheListOfTheBoxTypedInto) {
   struct Case {
     const char* name;
-    std::string reply;
+    std::string response;  // raw
     std::vector<std::string> items;
   };
+  const auto ok = [](const std::string& body) { return RecordingServer::Response(200, body); };
   const Case cases[] = {
-      {"elements back to back", OptionReply({"北京", "北京西"}), {"北京", "北京西"}},
+      {"elements back to back", ok(OptionReply({"北京", "北京西"})), {"北京", "北京西"}},
       {"white space between the elements",
-       "<?xml version=\"1.0\"?>\n<complete>\n<option value=\"BJP\">北京</option>\n"
-       "<option value=\"BXP\">北京西</option>\n</complete>\n",
+       ok("<?xml version=\"1.0\"?>\n<complete>\n<option value=\"BJP\">北京</option>\n"
+          "<option value=\"BXP\">北京西</option>\n</complete>\n"),
        {"北京", "北京西"}},
-      {"an empty body", "", {}},
-      {"no end marker", "<complete><option>北京</option>", {}},
+      {"names kept as sent", ok(OptionReply({" 北京 ", "", "A&amp;B"})), {" 北京 ", "", "A&amp;B"}},
+      {"an empty body", ok(""), {}},
+      {"no end marker", ok("<complete><option>北京</option>"), {}},
+      {"no answer at all", "", {}},
   };
   ComboAddItem(kMainWindow, 到站组合框, "上海"_gbk);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    service.SetReply("BJ", c.reply);
+    service.SetRawResponse("BJ", c.response);
     ComboAddItem(kMainWindow, 发站组合框, "旧站"_gbk);
     typeAfter(发站组合框, "b", "j");
 
