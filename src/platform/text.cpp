@@ -3,8 +3,8 @@
 // Searches walk the text one character at a time from their start position: one
 // byte for a byte below 0x80, two for a byte of 0x80 or above. To stay fast on long
 // replies the case-sensitive search jumps with memchr to the next byte equal to the
-// marker's first byte and then walks the characters up to it, so it never compares
-// at a position the walk would step over.
+// marker's first byte and checks from the bytes before it whether the walk would
+// reach it, so it never compares at a position the walk steps over.
 #include "platform/text.h"
 
 #include <charconv>
@@ -52,8 +52,8 @@ bool IsCharStart(const unsigned char* s, std::size_t known, std::size_t x) {
 
 // 0-based position of the first match at or after the 0-based character start
 // `start`, or npos. Candidates come from memchr on the marker's first byte; a
-// candidate on the second byte of a character is skipped. Each byte is looked at a
-// bounded number of times, so the search stays linear.
+// candidate on the second byte of a character is skipped. The alignment checks look
+// at each byte of the text at most once.
 std::size_t FindFrom(const Text& text, const Text& marker, std::size_t start) {
   const std::size_t n = text.size(), m = marker.size();
   const unsigned char* s = reinterpret_cast<const unsigned char*>(text.data());
