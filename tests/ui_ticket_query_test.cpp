@@ -72,20 +72,9 @@ class QueryWindowTest : public MainWindowTest {
     EXPECT_TRUE(waitUntil([&] { return ControlCaption(kMainWindow, 信息标签) != marker; }));
   }
 
-  // Types `text` into the edit field of a station box with real key events, one per
-  // character; Chinese characters arrive as the text of their key events, as from an
-  // input method.
-  void typeText(UnitId combo, const QString& text) {
-    QLineEdit* edit = widgetAs<QComboBox>(combo)->lineEdit();
-    edit->setFocus();
-    for (const QChar character : text) {
-      QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(character), Qt::NoModifier);
-    }
-  }
-
   void fillStations(const QString& departure, const QString& arrival) {
-    typeText(发站组合框, departure);
-    typeText(到站组合框, arrival);
+    typeInto(发站组合框, departure);
+    typeInto(到站组合框, arrival);
   }
 
   // Empties the edit field of a station box with real keys.
@@ -391,7 +380,7 @@ TEST_F(TicketQueryWindowTest, SummaryAndWeatherUseTheStationsShownAfterTheReply)
   setOnTicketRequest([&held] { held.hold(); });
   WhileHeld(held, [this] {
     clearBox(到站组合框);
-    typeText(到站组合框, "广州");
+    typeInto(到站组合框, "广州");
   });
   const std::string body = query(查询按钮);
   EXPECT_EQ(FormValue(body, "arriveStation_ticketLeft"), "%E4%B8%8A%E6%B5%B7");  // 上海
