@@ -8,8 +8,12 @@
 //  - otherwise at most `capacity` units are written and the result is the number
 //    written, or 0 when `capacity` is too small (nothing useful is written then).
 // Invalid input never fails: invalid UTF-8 becomes U+FFFD (one per maximal
-// invalid subpart), a character that CP936 cannot represent becomes "?", and an
-// incomplete or unmapped GBK sequence becomes "?" (U+003F).
+// invalid subpart), a character that CP936 cannot represent becomes "?" (one per
+// code point; a lone surrogate too, and U+FFFD to UTF-8), and an incomplete or
+// unmapped GBK sequence becomes "?" (U+003F): a lead byte (81-FE) with a trail byte
+// (40-7E, 80-FE) is one sequence, a lead byte without one is a sequence of one byte.
+// The GBK mapping is glibc's CP936 (0x80 is the euro sign; the user-defined areas
+// have no mapping).
 #pragma once
 
 #include <cstdint>
