@@ -36,7 +36,7 @@ struct Rgb {
 };
 
 struct FontSpec {
-  Text face;            // e.g. "宋体"_gbk
+  Text face;  // e.g. "宋体"_gbk
   int points = 9;
   int characterHeight = 12;  // pixels
   bool bold = false;
@@ -51,23 +51,23 @@ struct ListColumn {
 struct ControlLayout {
   UnitId id = 0;
   ControlKind kind = ControlKind::TransparentLabel;
-  Text name;           // the control's Chinese name, GBK
-  UnitId parent = 0;   // 0: the window itself
-  int page = 0;        // 1-based page of a tabbed-container parent, 0 otherwise
+  Text name;          // the control's Chinese name, GBK
+  UnitId parent = 0;  // 0: the window itself
+  int page = 0;       // 1-based page of a tabbed-container parent, 0 otherwise
   int left = 0, top = 0, width = 0, height = 0;
   Text caption;
   std::optional<Rgb> textColour;
   std::optional<Rgb> background;
   std::optional<FontSpec> font;
   bool visible = true;
-  bool checked = false;              // check box, radio button
+  bool checked = false;  // check box, radio button
   ComboStyle comboStyle = ComboStyle::PickOnly;
-  std::vector<Text> items;           // combo box
-  int selection = -1;                // combo box
-  int timerInterval = 0;             // timer
-  std::vector<Text> pageCaptions;    // tabbed container
-  std::vector<ListColumn> columns;   // list view
-  Text linkTarget;                   // hyperlink box
+  std::vector<Text> items;          // combo box
+  int selection = -1;               // combo box
+  int timerInterval = 0;            // timer
+  std::vector<Text> pageCaptions;   // tabbed container
+  std::vector<ListColumn> columns;  // list view
+  Text linkTarget;                  // hyperlink box
   bool multiLine = false, readOnly = false, verticalScrollBar = false, wordWrap = false;
   bool handPointer = false;
 };

@@ -25,6 +25,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWebEngineView>
 #include <chrono>
 #include <cstdio>
@@ -61,6 +62,7 @@ struct ControlRecord {
   Text caption;
   Text linkTarget;
   Text browserAddress;
+  QUrl pendingLoad;  // a browser's address waiting for the window's first paint
   int interval = 0;
 };
 
@@ -269,7 +271,13 @@ Built CreateControl(WindowId windowId, QWidget* window, const ControlLayout& lay
       break;
     }
     case ControlKind::WebBrowser: {
-      built.widget = new QWebEngineView;
+      // The web view itself comes into this holder after the window's first paint.
+      auto* holder = new QWidget;
+      auto* fill = new QVBoxLayout(holder);
+      fill->setContentsMargins(0, 0, 0, 0);
+      holder->setAutoFillBackground(true);
+      SetRole(holder, QPalette::Window, Qt::white);
+      built.widget = holder;
       break;
     }
     case ControlKind::Button: {
@@ -433,6 +441,42 @@ bool LayoutIsSound(const WindowLayout& layout) {
   return true;
 }
 
+// Starting the web engine takes longer than building and painting the rest of the window,
+// so each browser control gets its web view right after the window's first paint: the
+// window shows at once, and the view then loads the address it was given meanwhile.
+class WebViewStarter : public QObject {
+ public:
+  WebViewStarter(WindowId window, QWidget* widget) : QObject(widget), window_(window) {
+    widget->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      watched->removeEventFilter(this);
+      const WindowId window = window_;
+      QTimer::singleShot(0, [window] { StartWaitingLoads(window); });
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  static void StartWaitingLoads(WindowId window) {
+    WindowRecord* record = FindWindow(window);
+    if (record == nullptr) return;
+    for (auto& [id, control] : record->controls) {
+      if (control.kind != ControlKind::WebBrowser || control.widget.isNull()) continue;
+      auto* view = new QWebEngineView(control.widget);
+      control.widget->layout()->addWidget(view);
+      view->show();
+      if (!control.pendingLoad.isEmpty()) view->setUrl(control.pendingLoad);
+      control.pendingLoad = QUrl();
+    }
+  }
+
+  WindowId window_;
+};
+
 // When the environment asks for it, the first paint of the window is announced on the
 // standard output with the monotonic clock's reading, and the window is closed. Used
 // by the start-up benchmark; inert otherwise.
@@ -585,6 +629,7 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
 
   const WindowId id = layout.id;
   QObject::connect(window, &QObject::destroyed, [id] { ForgetWindow(id); });
+  new WebViewStarter(id, window);
   if (std::getenv("QUENLOR_EXIT_AFTER_FIRST_PAINT") != nullptr) new FirstPaintProbe(window);
   state.windows[id] = std::move(record);
 
@@ -839,10 +884,17 @@ void BrowserNavigate(WindowId window, UnitId browser, const Text& address) {
     State().navigationRecorder(address);
     return;
   }
-  auto* view = qobject_cast<QWebEngineView*>(record->widget.data());
-  if (view == nullptr) return;
+  if (record->widget.isNull()) return;
   const QByteArray encoded(address.data(), static_cast<qsizetype>(address.size()));
-  view->setUrl(QUrl::fromEncoded(encoded, QUrl::TolerantMode));
+  const QUrl url = QUrl::fromEncoded(encoded, QUrl::TolerantMode);
+  // Until the web view exists (it starts after the window's first paint) the address
+  // waits; the view loads it as soon as it is made.
+  auto* view = record->widget->findChild<QWebEngineView*>();
+  if (view == nullptr) {
+    record->pendingLoad = url;
+    return;
+  }
+  view->setUrl(url);
 }
 
 Text BrowserAddress(WindowId window, UnitId browser) {

@@ -16,14 +16,14 @@
 
 // Event numbers, as the wiring table names them.
 enum ControlEvent : int {
-  kEventCreated = 0,          // window: raised once, after every control exists, before showing
-  kEventClicked = 0,          // button, check box (after the box toggled itself)
-  kEventListItemSelected = 0, // combo box: the user picked an item and the pick took effect
-  kEventTick = 0,             // timer
-  kEventEditChanged = 1,      // combo box: the user changed the text of the edit field
-  kEventListDropDown = 2,     // combo box: the list is about to open (it opens after the handler)
-  kEventLeftButtonUp = -2,    // any control: x, y in client coordinates, keys
-  kEventMouseMove = -6,       // any control: x, y in client coordinates, keys
+  kEventCreated = 0,           // window: raised once, after every control exists, before showing
+  kEventClicked = 0,           // button, check box (after the box toggled itself)
+  kEventListItemSelected = 0,  // combo box: the user picked an item and the pick took effect
+  kEventTick = 0,              // timer
+  kEventEditChanged = 1,       // combo box: the user changed the text of the edit field
+  kEventListDropDown = 2,      // combo box: the list is about to open (it opens after the handler)
+  kEventLeftButtonUp = -2,     // any control: x, y in client coordinates, keys
+  kEventMouseMove = -6,        // any control: x, y in client coordinates, keys
 };
 
 // Key-state bits passed with mouse events.
