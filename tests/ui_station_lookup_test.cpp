@@ -260,6 +260,19 @@ TEST_F(StationLookupTest, ReplyFillsTheListOfTheBoxTypedInto) {
   }
 }
 
+TEST_F(StationLookupTest, PickingASuggestionStartsNoRequest) {
+  // Names of Latin letters only would pass the letter test if picking raised the edit
+  // event: the pick must leave the list and the service alone.
+  service.SetReply("SH", OptionReply({"Shanghai", "Shenzhen"}));
+  typeInto(到站组合框, "sh");
+  ASSERT_EQ(items(到站组合框), Gbk({"Shanghai", "Shenzhen"}));
+
+  pickItem(到站组合框, 1);
+  EXPECT_EQ(ComboEditText(kMainWindow, 到站组合框), "Shenzhen");
+  EXPECT_EQ(items(到站组合框), Gbk({"Shanghai", "Shenzhen"}));
+  EXPECT_EQ(requests().size(), 1u);
+}
+
 // Runs `action` once from the event loop as soon as `ready` holds.
 void WhenReady(QObject* owner, std::function<bool()> ready, std::function<void()> action) {
   auto* timer = new QTimer(owner);
