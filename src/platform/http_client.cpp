@@ -220,10 +220,10 @@ curl_slist* HeaderList(const std::string& headerText, const Hop& hop, bool proxi
   return list;
 }
 
-// Performs one hop on `easy`. Returns the resolved Location of a redirect worth
+// Performs one hop. Returns the resolved Location of a redirect worth
 // following, or "" when this hop's response is the final one.
-std::string PerformHop(CURL* easy, HttpRequest* request, const Hop& hop,
-                       const std::string& headerText, const std::string* body, CURLcode* code) {
+std::string PerformHop(HttpRequest* request, const Hop& hop, const std::string& headerText,
+                       const std::string* body, CURLcode* code, long* status) {
   HttpConnection* connection = request->connection;
   HttpSession* session = connection->session;
   *code = CURLE_OPERATION_TIMEDOUT;
@@ -235,7 +235,12 @@ std::string PerformHop(CURL* easy, HttpRequest* request, const Hop& hop,
     *code = CURLE_URL_MALFORMAT;
     return "";
   }
-  curl_easy_reset(easy);
+  CURL* easy = curl_easy_init();  // a handle of its own per hop: no connection is kept
+  if (!easy) {
+    curl_url_cleanup(url);
+    *code = CURLE_OUT_OF_MEMORY;
+    return "";
+  }
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_SHARE, Share().handle());
   curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // the cookie engine, over the shared store
@@ -298,18 +303,16 @@ std::string PerformHop(CURL* easy, HttpRequest* request, const Hop& hop,
   request->headerBlockTooLarge = false;
   *code = curl_easy_perform(easy);
 
-  long status = 0;
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-  request->answered = request->answered || status != 0;
+  *status = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, status);
+  request->answered = request->answered || *status != 0;
   std::string location;
-  if (*code == CURLE_OK && status >= 300 && status < 400) {
+  if (*code == CURLE_OK && *status >= 300 && *status < 400) {
     char* next = nullptr;
     if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &next) == CURLE_OK && next) location = next;
   }
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
-  curl_easy_setopt(easy, CURLOPT_PROXYHEADER, nullptr);
+  curl_easy_cleanup(easy);
   curl_slist_free_all(headers);
-  curl_easy_setopt(easy, CURLOPT_CURLU, nullptr);
   curl_url_cleanup(url);
   return location;
 }
@@ -385,8 +388,6 @@ HttpRequest* HttpOpenRequest(HttpConnection* connection, const std::string& verb
 HttpSendOutcome HttpSendRequest(HttpRequest* request, const std::string& headerText,
                                 const std::string* body) {
   if (!request) return HttpSendOutcome::kFailed;
-  CURL* easy = curl_easy_init();
-  if (!easy) return HttpSendOutcome::kFailed;
   Hop hop;
   hop.host = request->connection->host;
   hop.port = request->connection->port;
@@ -396,13 +397,11 @@ HttpSendOutcome HttpSendRequest(HttpRequest* request, const std::string& headerT
   hop.withCredentials = true;
   CURLcode code = CURLE_OK;
   for (int redirects = 0;; ++redirects) {
-    std::string location = PerformHop(easy, request, hop, headerText, body, &code);
-    if (location.empty() || redirects == kMaxRedirects) break;
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    std::string location = PerformHop(request, hop, headerText, body, &code, &status);
+    if (location.empty() || redirects == kMaxRedirects) break;
     if (!NextHop(location, status, hop)) break;
   }
-  curl_easy_cleanup(easy);
   if (request->tooLarge) {
     request->body.clear();
     request->body.shrink_to_fit();

@@ -1,6 +1,7 @@
 #include "platform/worker_wait.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -39,9 +40,7 @@ void MarkEnded(WorkerThreadState& state) {
     // Posted, never called directly: the loop belongs to the waiting thread. The waiter
     // pointer is cleared under this mutex before the loop goes away, and a loop's pending
     // posted events go with it.
-    QEventLoop* loop = state.waiter;
-    QMetaObject::invokeMethod(
-        loop, [loop] { loop->quit(); }, Qt::QueuedConnection);
+    QCoreApplication::postEvent(state.waiter, new QEvent(QEvent::Quit));
   }
   state.endedSignal.notify_all();
 }

@@ -1,0 +1,183 @@
+// HttpFetch of a 16 KiB body from a loopback server, beside bare libcurl requests of the
+// same URL made in the same process: on the calling thread, and on a new thread that the
+// caller joins. Then the largest gap between two ticks of a 200 ms timer on the calling
+// thread while a reply takes 3 seconds.
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/http_fetch.h"
+#include "support/report.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A loopback server answering every request with `body` after `delay`, one connection
+// at a time.
+class BodyServer {
+ public:
+  BodyServer(std::string body, std::chrono::milliseconds delay)
+      : body_(std::move(body)), delay_(delay) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int yes = 1;
+    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 64);
+    socklen_t length = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~BodyServer() {
+    stopping_ = true;
+    thread_.join();
+    ::close(listener_);
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/body"; }
+
+ private:
+  void Serve() {
+    const std::string response = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                                 std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" +
+                                 body_;
+    while (!stopping_) {
+      pollfd p{listener_, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) continue;
+      std::string request;
+      char buffer[4096];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        pollfd c{client, POLLIN, 0};
+        if (::poll(&c, 1, 2000) <= 0) break;
+        ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        request.append(buffer, static_cast<std::size_t>(n));
+      }
+      if (delay_.count() > 0) std::this_thread::sleep_for(delay_);
+      std::size_t sent = 0;
+      while (sent < response.size()) {
+        ssize_t n = ::send(client, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += static_cast<std::size_t>(n);
+      }
+      ::shutdown(client, SHUT_WR);
+      pollfd c{client, POLLIN, 0};
+      while (::poll(&c, 1, 200) > 0 && ::recv(client, buffer, sizeof buffer, 0) > 0) {
+      }
+      ::close(client);
+    }
+  }
+
+  std::string body_;
+  std::chrono::milliseconds delay_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
+
+// One bare libcurl GET of `url`, with a handle of its own, as the baselines.
+std::size_t BareRequest(const std::string& url) {
+  std::string body;
+  CURL* easy = curl_easy_init();
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_PROXY, "");
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+  curl_easy_perform(easy);
+  curl_easy_cleanup(easy);
+  return body.size();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double MicrosecondsOf(const std::function<void()>& work) {
+  auto start = Clock::now();
+  work();
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+void CompareWithBareRequests() {
+  BodyServer server(std::string(16 * 1024, 'q'), std::chrono::milliseconds(0));
+  const std::string url = server.url();
+  const int rounds = 300;
+  std::vector<double> fetch, bare, bareThread;
+  std::size_t bytes = 0;
+  for (int i = 0; i < 20; ++i) {  // warm-up
+    bytes += HttpFetch(url, Text("GET")).size();
+    bytes += BareRequest(url);
+  }
+  // Interleaved, so that drift of the machine touches all three alike.
+  for (int i = 0; i < rounds; ++i) {
+    fetch.push_back(MicrosecondsOf([&] { bytes += HttpFetch(url, Text("GET")).size(); }));
+    bare.push_back(MicrosecondsOf([&] { bytes += BareRequest(url); }));
+    bareThread.push_back(MicrosecondsOf([&] {
+      std::thread worker([&] { bytes += BareRequest(url); });
+      worker.join();
+    }));
+  }
+  if (bytes != static_cast<std::size_t>(3 * rounds + 40) * 16 * 1024)
+    std::fprintf(stderr, "warning: some requests came back short\n");
+  const double f = Median(fetch), b = Median(bare), t = Median(bareThread);
+  ReportFigure("http_fetch_16k_vs_bare_request", f, "bare libcurl, calling thread", b, "<= 1.5x",
+               "us");
+  ReportFigure("http_fetch_16k_vs_bare_request_on_thread", f, "bare libcurl, joined thread", t,
+               "<= 1.2x", "us");
+}
+
+void TimerGapDuringSlowReply() {
+  BodyServer server("slow", std::chrono::milliseconds(3000));
+  QTimer ticker;
+  QElapsedTimer sinceTick;
+  qint64 largestGap = 0;
+  ticker.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&ticker, &QTimer::timeout,
+                   [&] { largestGap = std::max(largestGap, sinceTick.restart()); });
+  ticker.start(200);
+  sinceTick.start();
+  ByteSet body = HttpFetch(server.url(), Text("GET"), std::nullopt, std::nullopt, std::nullopt, 10);
+  largestGap = std::max(largestGap, sinceTick.elapsed());
+  ticker.stop();
+  if (body.size() != 4) std::fprintf(stderr, "warning: the slow reply did not come back\n");
+  ReportFigure("timer_gap_during_3s_reply", static_cast<double>(largestGap), "timer interval",
+               200.0, "<= 250 ms", "ms");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  CompareWithBareRequests();
+  TimerGapDuringSlowReply();
+  return 0;
+}
