@@ -1,5 +1,5 @@
-// A small HTTP/1.1 server on the loopback interface: one request per connection,
-// each connection on its own thread, the reply closing the connection.
+// The service's HTTP front, over cpp-httplib: it listens on the loopback interface
+// only and hands every request to one handler.
 #pragma once
 
 #include <signal.h>
@@ -29,10 +29,8 @@ struct HttpResponse {
 
 using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
 
-// A listening socket on 127.0.0.1:`port` (0: a free port chosen by the system), or -1.
-int ListenOnLoopback(int port);
-// The port a listening socket is bound to.
-int BoundPort(int listenFd);
-// Answers connections with `handler` until one of the signals in `stopSignals`
-// arrives; the caller has blocked them on every thread.
-void ServeUntilSignal(int listenFd, const HttpHandler& handler, const sigset_t& stopSignals);
+// Serves `handler` on 127.0.0.1:`port` (0: a free port chosen by the system) until one
+// of `stopSignals` arrives; the caller has blocked them on every thread. `onListening`
+// gets the bound port once the socket listens. False when the port cannot be bound.
+bool ServeOnLoopback(int port, const HttpHandler& handler, const sigset_t& stopSignals,
+                     const std::function<void(int boundPort)>& onListening);

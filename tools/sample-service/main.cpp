@@ -146,15 +146,14 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  int listenFd = ListenOnLoopback(port);
-  if (listenFd < 0) {
+  const bool served = ServeOnLoopback(port, Route, stopSignals, [](int boundPort) {
+    std::printf("listening on 127.0.0.1:%d\n", boundPort);
+    std::fflush(stdout);
+  });
+  if (!served) {
     std::fprintf(stderr, "cannot listen on 127.0.0.1:%d\n", port);
     return 1;
   }
-  std::printf("listening on 127.0.0.1:%d\n", BoundPort(listenFd));
-  std::fflush(stdout);
-
-  ServeUntilSignal(listenFd, Route, stopSignals);
   // Connection threads that are still stuck on a silent peer end with the process.
   std::fflush(stdout);
   _exit(0);
