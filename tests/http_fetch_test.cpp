@@ -11,6 +11,7 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/worker_wait.h"
@@ -350,6 +351,78 @@ TEST(HttpFetchNesting, InnerCallReturnsFirst) {
   returned.push_back(AsString(
       HttpFetch(origin + "/outer", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 20)));
   EXPECT_THAT(returned, ElementsAre("inner body", "outer body"));
+}
+
+}  // namespace
+
+namespace {
+
+// Restores an environment variable when the case ends.
+struct ScopedEnvironment {
+  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnvironment() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(HttpFetchRouting, ProxyOnlyWhenGivenNeverFromTheEnvironment) {
+  RecordingServer proxy(Answer("via proxy"));
+  RecordingServer direct(Answer("direct"));
+  ScopedEnvironment http("http_proxy", "http://" + proxy.hostPort());
+  ScopedEnvironment all("ALL_PROXY", "http://" + proxy.hostPort());
+  // Direct, although the environment names a proxy; a blank proxy text counts as none.
+  EXPECT_EQ(AsString(HttpFetch("http://" + direct.hostPort() + "/d", std::nullopt, Text(),
+                               std::nullopt, std::nullopt, 10)),
+            "direct");
+  EXPECT_EQ(AsString(HttpFetch("http://" + direct.hostPort() + "/d", std::nullopt,
+                               Text("  \xA1\xA1"), std::nullopt, std::nullopt, 10)),
+            "direct");
+  EXPECT_TRUE(proxy.requests().empty());
+  // Through the proxy that is given: the host is never looked up here, the proxy gets the
+  // full URL on the request line.
+  EXPECT_EQ(AsString(HttpFetch("http://service.example/TrainQuery/a.do?x=1", Text("POST"),
+                               Text(proxy.hostPort()), std::nullopt, Text("k=v"), 10)),
+            "via proxy");
+  std::vector<RecordedRequest> requests = proxy.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].requestLine, "POST http://service.example/TrainQuery/a.do?x=1 HTTP/1.1");
+  EXPECT_EQ(requests[0].Header("Host"), "service.example");
+  EXPECT_EQ(requests[0].Header("Proxy-Connection"), "");
+  EXPECT_EQ(requests[0].body, "k=v");
+  EXPECT_EQ(direct.requests().size(), 2u);
+}
+
+TEST(HttpFetchRouting, CredentialsAnswerTheServersChallenge) {
+  RecordingServer server([](const RecordedRequest& r) {
+    if (r.Header("Authorization").empty())
+      return RecordingServer::Response(401, "who", {"WWW-Authenticate: Basic realm=\"q\""});
+    return RecordingServer::Response(200, "welcome");
+  });
+  EXPECT_EQ(AsString(HttpFetch("http://" + server.hostPort() + "/", std::nullopt, std::nullopt,
+                               std::nullopt, std::nullopt, 10, Text("user"), Text("pw"))),
+            "welcome");
+  std::vector<RecordedRequest> requests = server.requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back().Header("Authorization"), "Basic dXNlcjpwdw==");
+}
+
+TEST(HttpFetchRouting, LineBreaksInTheUrlSendNothing) {
+  RecordingServer server(Answer("x"));
+  for (const std::string tail : {"/a\r\nX-Injected: 1", "/a?q=\nb", "/a?q=\r"}) {
+    SCOPED_TRACE(tail);
+    EXPECT_TRUE(HttpFetch("http://" + server.hostPort() + tail, std::nullopt, std::nullopt,
+                          std::nullopt, std::nullopt, 10)
+                    .empty());
+  }
+  EXPECT_TRUE(server.requests().empty());
 }
 
 }  // namespace
