@@ -426,3 +426,19 @@ TEST(HttpFetchRouting, LineBreaksInTheUrlSendNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HttpFetchWire, CallersContentTypeReplacesTheDefaultOnce) {
+  RecordingServer server(Answer("ok"));
+  EXPECT_EQ(AsString(HttpFetch("http://" + server.hostPort() + "/f", Text("POST"), std::nullopt,
+                               Text("Content-Type: text/xml\r\n"), Text("<a/>"), 10)),
+            "ok");
+  std::vector<RecordedRequest> requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].Header("Content-Type"), "text/xml");
+  EXPECT_EQ(requests[0].Header("Content-Length"), "4");
+  EXPECT_EQ(requests[0].body, "<a/>");
+}
+
+}  // namespace

@@ -192,8 +192,10 @@ CURLU* HopUrl(const Hop& hop) {
 }
 
 // The caller's header lines, and empty entries that keep libcurl from adding its own
-// Accept, Expect, Content-Type and Content-Length lines.
-curl_slist* HeaderList(const std::string& headerText, const Hop& hop, bool proxied) {
+// Accept, Expect and Content-Type lines, and its Content-Length line when no body bytes go
+// out (a body is always framed).
+curl_slist* HeaderList(const std::string& headerText, const Hop& hop, bool bodyBytes,
+                       bool proxied) {
   curl_slist* list = nullptr;
   bool accept = false, expect = false, type = false, length = false;
   std::size_t start = 0;
@@ -215,7 +217,7 @@ curl_slist* HeaderList(const std::string& headerText, const Hop& hop, bool proxi
   if (!accept) list = curl_slist_append(list, "Accept:");
   if (!expect) list = curl_slist_append(list, "Expect:");
   if (!type) list = curl_slist_append(list, "Content-Type:");
-  if (!length) list = curl_slist_append(list, "Content-Length:");
+  if (!length && !bodyBytes) list = curl_slist_append(list, "Content-Length:");
   if (proxied) list = curl_slist_append(list, "Proxy-Connection:");
   return list;
 }
@@ -284,12 +286,9 @@ std::string PerformHop(HttpRequest* request, const Hop& hop, const std::string& 
   const std::string standard = hop.withBody ? "POST" : "GET";
   if (!hop.verb.empty() && hop.verb != standard)
     curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, hop.verb.c_str());
-  curl_slist* headers = HeaderList(headerText, hop, proxied);
+  curl_slist* headers =
+      HeaderList(headerText, hop, hop.withBody && body && !body->empty(), proxied);
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-  if (proxied) {
-    curl_easy_setopt(easy, CURLOPT_HEADEROPT, static_cast<long>(CURLHEADER_SEPARATE));
-    curl_easy_setopt(easy, CURLOPT_PROXYHEADER, headers);
-  }
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, request);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
