@@ -2,6 +2,7 @@
 // the first weather page, and what each page of the tabs shows.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QPalette>
@@ -111,6 +112,15 @@ TEST_F(StartUpTest, TheWholeInterfaceTakesTheOliveGreenScheme) {
   // A window made later takes the scheme too.
   QWidget later;
   EXPECT_EQ(later.palette().color(QPalette::Window), face);
+}
+
+TEST(WebEngineSandboxTest, IsSwitchedOffForRootOnly) {
+  // The runtime has started (the test entry does it); the process runs as root or not.
+  if (geteuid() == 0) {
+    EXPECT_EQ(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), "1");
+  } else {
+    GTEST_SKIP() << "not running as root; the sandbox setting is left to the environment";
+  }
 }
 
 TEST_F(StartUpTest, EachPageShowsOnlyItsOwnControls) {

@@ -361,10 +361,15 @@ Built CreateControl(WindowId windowId, QWidget* window, const ControlLayout& lay
       QObject::connect(combo, &QComboBox::activated,
                        [windowId, id] { Raise(windowId, id, kEventListItemSelected); });
       combo->beforeDropDown = [windowId, id] { Raise(windowId, id, kEventListDropDown); };
-      SetRole(combo, QPalette::Base, Qt::white);
-      SetRole(combo, QPalette::Button, Qt::white);
-      SetRole(combo, QPalette::Text, Qt::black);
-      SetRole(combo, QPalette::ButtonText, Qt::black);
+      // Black on white, the open list included.
+      for (QWidget* part : {static_cast<QWidget*>(combo), static_cast<QWidget*>(combo->view())}) {
+        SetRole(part, QPalette::Base, Qt::white);
+        SetRole(part, QPalette::Window, Qt::white);
+        SetRole(part, QPalette::Button, Qt::white);
+        SetRole(part, QPalette::Text, Qt::black);
+        SetRole(part, QPalette::ButtonText, Qt::black);
+        SetRole(part, QPalette::WindowText, Qt::black);
+      }
       built.widget = combo;
       break;
     }

@@ -89,7 +89,9 @@ void SetChecked(WindowId window, UnitId control, bool checked);
 
 // ---- Combo boxes -----------------------------------------------------------------------
 
+// The text of an editable box's edit field; for a pick-only box, the selected item's.
 Text ComboEditText(WindowId window, UnitId combo);
+// Sets an editable box's edit field (a pick-only box has none: ignored).
 void SetComboEditText(WindowId window, UnitId combo, const Text& text);
 // The 0-based index of the selected item, -1 for none.
 int ComboSelection(WindowId window, UnitId combo);
@@ -99,6 +101,7 @@ void SetComboSelection(WindowId window, UnitId combo, int index);
 int ComboItemCount(WindowId window, UnitId combo);
 // The item's text; the empty text for an index outside the list (-1 included).
 Text ComboItemText(WindowId window, UnitId combo, int index);
+// Appends an item; the selection and the edit text stay as they are.
 void ComboAddItem(WindowId window, UnitId combo, const Text& text, std::int64_t data = 0);
 // Removes every item. As with the classic control, this also empties the edit field
 // of an editable combo box and clears the selection.
@@ -126,7 +129,9 @@ Text ListViewCell(WindowId window, UnitId list, int row, int column);
 
 // ---- Web browser and hyperlink ------------------------------------------------------------
 
-// Starts loading `address` (GBK bytes, already in URL form) and returns at once.
+// Starts loading `address` (GBK bytes, already in URL form) and returns at once. The
+// web view starts right after the window's first paint; an address given before that is
+// loaded then.
 void BrowserNavigate(WindowId window, UnitId browser, const Text& address);
 // The address of the last navigation, the empty text before the first.
 Text BrowserAddress(WindowId window, UnitId browser);

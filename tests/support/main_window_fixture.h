@@ -55,7 +55,9 @@ class MainWindowTest : public ::testing::Test {
   void click(UnitId control);
   // A real left click at `at`, in the control's own coordinates.
   void clickAt(UnitId control, QPoint at);
-  // Real key events into the edit field of an editable combo box (focused first).
+  // Real key events into the edit field of an editable combo box (focused first). A
+  // character without a key of its own (Chinese) comes as the text of a key event, as
+  // an input method delivers it.
   void typeInto(UnitId combo, const QString& keys);
   // A real key press and release on the control (focused first), e.g. Qt::Key_Space.
   void pressKey(UnitId control, int key);
