@@ -5,14 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "check.h"
 #include "net/reply_text.h"
 #include "query/service_text.h"
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 bool IsUpperHex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
@@ -28,14 +25,14 @@ ByteSet DecodeFormValue(const Text& value) {
   ByteSet bytes;
   for (std::size_t i = 0; i < value.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(value[i]);
-    Check(c != 0 && c < 0x80);
+    FUZZ_CHECK(c != 0 && c < 0x80);
     if (c == '%') {
-      Check(i + 2 < value.size() && IsUpperHex(value[i + 1]) && IsUpperHex(value[i + 2]));
+      FUZZ_CHECK(i + 2 < value.size() && IsUpperHex(value[i + 1]) && IsUpperHex(value[i + 2]));
       bytes.push_back(
           static_cast<std::uint8_t>(HexValue(value[i + 1]) * 16 + HexValue(value[i + 2])));
       i += 2;
     } else {
-      Check(kEscaped.find(static_cast<char>(c)) == std::string::npos);
+      FUZZ_CHECK(kEscaped.find(static_cast<char>(c)) == std::string::npos);
       bytes.push_back(c);
     }
   }
@@ -103,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<Text> start = given(0, startMarker), end = given(2, endMarker);
   const std::optional<std::int32_t> startAt = given(1, startOffset), endAt = given(3, endOffset);
   const Text piece = TextBetween(text, searchFrom, start, startAt, end, endAt);
-  Check(piece == ReferenceBetween(text, searchFrom, start, startAt, end, endAt));
+  FUZZ_CHECK(piece == ReferenceBetween(text, searchFrom, start, startAt, end, endAt));
 
   // Form values hold only ASCII, with well-formed escapes; decoded they are UTF-8
   // that converts back to the text wherever the text's characters have a mapping.
@@ -113,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Text prefix = text.substr(0, text.find('\0'));
   bool mappedOnly = true;
   for (unsigned char c : prefix) mappedOnly = mappedOnly && c < 0x80;
-  if (mappedOnly) Check(back == prefix);
+  if (mappedOnly) FUZZ_CHECK(back == prefix);
   const ByteSet utf8 = LocalToUtf8(prefix);
-  Check(!utf8.empty() && utf8.back() == 0);
+  FUZZ_CHECK(!utf8.empty() && utf8.back() == 0);
   return 0;
 }

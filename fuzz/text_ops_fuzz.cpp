@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "check.h"
 #include "platform/text.h"
 
 namespace {
@@ -25,10 +26,6 @@ int WalkFind(const Text& text, const Text& marker, int from) {
   return -1;
 }
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -41,13 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Text text = rest.substr(0, rest.size() - markerLength);
 
   const int found = TextFind(text, marker, from);
-  Check(found == WalkFind(text, marker, from));
-  if (found > 0 && !marker.empty()) Check(text.compare(found - 1, marker.size(), marker) == 0);
+  FUZZ_CHECK(found == WalkFind(text, marker, from));
+  if (found > 0 && !marker.empty()) FUZZ_CHECK(text.compare(found - 1, marker.size(), marker) == 0);
   // Upper-casing keeps every match of the case-free search. (From a later start the
   // search may walk the characters differently from the whole-text case mapping.)
   if (from <= 1) {
-    Check(TextFindNoCase(TextUpper(text), TextUpper(marker), from) ==
-          TextFindNoCase(text, marker, from));
+    FUZZ_CHECK(TextFindNoCase(TextUpper(text), TextUpper(marker), from) ==
+               TextFindNoCase(text, marker, from));
   }
 
   if (!marker.empty()) {
@@ -55,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<Text> pieces = TextSplit(text, marker);
     Text joined;
     for (std::size_t i = 0; i < pieces.size(); ++i) joined += (i ? marker : "") + pieces[i];
-    Check(joined == text || joined + marker == text);
-    Check(TextReplaceAll(text, marker, marker) == text);
-    Check(TextReplaceAll(text, marker, "") == [&] {
+    FUZZ_CHECK(joined == text || joined + marker == text);
+    FUZZ_CHECK(TextReplaceAll(text, marker, marker) == text);
+    FUZZ_CHECK(TextReplaceAll(text, marker, "") == [&] {
       Text all;
       for (const Text& piece : pieces) all += piece;
       return all;
@@ -65,16 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const Text trimmed = TextTrim(text);
-  Check(TextTrim(trimmed) == trimmed);
-  Check(text.find(trimmed) != Text::npos);
-  Check(TextIsBlank(text) == TextRemoveSpaces(text).empty());
-  Check(TextIsBlank(text) == trimmed.empty());
-  Check(TextRemoveSpaces(trimmed) == TextRemoveSpaces(text));
+  FUZZ_CHECK(TextTrim(trimmed) == trimmed);
+  FUZZ_CHECK(text.find(trimmed) != Text::npos);
+  FUZZ_CHECK(TextIsBlank(text) == TextRemoveSpaces(text).empty());
+  FUZZ_CHECK(TextIsBlank(text) == trimmed.empty());
+  FUZZ_CHECK(TextRemoveSpaces(trimmed) == TextRemoveSpaces(text));
 
   const Text upper = TextUpper(text), lower = TextLower(text);
-  Check(upper.size() == text.size() && lower.size() == text.size());
-  Check(TextLower(upper) == lower && TextUpper(lower) == upper);
-  Check(TextFromBytes(BytesFromText(text)) == text);
+  FUZZ_CHECK(upper.size() == text.size() && lower.size() == text.size());
+  FUZZ_CHECK(TextLower(upper) == lower && TextUpper(lower) == upper);
+  FUZZ_CHECK(TextFromBytes(BytesFromText(text)) == text);
   (void)TextToNumber(text);
   return 0;
 }

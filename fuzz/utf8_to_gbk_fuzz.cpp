@@ -4,22 +4,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "check.h"
 #include "net/reply_text.h"
 #include "platform/codepage.h"
-
-namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ByteSet body(data, data + size);
   body.shrink_to_fit();
   const Text gbk = Utf8ToGbk(body);
-  Check(gbk.find('\0') == Text::npos);
+  FUZZ_CHECK(gbk.find('\0') == Text::npos);
 
   // One GBK character (or "?") per code point of the decoded input.
   std::size_t length = 0;
@@ -29,14 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* bytes = reinterpret_cast<const char*>(data);
     const int units = CodePageToWide(kCodePageUtf8, bytes, static_cast<int>(length), nullptr, 0);
     std::u16string wide(static_cast<std::size_t>(units), u'\0');
-    Check(CodePageToWide(kCodePageUtf8, bytes, static_cast<int>(length), wide.data(), units) ==
-          units);
+    FUZZ_CHECK(CodePageToWide(kCodePageUtf8, bytes, static_cast<int>(length), wide.data(), units) ==
+               units);
     for (char16_t unit : wide) points += !(unit >= 0xDC00 && unit <= 0xDFFF);
   }
   std::size_t characters = 0;
   for (std::size_t i = 0; i < gbk.size(); i += static_cast<unsigned char>(gbk[i]) >= 0x80 ? 2 : 1)
     ++characters;
-  Check(characters == points);
+  FUZZ_CHECK(characters == points);
 
   // What the encoder writes is GBK that decodes and encodes to itself.
   if (!gbk.empty()) {
@@ -47,12 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Text again(static_cast<std::size_t>(units) * 2, '\0');
     again.resize(static_cast<std::size_t>(WideToCodePage(
         kCodePageAnsi, wide.data(), units, again.data(), static_cast<int>(again.size()))));
-    Check(again == gbk);
+    FUZZ_CHECK(again == gbk);
   }
 
   // Plain ASCII passes unchanged.
   bool ascii = true;
   for (std::size_t i = 0; i < length; ++i) ascii = ascii && data[i] < 0x80;
-  if (ascii) Check(gbk == Text(reinterpret_cast<const char*>(data), length));
+  if (ascii) FUZZ_CHECK(gbk == Text(reinterpret_cast<const char*>(data), length));
   return 0;
 }
