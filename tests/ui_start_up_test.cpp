@@ -57,12 +57,13 @@ TEST_F(StartUpTest, TheFirstPageShownIsTheFixedWeatherPage) {
 }
 
 TEST_F(StartUpTest, TypedArrivalGoesOutPercentEncoded) {
-  typeInto(到站组合框, QStringLiteral("上海 a&b"));
-  ASSERT_EQ(ComboEditText(kMainWindow, 到站组合框), "上海 a&b"_gbk);
+  // No Latin letters: typing them would ask the ticketing service for suggestions.
+  typeInto(到站组合框, QStringLiteral("上海 &=#"));
+  ASSERT_EQ(ComboEditText(kMainWindow, 到站组合框), "上海 &=#"_gbk);
   ShowWeatherPage();
   ASSERT_EQ(navigations.size(), 2u);
   EXPECT_EQ(navigations[1],
-            "http://" + WeatherHost() + "/weather/get.asp?city=%C9%CF%BA%A3%20a%26b");
+            "http://" + WeatherHost() + "/weather/get.asp?city=%C9%CF%BA%A3%20%26%3D%23");
 }
 
 TEST(WeatherPageAddressTest, EncodesEveryByteButLettersAndDigits) {
