@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang, AddressSanitizer and UndefinedBehaviorSanitizer)
+# and runs each for the given number of seconds, starting from its seed corpus in
+# fuzz/corpus/<target>/ (which also holds every input that once broke it).
+#
+#   bash tools/fuzz.sh [seconds-each] [target...]
+#
+# Environment: FUZZ_BUILD (build directory, default build-fuzz), JOBS (build jobs).
+# Inputs found along the way go to $FUZZ_BUILD/fuzz-corpus/<target>/; an input that
+# breaks a target is kept as $FUZZ_BUILD/fuzz-findings/<target>-crash-<hash> (or -leak-,
+# -timeout-, -oom-). The run fails when any target breaks.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+shift || true
+build=${FUZZ_BUILD:-build-fuzz}
+jobs=${JOBS:-$(nproc)}
+export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer-14 || command -v llvm-symbolizer || true)}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+if [[ $# -gt 0 ]]; then
+  targets=("$@")
+else
+  targets=()
+  for source in fuzz/*_fuzz.cpp; do targets+=("$(basename "$source" .cpp)"); done
+fi
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -DQUENLOR_FUZZ=ON -DQUENLOR_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$jobs" --target "${targets[@]}" >/dev/null
+
+mkdir -p "$build/fuzz-findings"
+failed=()
+for target in "${targets[@]}"; do
+  seeds=fuzz/corpus/$target
+  work=$build/fuzz-corpus/$target
+  log=$build/fuzz-findings/$target.log
+  mkdir -p "$work" "$seeds"
+  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+           -artifact_prefix="$build/fuzz-findings/$target-")
+  [[ -f fuzz/$target.dict ]] && options+=(-dict="fuzz/$target.dict")
+  printf '%-20s %4ss ... ' "$target" "$seconds"
+  # New inputs go to the work folder; the seeds (and kept regression inputs) are read
+  # first, so a fault that came back shows at once.
+  if "$build/fuzz/$target" "${options[@]}" "$work" "$seeds" >"$log" 2>&1; then
+    stats=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}')
+    echo "ok (${stats:-?} inputs)"
+  else
+    echo "FAILED"
+    grep -E 'check failed|ERROR: |SUMMARY: |Test unit written' "$log" | head -n 8 | sed 's/^/    /'
+    failed+=("$target")
+  fi
+done
+
+if [[ ${#failed[@]} -gt 0 ]]; then
+  echo "Fuzzing found faults in: ${failed[*]} (logs and inputs in $build/fuzz-findings/)."
+  echo "Reproduce with: $build/fuzz/<target> <input>; keep the input in fuzz/corpus/<target>/."
+  exit 1
+fi
+echo "Fuzzing: ${#targets[@]} targets, ${seconds}s each, no finding."
