@@ -169,7 +169,7 @@ TEST_F(HostileServer, EachMisbehaviourGivesItsResult) {
     ticks_ = 0;
     ByteSet got = Fetch(server.hostPort(), c.untilTimeout ? 1 : 30);
     if (!c.untilTimeout) {
-      // Returned because the worker ended, not at the deadline: it has been joined.
+      // Returned because the worker ended, not at the deadline.
       EXPECT_EQ(LiveWorkerThreads(), 0);
     } else {
       EXPECT_GE(ticks_, 1);  // the window kept running during the wait

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -15,22 +16,29 @@ struct WorkerThreadState {
   std::condition_variable endedSignal;
   bool ended = false;
   QEventLoop* waiter = nullptr;  // the loop waiting for this worker, when one is running
-  std::thread thread;
 };
 
 namespace {
 
-// Count of unfinished workers. Kept for the life of the process, since an abandoned
-// worker may still finish while the process ends.
-struct LiveCount {
+using namespace std::chrono_literals;
+
+// How long a thread whose work has ended stays parked for the next work.
+constexpr auto kParkedLifetime = 10s;
+
+// Count of unfinished works, and the threads parked for the next one. Kept for the life
+// of the process, since an abandoned worker may still finish while the process ends.
+struct Workers {
   std::mutex mutex;
-  std::condition_variable changed;
-  int count = 0;
+  std::condition_variable changed;  // a work ended
+  std::condition_variable wake;     // a work is queued for a parked thread
+  int unfinished = 0;
+  int parked = 0;
+  std::deque<std::function<void()>> queued;
 };
 
-LiveCount& Live() {
-  static LiveCount* live = new LiveCount();
-  return *live;
+Workers& Pool() {
+  static Workers* workers = new Workers();
+  return *workers;
 }
 
 void MarkEnded(WorkerThreadState& state) {
@@ -45,27 +53,58 @@ void MarkEnded(WorkerThreadState& state) {
   state.endedSignal.notify_all();
 }
 
+// A worker thread: runs its first work, then waits parked for further works, one at a
+// time, and ends when none came for a while. Starting a thread costs more than a whole
+// loopback request; a parked one takes the next work at once.
+void RunWorkerThread(std::function<void()> work) {
+  Workers& pool = Pool();
+  for (;;) {
+    work();
+    work = nullptr;
+    std::unique_lock<std::mutex> lock(pool.mutex);
+    ++pool.parked;
+    bool given = pool.wake.wait_for(lock, kParkedLifetime, [&] { return !pool.queued.empty(); });
+    --pool.parked;
+    if (!given) return;
+    work = std::move(pool.queued.front());
+    pool.queued.pop_front();
+  }
+}
+
 }  // namespace
 
 WorkerThread StartWorkerThread(std::function<void()> work) {
   auto state = std::make_shared<WorkerThreadState>();
+  std::function<void()> run = [state, work = std::move(work)]() mutable {
+    work();
+    work = nullptr;  // the work's own data goes before the work counts as ended
+    {
+      // Counted before the waiter learns of it, so that a caller whose wait has ended
+      // never still sees its own work as unfinished.
+      Workers& pool = Pool();
+      std::lock_guard<std::mutex> lock(pool.mutex);
+      --pool.unfinished;
+      pool.changed.notify_all();
+    }
+    MarkEnded(*state);
+  };
+  Workers& pool = Pool();
   {
-    std::lock_guard<std::mutex> lock(Live().mutex);
-    ++Live().count;
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    ++pool.unfinished;
+    // Every queued work has a parked thread of its own, so a work never waits for another.
+    if (pool.parked > static_cast<int>(pool.queued.size())) {
+      pool.queued.push_back(std::move(run));
+      pool.wake.notify_one();
+      return state;
+    }
   }
   try {
-    state->thread = std::thread([state, work = std::move(work)]() mutable {
-      work();
-      work = nullptr;  // the work's own data goes before the worker counts as ended
-      MarkEnded(*state);
-      std::lock_guard<std::mutex> lock(Live().mutex);
-      --Live().count;
-      Live().changed.notify_all();
-    });
+    std::thread(RunWorkerThread, std::move(run)).detach();
   } catch (const std::system_error&) {
-    std::lock_guard<std::mutex> lock(Live().mutex);
-    --Live().count;
-    Live().changed.notify_all();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    --pool.unfinished;
+    pool.changed.notify_all();
     return nullptr;
   }
   return state;
@@ -127,27 +166,15 @@ WorkerWait WaitForWorkerThread(const WorkerThread& worker,
 }
 
 void ReleaseWorkerThread(WorkerThread& worker) {
-  if (!worker) return;
-  bool ended;
-  {
-    std::lock_guard<std::mutex> lock(worker->mutex);
-    ended = worker->ended;
-  }
-  if (worker->thread.joinable()) {
-    if (ended)
-      worker->thread.join();
-    else
-      worker->thread.detach();
-  }
   worker.reset();
 }
 
 int LiveWorkerThreads() {
-  std::lock_guard<std::mutex> lock(Live().mutex);
-  return Live().count;
+  std::lock_guard<std::mutex> lock(Pool().mutex);
+  return Pool().unfinished;
 }
 
 bool WaitForAllWorkerThreads(std::chrono::milliseconds limit) {
-  std::unique_lock<std::mutex> lock(Live().mutex);
-  return Live().changed.wait_for(lock, limit, [] { return Live().count == 0; });
+  std::unique_lock<std::mutex> lock(Pool().mutex);
+  return Pool().changed.wait_for(lock, limit, [] { return Pool().unfinished == 0; });
 }

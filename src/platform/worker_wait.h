@@ -10,7 +10,8 @@
 struct WorkerThreadState;
 using WorkerThread = std::shared_ptr<WorkerThreadState>;
 
-// Runs `work` on a new thread. Empty when no thread could be started.
+// Runs `work` on a thread of its own: one that is parked after an earlier work, or a new
+// one. A thread serves one work at a time. Empty when no thread could be started.
 WorkerThread StartWorkerThread(std::function<void()> work);
 
 enum class WorkerWait {
@@ -26,11 +27,11 @@ enum class WorkerWait {
 WorkerWait WaitForWorkerThread(const WorkerThread& worker,
                                std::chrono::steady_clock::time_point deadline);
 
-// Lets go of the thread: joined when it has ended, otherwise left to end by itself.
+// Lets go of the worker; one that has not ended goes on by itself.
 void ReleaseWorkerThread(WorkerThread& worker);
 
-// The number of worker threads that have not yet finished, abandoned ones included.
+// The number of works that have not yet ended, abandoned ones included.
 int LiveWorkerThreads();
-// Waits, without dispatching events, until no worker thread is left or `limit` passes;
-// true when none is left.
+// Waits, without dispatching events, until every work has ended or `limit` passes; true
+// when none is left.
 bool WaitForAllWorkerThreads(std::chrono::milliseconds limit);
