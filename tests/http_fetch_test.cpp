@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "net/fetch_handoff.h"
 #include "platform/worker_wait.h"
 #include "support/recording_server.h"
 
@@ -439,6 +440,73 @@ TEST(HttpFetchWire, CallersContentTypeReplacesTheDefaultOnce) {
   EXPECT_EQ(requests[0].Header("Content-Type"), "text/xml");
   EXPECT_EQ(requests[0].Header("Content-Length"), "4");
   EXPECT_EQ(requests[0].body, "<a/>");
+}
+
+}  // namespace
+
+namespace {
+
+// The bytes of a literal, zero bytes inside included.
+template <std::size_t N>
+std::string Bytes(const char (&literal)[N]) {
+  return std::string(literal, N - 1);
+}
+
+std::string StreamOf(const FetchHandoff& record) {
+  return std::string(record.stream.begin(), record.stream.end());
+}
+
+TEST(FetchHandoffRecord, RequestAndReplyLayoutsExactly) {
+  FetchHandoff record;
+  WriteFetchRequest(record, FetchRequest{"http://h/p", "POST", "", "u", "pw", "X: 1\r\n", "a=1"});
+  const std::string request = Bytes("Korvane\0http://h/p\0POST\0\0u\0pw\0X: 1\r\n\0a=1\0");
+  EXPECT_EQ(StreamOf(record), request);
+  std::optional<FetchRequest> read = ReadFetchRequest(record);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->url, "http://h/p");
+  EXPECT_EQ(read->userName, "u");
+  EXPECT_EQ(read->password, "pw");
+  EXPECT_EQ(read->headers, "X: 1\r\n");
+  EXPECT_EQ(read->body, "a=1");
+
+  // The reply goes over the request from the start; request bytes past its end stay.
+  WriteFetchReply(record, "H", ByteSet{'b', 0, 'c'});
+  const std::string reply = Bytes("Korvane_OK\0H\0\x03\0\0\0b\0c");
+  EXPECT_EQ(StreamOf(record).substr(0, reply.size()), reply);
+  EXPECT_EQ(StreamOf(record).substr(reply.size()), request.substr(reply.size()));
+  FetchReply back = ReadFetchReply(record);
+  EXPECT_EQ(back.marker, "Korvane_OK");
+  EXPECT_EQ(back.headerText, "H");
+  EXPECT_EQ(back.body, (ByteSet{'b', 0, 'c'}));
+  EXPECT_FALSE(ReadFetchRequest(record));  // no longer a request
+}
+
+TEST(FetchHandoffRecord, CutOrForeignRecordsGiveNothing) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"other marker", Bytes("Korvan\0a\0b\0c\0d\0e\0f\0g\0")},
+      {"cut after the url", Bytes("Korvane\0http://h/\0")},
+      {"no final zero", Bytes("Korvane\0a\0b\0c\0d\0e\0f\0g")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FetchHandoff record;
+    record.stream.assign(c.bytes.begin(), c.bytes.end());
+    EXPECT_FALSE(ReadFetchRequest(record));
+    EXPECT_EQ(HttpWorker(&record), 0);
+    EXPECT_EQ(StreamOf(record), c.bytes);  // the worker wrote no reply
+  }
+  EXPECT_EQ(HttpWorker(nullptr), 0);
+  // A reply whose byte count runs past the end reads as an empty body.
+  FetchHandoff cut;
+  const std::string bytes = Bytes("Korvane_OK\0H\0\x09\0\0\0abc");
+  cut.stream.assign(bytes.begin(), bytes.end());
+  EXPECT_EQ(ReadFetchReply(cut).marker, "Korvane_OK");
+  EXPECT_TRUE(ReadFetchReply(cut).body.empty());
 }
 
 }  // namespace
