@@ -26,7 +26,9 @@ run:
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench: build
+bench: deps
+	@cmake -S . -B $(BUILD) -DQUENLOR_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
 	@bash tools/bench.sh $(BUILD)
 
 fuzz: deps
