@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds the program and its tests with a sanitizer and runs the whole test suite under it.
+#
+#   bash tools/sanitize.sh address   # AddressSanitizer with UndefinedBehaviorSanitizer
+#   bash tools/sanitize.sh thread    # ThreadSanitizer
+#
+# Environment: SANITIZE_BUILD (build directory, default build-asan or build-tsan), JOBS.
+# Any sanitizer report fails the run. Leaks that Qt WebEngine, fontconfig and libudev keep
+# for themselves are listed in tests/lsan.supp; ThreadSanitizer reports are sorted by
+# tools/tsan-triage.pl, which tolerates only races inside the uninstrumented libraries.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+kind=${1:?usage: sanitize.sh address|thread}
+case "$kind" in
+  address) build=${SANITIZE_BUILD:-build-asan} ;;
+  thread) build=${SANITIZE_BUILD:-build-tsan} ;;
+  *) echo "sanitize.sh: unknown sanitizer '$kind' (address or thread)" >&2; exit 2 ;;
+esac
+jobs=${JOBS:-$(nproc)}
+
+symbolizer=$(command -v llvm-symbolizer-14 || command -v llvm-symbolizer || true)
+export QT_QPA_PLATFORM=offscreen
+export ASAN_SYMBOLIZER_PATH=$symbolizer TSAN_SYMBOLIZER_PATH=$symbolizer
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+cmake -S . -B "$build" -DQUENLOR_SANITIZE="$kind" -DQUENLOR_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$jobs" >/dev/null
+
+status=0
+if [[ "$kind" == thread ]]; then
+  # Reports go to files, one per process, and never fail a test by themselves: the
+  # triage below decides.
+  reports=$build/tsan-reports
+  rm -rf "$reports"
+  mkdir -p "$reports"
+  export TSAN_OPTIONS="suppressions=$root/tests/tsan.supp:log_path=$root/$reports/report:exitcode=0:second_deadlock_stack=1:history_size=4"
+  (cd "$build" && ctest --output-on-failure -j "$jobs") || status=$?
+  shopt -s nullglob
+  files=("$reports"/report.*)
+  if [[ ${#files[@]} -gt 0 ]]; then
+    perl tools/tsan-triage.pl "$root/" "${files[@]}" >"$reports/triage.txt" || status=1
+    grep -E '^(OURS|ThreadSanitizer:)' "$reports/triage.txt"
+    [[ $status -eq 0 ]] || echo "Full reports: $reports/triage.txt"
+  else
+    echo "ThreadSanitizer: no report."
+  fi
+else
+  (cd "$build" && ctest --output-on-failure -j "$jobs") || status=$?
+fi
+exit $status
