@@ -8,6 +8,7 @@
 
 #include "check.h"
 #include "platform/text.h"
+#include "reference.h"
 
 namespace {
 
@@ -62,6 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const Text trimmed = TextTrim(text);
+  FUZZ_CHECK(trimmed == reference::Trim(text));
+  if (!marker.empty()) {
+    FUZZ_CHECK(TextSplit(text, marker) == reference::Split(text, marker));
+    FUZZ_CHECK(TextReplaceAll(text, marker, "<>") == reference::ReplaceAll(text, marker, "<>"));
+  }
   FUZZ_CHECK(TextTrim(trimmed) == trimmed);
   FUZZ_CHECK(text.find(trimmed) != Text::npos);
   FUZZ_CHECK(TextIsBlank(text) == TextRemoveSpaces(text).empty());
