@@ -27,8 +27,14 @@ else
   for source in fuzz/*_fuzz.cpp; do targets+=("$(basename "$source" .cpp)"); done
 fi
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -DQUENLOR_FUZZ=ON -DQUENLOR_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target "${targets[@]}" >/dev/null
+# The build's output is kept in a log and shown only when the build fails.
+mkdir -p "$build"
+if ! { CC=clang CXX=clang++ cmake -S . -B "$build" -DQUENLOR_FUZZ=ON -DQUENLOR_BENCH=OFF &&
+       cmake --build "$build" -j "$jobs" --target "${targets[@]}"; } >"$build/fuzz-build.log" 2>&1; then
+  tail -n 60 "$build/fuzz-build.log"
+  echo "fuzz.sh: the fuzz build failed (log: $build/fuzz-build.log)" >&2
+  exit 1
+fi
 
 mkdir -p "$build/fuzz-findings"
 failed=()

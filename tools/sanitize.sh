@@ -27,8 +27,14 @@ export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-cmake -S . -B "$build" -DQUENLOR_SANITIZE="$kind" -DQUENLOR_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$jobs" >/dev/null
+# The build's output is kept in a log and shown only when the build fails.
+mkdir -p "$build"
+if ! { cmake -S . -B "$build" -DQUENLOR_SANITIZE="$kind" -DQUENLOR_BENCH=OFF &&
+       cmake --build "$build" -j "$jobs"; } >"$build/sanitize-build.log" 2>&1; then
+  tail -n 60 "$build/sanitize-build.log"
+  echo "sanitize.sh: the $kind build failed (log: $build/sanitize-build.log)" >&2
+  exit 1
+fi
 
 status=0
 if [[ "$kind" == thread ]]; then
