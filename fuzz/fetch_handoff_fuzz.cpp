@@ -1,0 +1,81 @@
+// Fuzzes the record through which the HTTP engine and its worker pass a request and its
+// reply. The first byte picks what the input is: a whole record as found (reading must
+// never fail unsafely, and what reads back writes back the same), or the items of a
+// request and a reply, which must read back as written.
+#include <cstdint>
+#include <vector>
+
+#include "check.h"
+#include "net/fetch_handoff.h"
+
+namespace {
+
+// The input's bytes after the first, cut at each 0x01 byte into up to `count` items.
+std::vector<Text> Items(const std::uint8_t* data, std::size_t size, std::size_t count) {
+  std::vector<Text> items(1);
+  for (std::size_t i = 1; i < size; ++i) {
+    if (data[i] == 0x01 && items.size() < count) {
+      items.emplace_back();
+    } else {
+      items.back().push_back(static_cast<char>(data[i]));
+    }
+  }
+  items.resize(count);
+  return items;
+}
+
+bool HasZero(const Text& text) {
+  return text.find('\0') != Text::npos;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  if (data[0] % 2 == 0) {
+    // A record as found.
+    FetchHandoff record;
+    record.stream.assign(data + 1, data + size);
+    if (const std::optional<FetchRequest> request = ReadFetchRequest(record)) {
+      FetchHandoff again;
+      WriteFetchRequest(again, *request);
+      const std::optional<FetchRequest> back = ReadFetchRequest(again);
+      FUZZ_CHECK(back && back->url == request->url && back->method == request->method &&
+                 back->proxy == request->proxy && back->userName == request->userName &&
+                 back->password == request->password && back->headers == request->headers &&
+                 back->body == request->body);
+    }
+    const FetchReply reply = ReadFetchReply(record);
+    FUZZ_CHECK(reply.marker.size() + reply.headerText.size() + reply.body.size() <=
+               record.stream.size());
+    return 0;
+  }
+
+  // A request, then a reply written over it, as the worker does.
+  const std::vector<Text> items = Items(data, size, 9);
+  const FetchRequest request{items[0], items[1], items[2], items[3], items[4], items[5], items[6]};
+  FetchHandoff record;
+  WriteFetchRequest(record, request);
+  bool whole = true;
+  for (std::size_t i = 0; i < 7; ++i) whole = whole && !HasZero(items[i]);
+  const std::optional<FetchRequest> read = ReadFetchRequest(record);
+  FUZZ_CHECK(read.has_value());
+  if (whole) {
+    FUZZ_CHECK(read->url == request.url && read->method == request.method &&
+               read->proxy == request.proxy && read->userName == request.userName &&
+               read->password == request.password && read->headers == request.headers &&
+               read->body == request.body);
+  }
+
+  const Text& headerText = items[7];
+  const ByteSet body(items[8].begin(), items[8].end());
+  WriteFetchReply(record, headerText, body);
+  const FetchReply reply = ReadFetchReply(record);
+  FUZZ_CHECK(reply.marker == kReplyMarker);
+  FUZZ_CHECK(!ReadFetchRequest(record).has_value());
+  // A header text is a text: it reads back up to its first zero byte. The body is
+  // counted, so any bytes come back, zero bytes and stale request bytes after it aside.
+  FUZZ_CHECK(reply.headerText == headerText.substr(0, headerText.find('\0')));
+  if (!HasZero(headerText)) FUZZ_CHECK(reply.body == body);
+  return 0;
+}
