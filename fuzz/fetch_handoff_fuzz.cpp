@@ -24,8 +24,9 @@ std::vector<Text> Items(const std::uint8_t* data, std::size_t size, std::size_t 
   return items;
 }
 
-bool HasZero(const Text& text) {
-  return text.find('\0') != Text::npos;
+// What a text is: its bytes up to its first zero byte.
+Text AsText(const Text& bytes) {
+  return bytes.substr(0, bytes.find('\0'));
 }
 
 }  // namespace
@@ -56,16 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const FetchRequest request{items[0], items[1], items[2], items[3], items[4], items[5], items[6]};
   FetchHandoff record;
   WriteFetchRequest(record, request);
-  bool whole = true;
-  for (std::size_t i = 0; i < 7; ++i) whole = whole && !HasZero(items[i]);
+  // A text ends at its first zero byte; what follows it never shifts the later items.
   const std::optional<FetchRequest> read = ReadFetchRequest(record);
   FUZZ_CHECK(read.has_value());
-  if (whole) {
-    FUZZ_CHECK(read->url == request.url && read->method == request.method &&
-               read->proxy == request.proxy && read->userName == request.userName &&
-               read->password == request.password && read->headers == request.headers &&
-               read->body == request.body);
-  }
+  FUZZ_CHECK(read->url == AsText(request.url) && read->method == AsText(request.method) &&
+             read->proxy == AsText(request.proxy) && read->userName == AsText(request.userName) &&
+             read->password == AsText(request.password) &&
+             read->headers == AsText(request.headers) && read->body == AsText(request.body));
 
   const Text& headerText = items[7];
   const ByteSet body(items[8].begin(), items[8].end());
@@ -73,9 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const FetchReply reply = ReadFetchReply(record);
   FUZZ_CHECK(reply.marker == kReplyMarker);
   FUZZ_CHECK(!ReadFetchRequest(record).has_value());
-  // A header text is a text: it reads back up to its first zero byte. The body is
-  // counted, so any bytes come back, zero bytes and stale request bytes after it aside.
-  FUZZ_CHECK(reply.headerText == headerText.substr(0, headerText.find('\0')));
-  if (!HasZero(headerText)) FUZZ_CHECK(reply.body == body);
+  // The header text reads back up to its first zero byte; the body is counted, so all its
+  // bytes come back, whatever the header text and the stale request bytes after it hold.
+  FUZZ_CHECK(reply.headerText == AsText(headerText));
+  FUZZ_CHECK(reply.body == body);
   return 0;
 }
