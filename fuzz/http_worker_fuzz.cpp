@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -79,22 +80,35 @@ bool EndsWith(const Text& text, const Text& tail) {
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const Text kStatus = "HTTP/1.1 200 OK\r\n";
-  Server& server = StartServer();
-  const std::string lines(reinterpret_cast<const char*>(data), size);
+// One request through the worker, answered with `response`; its record afterwards.
+std::unique_ptr<FetchHandoff> Exchange(Server& server, const std::string& response, int* done) {
   {
     std::lock_guard<std::mutex> lock(server.mutex);
-    server.response = kStatus + lines + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    server.response = response;
   }
-
   auto record = std::make_unique<FetchHandoff>();
   record->deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   const Text url = "http://127.0.0.1:" + std::to_string(server.port) + "/TrainQuery/x.jsp";
   WriteFetchRequest(*record, FetchRequest{url, "GET", "", "", "", "", ""});
-  if (HttpWorker(record.get()) != 1) return 0;  // a reply the client refused
+  *done = HttpWorker(record.get());
+  return record;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const Text kStatus = "HTTP/1.1 200 OK\r\n";
+  static const Text kTail = "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+  Server& server = StartServer();
+  const std::string lines(reinterpret_cast<const char*>(data), size);
+
+  // An ordinary exchange first, so that whatever the client keeps from one request to the
+  // next on a thread is there for every input alike.
+  int done = 0;
+  Exchange(server, kStatus + "X-Before: one" + kTail, &done);
+  FUZZ_CHECK(done == 1);
+  const std::unique_ptr<FetchHandoff> record = Exchange(server, kStatus + lines + kTail, &done);
+  if (done != 1) return 0;  // a reply the client refused
 
   const FetchReply reply = ReadFetchReply(*record);
   FUZZ_CHECK(reply.marker == kReplyMarker);
