@@ -56,5 +56,12 @@ if [[ "$kind" == thread ]]; then
   fi
 else
   (cd "$build" && ctest --output-on-failure -j "$jobs") || status=$?
+  if [[ $status -ne 0 ]]; then
+    # The fast unwinder stops at libraries built without frame pointers (libcurl, Qt), so
+    # the failed tests run once more with the slow one, to show the whole allocation stacks.
+    echo "Running the failed tests again with full stacks: $build/sanitize-full-stacks.log"
+    (cd "$build" && ASAN_OPTIONS=$ASAN_OPTIONS:fast_unwind_on_malloc=0 \
+       ctest --rerun-failed --output-on-failure -j "$jobs") >"$build/sanitize-full-stacks.log" 2>&1 || true
+  fi
 fi
 exit $status
