@@ -1,7 +1,9 @@
 // HttpFetch of a 16 KiB body from a loopback server, beside bare libcurl requests of the
 // same URL made in the same process: on the calling thread, and on a new thread that the
-// caller joins. Then the largest gap between two ticks of a 200 ms timer on the calling
-// thread while a reply takes 3 seconds.
+// caller joins. Every request, HttpFetch's and the baselines', goes over a connection of
+// its own (the server closes each one after its answer, and counts them). Then the largest
+// gap between two ticks of a 200 ms timer on the calling thread while a reply takes 3
+// seconds.
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <netinet/in.h>
@@ -17,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +56,7 @@ class BodyServer {
     ::close(listener_);
   }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/body"; }
+  int connections() const { return connections_; }
 
  private:
   void Serve() {
@@ -64,6 +68,7 @@ class BodyServer {
       if (::poll(&p, 1, 50) <= 0) continue;
       int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
       if (client < 0) continue;
+      ++connections_;
       std::string request;
       char buffer[4096];
       while (request.find("\r\n\r\n") == std::string::npos) {
@@ -93,6 +98,7 @@ class BodyServer {
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
+  std::atomic<int> connections_{0};
   std::thread thread_;
 };
 
@@ -101,17 +107,22 @@ std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user)
   return size * count;
 }
 
-// One bare libcurl GET of `url`, with a handle of its own, as the baselines.
-std::size_t BareRequest(const std::string& url) {
+// One bare libcurl GET of `url` on a new connection, as the baselines: with a handle of its
+// own, or with `warm`, a handle kept from earlier requests and reset (HttpFetch's workers
+// keep one handle per thread the same way).
+std::size_t BareRequest(const std::string& url, CURL* warm = nullptr) {
   std::string body;
-  CURL* easy = curl_easy_init();
+  CURL* easy = warm ? warm : curl_easy_init();
+  if (warm) curl_easy_reset(warm);
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_PROXY, "");
+  curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+  curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
   curl_easy_perform(easy);
-  curl_easy_cleanup(easy);
+  if (!warm) curl_easy_cleanup(easy);
   return body.size();
 }
 
@@ -129,29 +140,50 @@ double MicrosecondsOf(const std::function<void()>& work) {
 void CompareWithBareRequests() {
   BodyServer server(std::string(16 * 1024, 'q'), std::chrono::milliseconds(0));
   const std::string url = server.url();
-  const int rounds = 300;
-  std::vector<double> fetch, bare, bareThread;
+  const int warmUp = 50, rounds = 1000;
+  CURL* warm = curl_easy_init();
+  std::vector<double> fetch, bare, bareThread, bareWarm, bareWarmThread;
   std::size_t bytes = 0;
-  for (int i = 0; i < 20; ++i) {  // warm-up
-    bytes += HttpFetch(url, Text("GET")).size();
-    bytes += BareRequest(url);
-  }
-  // Interleaved, so that drift of the machine touches all three alike.
-  for (int i = 0; i < rounds; ++i) {
-    fetch.push_back(MicrosecondsOf([&] { bytes += HttpFetch(url, Text("GET")).size(); }));
-    bare.push_back(MicrosecondsOf([&] { bytes += BareRequest(url); }));
-    bareThread.push_back(MicrosecondsOf([&] {
+  int requests = 0;
+  // The five kinds of request, interleaved round by round, so that drift of the machine
+  // touches all of them alike.
+  auto round = [&](bool measured) {
+    auto run = [&](std::vector<double>& into, const std::function<void()>& work) {
+      double us = MicrosecondsOf(work);
+      if (measured) into.push_back(us);
+      ++requests;
+    };
+    run(fetch, [&] { bytes += HttpFetch(url, Text("GET")).size(); });
+    run(bare, [&] { bytes += BareRequest(url); });
+    run(bareThread, [&] {
       std::thread worker([&] { bytes += BareRequest(url); });
       worker.join();
-    }));
-  }
-  if (bytes != static_cast<std::size_t>(3 * rounds + 40) * 16 * 1024)
+    });
+    run(bareWarm, [&] { bytes += BareRequest(url, warm); });
+    run(bareWarmThread, [&] {
+      std::thread worker([&] { bytes += BareRequest(url, warm); });
+      worker.join();
+    });
+  };
+  for (int i = 0; i < warmUp; ++i) round(false);
+  for (int i = 0; i < rounds; ++i) round(true);
+  curl_easy_cleanup(warm);
+  if (bytes != static_cast<std::size_t>(requests) * 16 * 1024)
     std::fprintf(stderr, "warning: some requests came back short\n");
-  const double f = Median(fetch), b = Median(bare), t = Median(bareThread);
-  ReportFigure("http_fetch_16k_vs_bare_request", f, "bare libcurl, calling thread", b, "<= 1.5x",
-               "us");
-  ReportFigure("http_fetch_16k_vs_bare_request_on_thread", f, "bare libcurl, joined thread", t,
-               "<= 1.2x", "us");
+  if (server.connections() != requests)
+    std::fprintf(stderr, "warning: %d connections for %d requests\n", server.connections(),
+                 requests);
+  const double f = Median(fetch);
+  ReportFigure("http_fetch_16k_vs_bare_request", f, "bare libcurl, calling thread", Median(bare),
+               "<= 1.5x", "us");
+  ReportFigure("http_fetch_16k_vs_bare_request_on_thread", f, "bare libcurl, joined thread",
+               Median(bareThread), "<= 1.2x", "us");
+  // The same two against a bare request on a kept, reset handle: the strongest bare form,
+  // shown for information.
+  ReportFigure("http_fetch_16k_vs_warm_handle_request", f, "bare libcurl, kept handle",
+               Median(bareWarm), "info", "us");
+  ReportFigure("http_fetch_16k_vs_warm_handle_request_on_thread", f,
+               "bare libcurl, kept handle, joined thread", Median(bareWarmThread), "info", "us");
 }
 
 void TimerGapDuringSlowReply() {

@@ -430,6 +430,78 @@ TEST(HttpFetchRouting, LineBreaksInTheUrlSendNothing) {
 
 namespace {
 
+// A server that keeps every connection open for more requests (no "Connection: close").
+// The client reuses its libcurl handle from request to request on a thread; still no
+// connection and no credentials may outlive the request (or redirect hop) that made them.
+TEST(HttpFetchConnections, NothingCarriesOverToTheNextRequest) {
+  std::mutex mutex;
+  std::vector<std::pair<int, RecordedRequest>> seen;  // connection number, request
+  int connectionCount = 0;
+  ScriptedServer server([&](int socket, const ScriptedServer&) {
+    int connection;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      connection = connectionCount++;
+    }
+    for (;;) {
+      RecordedRequest request;
+      if (!ReadHttpRequest(socket, request, 2000)) return;
+      std::string status = "200 OK", body = "open", extra;
+      if (request.requestLine.find("/private") != std::string::npos) {
+        if (request.Header("Authorization").empty()) {
+          status = "401 Unauthorized";
+          body = "who";
+          extra = "WWW-Authenticate: Basic realm=\"q\"\r\n";
+        } else {
+          body = "secret";
+        }
+      } else if (request.requestLine.find("/moved") != std::string::npos) {
+        status = "302 Found";
+        body = "moved";
+        extra = "Location: /open\r\n";
+      }
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        seen.emplace_back(connection, request);
+      }
+      if (!WriteAll(socket, "HTTP/1.1 " + status + "\r\nContent-Length: " +
+                                std::to_string(body.size()) + "\r\n" + extra + "\r\n" + body))
+        return;
+    }
+  });
+  const std::string origin = "http://" + server.hostPort();
+  // The worker's routine run right here, so that every request goes through this thread's
+  // one handle.
+  auto workHere = [](const std::string& url, const Text& userName, const Text& password) {
+    FetchHandoff record;
+    WriteFetchRequest(record, FetchRequest{url, "GET", "", userName, password, "", ""});
+    record.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    return HttpWorker(&record) == 1 ? AsString(ReadFetchReply(record).body) : "<no reply>";
+  };
+  EXPECT_EQ(workHere(origin + "/private", "user", "pw"), "secret");
+  std::size_t withCredentials = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    withCredentials = seen.size();
+  }
+  EXPECT_EQ(workHere(origin + "/moved", "", ""), "open");
+  EXPECT_EQ(workHere(origin + "/private", "", ""), "who");
+  EXPECT_EQ(AsString(HttpFetch(origin + "/open", std::nullopt, std::nullopt, std::nullopt,
+                               std::nullopt, 10)),
+            "open");
+
+  std::lock_guard<std::mutex> lock(mutex);
+  ASSERT_GE(withCredentials, 1u);
+  ASSERT_GE(seen.size(), withCredentials + 4);
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(connectionCount));
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(seen[i].second.requestLine);
+    EXPECT_EQ(seen[i].first, static_cast<int>(i));  // each request on a connection of its own
+    if (i >= withCredentials) EXPECT_EQ(seen[i].second.Header("Authorization"), "");
+  }
+  EXPECT_EQ(seen[withCredentials - 1].second.Header("Authorization"), "Basic dXNlcjpwdw==");
+}
+
 TEST(HttpFetchWire, CallersContentTypeReplacesTheDefaultOnce) {
   RecordingServer server(Answer("ok"));
   EXPECT_EQ(AsString(HttpFetch("http://" + server.hostPort() + "/f", Text("POST"), std::nullopt,

@@ -1,14 +1,17 @@
 #include "net/fetch_handoff.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 namespace {
 
-// Writes `bytes` at `position`, over what is there and past the end as needed.
+// Writes `bytes` at `position`, over what is there and past the end as needed. The part
+// past the end is appended rather than first zero-filled by a resize and then copied.
 void Put(ByteSet& stream, std::size_t& position, const std::uint8_t* bytes, std::size_t n) {
-  if (stream.size() < position + n) stream.resize(position + n);
-  if (n) std::memcpy(stream.data() + position, bytes, n);
+  const std::size_t over = position < stream.size() ? std::min(n, stream.size() - position) : 0;
+  if (over) std::memcpy(stream.data() + position, bytes, over);
+  stream.insert(stream.end(), bytes + over, bytes + n);
   position += n;
 }
 
@@ -34,16 +37,17 @@ struct Reader {
   bool ok = true;
 
   Text TakeText() {
-    Text text;
-    if (!ok) return text;
-    while (position < stream.size() && stream[position] != 0)
-      text.push_back(static_cast<char>(stream[position++]));
-    if (position >= stream.size()) {
+    if (!ok) return Text();
+    const std::uint8_t* start = stream.data() + position;
+    const void* zero =
+        position < stream.size() ? std::memchr(start, 0, stream.size() - position) : nullptr;
+    if (!zero) {
       ok = false;
       return Text();
     }
-    ++position;  // the zero byte
-    return text;
+    const std::size_t n = static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - start);
+    position += n + 1;  // the text and its zero byte
+    return Text(reinterpret_cast<const char*>(start), n);
   }
 
   ByteSet TakeBytes() {
@@ -88,6 +92,8 @@ std::optional<FetchRequest> ReadFetchRequest(const FetchHandoff& record) {
 }
 
 void WriteFetchReply(FetchHandoff& record, const Text& headerText, const ByteSet& body) {
+  // Room for the whole reply at once: the body usually makes the record outgrow the request.
+  record.stream.reserve(kReplyMarker.size() + 1 + headerText.size() + 1 + 4 + body.size());
   std::size_t position = 0;
   PutText(record.stream, position, kReplyMarker);
   PutText(record.stream, position, headerText);

@@ -11,7 +11,6 @@
 namespace {
 
 const char kAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
-constexpr std::size_t kReadPiece = 512;
 constexpr std::size_t kHeaderBuffer = 1024;
 constexpr std::int32_t kDefaultTimeoutSeconds = 90;
 
@@ -96,14 +95,9 @@ int HttpWorker(FetchHandoff* record) {
     return 0;
   }
 
-  // Step 9: the body, piece by piece.
-  ByteSet body;
-  char piece[kReadPiece];
-  for (;;) {
-    std::size_t n = HttpReadBody(http, piece, sizeof piece);
-    if (n == 0) break;
-    body.insert(body.end(), piece, piece + n);
-  }
+  // Step 9: the body. The client already holds all of it, so it is handed over whole
+  // rather than copied out piece by piece.
+  ByteSet body = HttpTakeBody(http);
 
   // Step 10: the header block, or 1024 spaces when it is missing or does not fit.
   Text responseHeaderText(kHeaderBuffer, ' ');

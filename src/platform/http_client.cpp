@@ -110,9 +110,8 @@ struct HttpRequest {
   HttpConnection* connection = nullptr;
   std::string verb;
   std::string path;
-  std::string body;  // the response body
-  std::size_t readPosition = 0;
-  std::string headerBlock;  // of the response being received
+  std::vector<std::uint8_t> body;  // the response body
+  std::string headerBlock;         // of the response being received
   bool headerBlockTooLarge = false;
   bool answered = false;
   bool tooLarge = false;
@@ -138,7 +137,10 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
     request->tooLarge = true;
     return 0;  // ends the transfer
   }
-  request->body.append(data, n);
+  // Appended as bytes, so that the copy is one block move (from char to std::uint8_t
+  // element by element, it would cost more than the rest of the transfer's work).
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+  request->body.insert(request->body.end(), bytes, bytes + n);
   return n;
 }
 
@@ -170,6 +172,44 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return cancel && cancel->load() ? 1 : 0;
 }
 
+// The easy handle of the calling thread, reused from hop to hop and from request to request
+// with every option put back to libcurl's defaults. A new handle per hop would also bring
+// libcurl's internal multi handle anew each time (a socket pair for its wake-ups, a
+// connection cache, a DNS cache), which on loopback costs about as much as the transfer's
+// own set-up. What a reused handle could carry from one hop to the next is switched off in
+// PerformHop: connections (FRESH_CONNECT, FORBID_REUSE) and resolved addresses (no DNS
+// cache); cookies live in the shared store either way, and a reset drops auth state.
+class ThreadEasyHandle {
+ public:
+  ThreadEasyHandle() = default;
+  ThreadEasyHandle(const ThreadEasyHandle&) = delete;
+  ThreadEasyHandle& operator=(const ThreadEasyHandle&) = delete;
+  ~ThreadEasyHandle() {
+    if (easy_) curl_easy_cleanup(easy_);
+  }
+  // The handle, as a new one would be; null when libcurl has no memory for it.
+  CURL* Fresh() {
+    if (!easy_) {
+      easy_ = curl_easy_init();
+    } else {
+      // libcurl's reset drops the list of cookie files (set by CURLOPT_COOKIEFILE)
+      // without freeing it. Clearing it first frees it; that also detaches the handle
+      // from the shared cookie store, which PerformHop attaches again.
+      curl_easy_setopt(easy_, CURLOPT_COOKIEFILE, static_cast<const char*>(nullptr));
+      curl_easy_reset(easy_);
+    }
+    return easy_;
+  }
+
+ private:
+  CURL* easy_ = nullptr;
+};
+
+CURL* FreshEasyHandle() {
+  thread_local ThreadEasyHandle handle;
+  return handle.Fresh();
+}
+
 // The request URL of a hop, for connecting and for resolving a relative Location.
 CURLU* HopUrl(const Hop& hop) {
   CURLU* url = curl_url();
@@ -199,10 +239,11 @@ curl_slist* HeaderList(const std::string& headerText, const Hop& hop, bool bodyB
   curl_slist* list = nullptr;
   bool accept = false, expect = false, type = false, length = false;
   std::size_t start = 0;
+  std::string line;  // one buffer for every line: curl_slist_append keeps a copy of its own
   while (start < headerText.size()) {
     std::size_t end = headerText.find_first_of("\r\n", start);
     if (end == std::string::npos) end = headerText.size();
-    std::string line = headerText.substr(start, end - start);
+    line.assign(headerText, start, end - start);
     start = end + 1;
     if (line.empty() || line.find('\0') != std::string::npos) continue;
     bool bodyLine =
@@ -237,7 +278,7 @@ std::string PerformHop(HttpRequest* request, const Hop& hop, const std::string& 
     *code = CURLE_URL_MALFORMAT;
     return "";
   }
-  CURL* easy = curl_easy_init();  // a handle of its own per hop: no connection is kept
+  CURL* easy = FreshEasyHandle();
   if (!easy) {
     curl_url_cleanup(url);
     *code = CURLE_OUT_OF_MEMORY;
@@ -250,7 +291,10 @@ std::string PerformHop(HttpRequest* request, const Hop& hop, const std::string& 
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  // Every hop on a connection of its own, closed at its end; and its host resolved anew.
+  curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
   curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+  curl_easy_setopt(easy, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
   const bool proxied = !session->proxy.empty();
   if (proxied) {
@@ -310,7 +354,8 @@ std::string PerformHop(HttpRequest* request, const Hop& hop, const std::string& 
     char* next = nullptr;
     if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &next) == CURLE_OK && next) location = next;
   }
-  curl_easy_cleanup(easy);
+  // The handle keeps pointing at the lists freed here until its next reset; libcurl reads
+  // them only while it performs a transfer.
   curl_slist_free_all(headers);
   curl_url_cleanup(url);
   return location;
@@ -416,12 +461,9 @@ HttpSendOutcome HttpSendRequest(HttpRequest* request, const std::string& headerT
   return request->answered ? HttpSendOutcome::kAnswered : HttpSendOutcome::kFailed;
 }
 
-std::size_t HttpReadBody(HttpRequest* request, char* buffer, std::size_t size) {
-  if (!request || request->readPosition >= request->body.size()) return 0;
-  std::size_t n = std::min(size, request->body.size() - request->readPosition);
-  std::memcpy(buffer, request->body.data() + request->readPosition, n);
-  request->readPosition += n;
-  return n;
+std::vector<std::uint8_t> HttpTakeBody(HttpRequest* request) {
+  if (!request) return {};
+  return std::move(request->body);
 }
 
 std::optional<std::string> HttpRawHeaders(HttpRequest* request) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct HttpSession;
 struct HttpConnection;
@@ -50,8 +51,8 @@ enum class HttpSendOutcome {
 HttpSendOutcome HttpSendRequest(HttpRequest* request, const std::string& headerText,
                                 const std::string* body);
 
-// Up to `size` further bytes of the response body; 0 at its end.
-std::size_t HttpReadBody(HttpRequest* request, char* buffer, std::size_t size);
+// The whole response body, handed over without a copy; the request keeps none of it.
+std::vector<std::uint8_t> HttpTakeBody(HttpRequest* request);
 
 // The raw header block of the final response: the status line and the header lines, CR LF
 // after each, and an empty line at the end. Empty when no response came or the block was

@@ -1,21 +1,32 @@
 #include "platform/worker_wait.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QEventLoop>
-#include <QTimer>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimerEvent>
+
+#include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 struct WorkerThreadState {
   std::mutex mutex;
   std::condition_variable endedSignal;
   bool ended = false;
-  QEventLoop* waiter = nullptr;  // the loop waiting for this worker, when one is running
+  // While an event-loop wait for this worker runs: the waiting thread's wake-up
+  // descriptor (see ThreadWaits). Cleared under the mutex when the wait ends.
+  int waiterWakeFd = -1;
 };
 
 namespace {
@@ -44,11 +55,11 @@ Workers& Pool() {
 void MarkEnded(WorkerThreadState& state) {
   std::lock_guard<std::mutex> lock(state.mutex);
   state.ended = true;
-  if (state.waiter) {
-    // Posted, never called directly: the loop belongs to the waiting thread. The waiter
-    // pointer is cleared under this mutex before the loop goes away, and a loop's pending
-    // posted events go with it.
-    QCoreApplication::postEvent(state.waiter, new QEvent(QEvent::Quit));
+  if (state.waiterWakeFd >= 0) {
+    // One write to the waiting thread's descriptor, which stays open while it is set.
+    const std::uint64_t one = 1;
+    while (::write(state.waiterWakeFd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
   }
   state.endedSignal.notify_all();
 }
@@ -71,6 +82,99 @@ void RunWorkerThread(std::function<void()> work) {
   }
 }
 
+// The nested loop of one wait. It ends when its worker has ended (see ThreadWaits) or on
+// its deadline timer: a timer of the loop object itself rather than a QTimer with a
+// connected slot, since a wait is set up for every request.
+class WaitLoop : public QEventLoop {
+ public:
+  explicit WaitLoop(WorkerThreadState& state) : state_(state) {}
+
+  void QuitIfEnded() {
+    std::lock_guard<std::mutex> lock(state_.mutex);
+    if (state_.ended) quit();
+  }
+  void StartDeadline(std::chrono::milliseconds left) {
+    deadlineTimer_ = startTimer(left, Qt::PreciseTimer);
+  }
+  void StopDeadline() {
+    if (deadlineTimer_) killTimer(deadlineTimer_);
+    deadlineTimer_ = 0;
+  }
+
+ protected:
+  void timerEvent(QTimerEvent* event) override {
+    if (event->timerId() != deadlineTimer_) return QEventLoop::timerEvent(event);
+    StopDeadline();
+    quit();
+  }
+
+ private:
+  WorkerThreadState& state_;
+  int deadlineTimer_ = 0;
+};
+
+// The event-loop waits under way on one thread, innermost last, and the descriptor (an
+// eventfd) through which their workers wake that thread. A worker only writes to the
+// descriptor; a socket notifier on the waiting thread then quits every loop whose worker
+// has ended, an outer one included (it returns once the inner ones have). A worker thus
+// never touches the waiting thread's Qt objects or event queue: that queue's lock is
+// Qt's own, which ThreadSanitizer cannot see, and posting an event costs an allocation
+// and that lock besides the wake-up itself. The descriptor is level-triggered, so an end
+// that comes before the loop runs is not lost.
+class ThreadWaits {
+ public:
+  ThreadWaits() = default;
+  ThreadWaits(const ThreadWaits&) = delete;
+  ThreadWaits& operator=(const ThreadWaits&) = delete;
+  ~ThreadWaits() {
+    notifier_.reset();
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  // The descriptor, watched by the thread's current event dispatcher (a new application
+  // object brings a new one); -1 when it cannot be made.
+  int Prepare() {
+    if (fd_ < 0) fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd_ < 0) return -1;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!notifier_ || dispatcher_ != dispatcher) {
+      notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+      QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { WakeEnded(); });
+      dispatcher_ = dispatcher;
+    }
+    return fd_;
+  }
+  // Makes `loop` one of the waits under way for as long as it lives.
+  class Entry {
+   public:
+    Entry(ThreadWaits& waits, WaitLoop* loop) : waits_(waits) { waits_.loops_.push_back(loop); }
+    ~Entry() { waits_.loops_.pop_back(); }
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+
+   private:
+    ThreadWaits& waits_;
+  };
+
+ private:
+  void WakeEnded() {
+    std::uint64_t count = 0;
+    while (::read(fd_, &count, sizeof count) < 0 && errno == EINTR) {
+    }
+    for (WaitLoop* loop : loops_) loop->QuitIfEnded();
+  }
+
+  int fd_ = -1;
+  QPointer<QAbstractEventDispatcher> dispatcher_;
+  std::unique_ptr<QSocketNotifier> notifier_;
+  std::vector<WaitLoop*> loops_;
+};
+
+ThreadWaits& WaitsOfThisThread() {
+  thread_local ThreadWaits waits;
+  return waits;
+}
+
 }  // namespace
 
 WorkerThread StartWorkerThread(std::function<void()> work) {
@@ -89,15 +193,21 @@ WorkerThread StartWorkerThread(std::function<void()> work) {
     MarkEnded(*state);
   };
   Workers& pool = Pool();
+  bool queued = false;
   {
     std::lock_guard<std::mutex> lock(pool.mutex);
     ++pool.unfinished;
     // Every queued work has a parked thread of its own, so a work never waits for another.
     if (pool.parked > static_cast<int>(pool.queued.size())) {
       pool.queued.push_back(std::move(run));
-      pool.wake.notify_one();
-      return state;
+      queued = true;
     }
+  }
+  if (queued) {
+    // Woken after the lock is let go, so that the parked thread does not wake only to
+    // wait for the mutex.
+    pool.wake.notify_one();
+    return state;
   }
   try {
     std::thread(RunWorkerThread, std::move(run)).detach();
@@ -121,11 +231,11 @@ WorkerWait WaitForWorkerThread(const WorkerThread& worker,
     return state.ended ? WorkerWait::kEnded : WorkerWait::kTimedOut;
   }
 
-  QEventLoop loop;
-  QTimer deadlineTimer;
-  deadlineTimer.setSingleShot(true);
-  deadlineTimer.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&deadlineTimer, &QTimer::timeout, &loop, &QEventLoop::quit);
+  WaitLoop loop(state);
+  ThreadWaits& waits = WaitsOfThisThread();
+  const int wakeFd = waits.Prepare();
+  if (wakeFd < 0) return WorkerWait::kFailed;
+  ThreadWaits::Entry entry(waits, &loop);
   WorkerWait outcome = WorkerWait::kTimedOut;
   for (;;) {
     {
@@ -134,19 +244,19 @@ WorkerWait WaitForWorkerThread(const WorkerThread& worker,
         outcome = WorkerWait::kEnded;
         break;
       }
-      state.waiter = &loop;
+      state.waiterWakeFd = wakeFd;
     }
     auto left =
         std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     int result = 0;
     if (left.count() > 0) {
-      deadlineTimer.start(static_cast<int>(std::min<long long>(left.count(), 1 << 30)));
+      loop.StartDeadline(std::min(left, std::chrono::milliseconds(1 << 30)));
       result = loop.exec();
-      deadlineTimer.stop();
+      loop.StopDeadline();
     }
     {
       std::lock_guard<std::mutex> lock(state.mutex);
-      state.waiter = nullptr;
+      state.waiterWakeFd = -1;
       if (state.ended) {
         outcome = WorkerWait::kEnded;
         break;
