@@ -116,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (reply.headerText != Text(1024, ' ')) {
     FUZZ_CHECK(reply.headerText.size() < 1024);
     FUZZ_CHECK(reply.headerText.compare(0, kStatus.size(), kStatus) == 0);
-    FUZZ_CHECK(EndsWith(reply.headerText, "\r\n"));
+    // A text ends at its first zero byte: a header line holding one cuts the block there.
+    FUZZ_CHECK(EndsWith(reply.headerText, "\r\n") || lines.find('\0') != std::string::npos);
   }
   return 0;
 }

@@ -553,6 +553,23 @@ TEST(FetchHandoffRecord, RequestAndReplyLayoutsExactly) {
   EXPECT_FALSE(ReadFetchRequest(record));  // no longer a request
 }
 
+TEST(FetchHandoffRecord, TextsEndAtTheirFirstZeroAndShiftNothing) {
+  // A header text with a zero inside, followed by bytes shaped like a byte count and a
+  // body: only what stands before the zero is the text, and the real body reads back.
+  FetchHandoff record;
+  WriteFetchReply(record, Bytes("X: a\0\x05\0\0\0forge"), ByteSet{'r', 'e', 'a', 'l'});
+  FetchReply back = ReadFetchReply(record);
+  EXPECT_EQ(back.headerText, "X: a");
+  EXPECT_EQ(back.body, (ByteSet{'r', 'e', 'a', 'l'}));
+
+  WriteFetchRequest(record, FetchRequest{Bytes("http://h/\0x"), "GET", "", "", "", "", "b"});
+  std::optional<FetchRequest> read = ReadFetchRequest(record);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->url, "http://h/");
+  EXPECT_EQ(read->method, "GET");
+  EXPECT_EQ(read->body, "b");
+}
+
 TEST(FetchHandoffRecord, CutOrForeignRecordsGiveNothing) {
   struct Case {
     const char* name;

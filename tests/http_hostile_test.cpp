@@ -152,6 +152,23 @@ TEST_F(HostileServer, EachMisbehaviourGivesItsResult) {
          SendThenEnd(s, server, chunked, false);
        },
        false, "abcdefg"},
+      {"sends a zero byte inside a header line",
+       [](int s, const ScriptedServer& server) {
+         RecordedRequest request;
+         ReadHttpRequest(s, request);
+         // A broken reply: never the forged bytes after the zero as its body.
+         const std::string forged("X-Tag: a\0\x05\0\0\0forge", 20);
+         SendThenEnd(s, server, Head("4", {forged}) + "real", false);
+       },
+       false, ""},
+      {"folds its first header line",
+       [](int s, const ScriptedServer& server) {
+         RecordedRequest request;
+         ReadHttpRequest(s, request);
+         SendThenEnd(s, server, "HTTP/1.1 200 OK\r\n   folded: x\r\nContent-Length: 2\r\n\r\nok",
+                     false);
+       },
+       false, ""},
       {"sends 10,000 Set-Cookie lines",
        [](int s, const ScriptedServer& server) {
          RecordedRequest request;

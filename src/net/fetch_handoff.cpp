@@ -15,8 +15,12 @@ void Put(ByteSet& stream, std::size_t& position, const std::uint8_t* bytes, std:
   position += n;
 }
 
+// A text ends at its first zero byte, so only the bytes before it go in: a zero inside it
+// (a reply's header line may carry one) would otherwise end it early on reading and shift
+// every later item, the body included.
 void PutText(ByteSet& stream, std::size_t& position, const Text& text) {
-  Put(stream, position, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  const std::size_t length = std::min(text.find('\0'), text.size());
+  Put(stream, position, reinterpret_cast<const std::uint8_t*>(text.data()), length);
   const std::uint8_t zero = 0;
   Put(stream, position, &zero, 1);
 }

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -172,43 +173,14 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return cancel && cancel->load() ? 1 : 0;
 }
 
-// The easy handle of the calling thread, reused from hop to hop and from request to request
-// with every option put back to libcurl's defaults. A new handle per hop would also bring
-// libcurl's internal multi handle anew each time (a socket pair for its wake-ups, a
-// connection cache, a DNS cache), which on loopback costs about as much as the transfer's
-// own set-up. What a reused handle could carry from one hop to the next is switched off in
-// PerformHop: connections (FRESH_CONNECT, FORBID_REUSE) and resolved addresses (no DNS
-// cache); cookies live in the shared store either way, and a reset drops auth state.
-class ThreadEasyHandle {
- public:
-  ThreadEasyHandle() = default;
-  ThreadEasyHandle(const ThreadEasyHandle&) = delete;
-  ThreadEasyHandle& operator=(const ThreadEasyHandle&) = delete;
-  ~ThreadEasyHandle() {
-    if (easy_) curl_easy_cleanup(easy_);
-  }
-  // The handle, as a new one would be; null when libcurl has no memory for it.
-  CURL* Fresh() {
-    if (!easy_) {
-      easy_ = curl_easy_init();
-    } else {
-      // libcurl's reset drops the list of cookie files (set by CURLOPT_COOKIEFILE)
-      // without freeing it. Clearing it first frees it; that also detaches the handle
-      // from the shared cookie store, which PerformHop attaches again.
-      curl_easy_setopt(easy_, CURLOPT_COOKIEFILE, static_cast<const char*>(nullptr));
-      curl_easy_reset(easy_);
-    }
-    return easy_;
-  }
-
- private:
-  CURL* easy_ = nullptr;
+// Every hop gets an easy handle of its own, cleaned up at the hop's end. A handle reused
+// through curl_easy_reset is not safe with the libcurl of this platform: it keeps a pointer
+// to the previous transfer's last header line (for unfolding continuation lines), and a
+// reply whose first header line is folded makes it read freed memory.
+struct EasyHandleCleanup {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
 };
-
-CURL* FreshEasyHandle() {
-  thread_local ThreadEasyHandle handle;
-  return handle.Fresh();
-}
+using EasyHandle = std::unique_ptr<CURL, EasyHandleCleanup>;
 
 // The request URL of a hop, for connecting and for resolving a relative Location.
 CURLU* HopUrl(const Hop& hop) {
@@ -278,7 +250,8 @@ std::string PerformHop(HttpRequest* request, const Hop& hop, const std::string& 
     *code = CURLE_URL_MALFORMAT;
     return "";
   }
-  CURL* easy = FreshEasyHandle();
+  EasyHandle handle(curl_easy_init());
+  CURL* easy = handle.get();
   if (!easy) {
     curl_url_cleanup(url);
     *code = CURLE_OUT_OF_MEMORY;
@@ -354,8 +327,7 @@ std::string PerformHop(HttpRequest* request, const Hop& hop, const std::string& 
     char* next = nullptr;
     if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &next) == CURLE_OK && next) location = next;
   }
-  // The handle keeps pointing at the lists freed here until its next reset; libcurl reads
-  // them only while it performs a transfer.
+  handle.reset();  // before the lists it points at go
   curl_slist_free_all(headers);
   curl_url_cleanup(url);
   return location;
