@@ -157,7 +157,7 @@ TEST_F(HostileServer, EachMisbehaviourGivesItsResult) {
          RecordedRequest request;
          ReadHttpRequest(s, request);
          // A broken reply: never the forged bytes after the zero as its body.
-         const std::string forged("X-Tag: a\0\x05\0\0\0forge", 20);
+         const std::string forged("X-Tag: a\0\x05\0\0\0forge", 18);
          SendThenEnd(s, server, Head("4", {forged}) + "real", false);
        },
        false, ""},
