@@ -4,8 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QTimer>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -16,6 +14,7 @@
 
 #include "net/fetch_handoff.h"
 #include "platform/worker_wait.h"
+#include "support/event_timer.h"
 #include "support/recording_server.h"
 
 namespace {
@@ -345,7 +344,7 @@ TEST(HttpFetchNesting, InnerCallReturnsFirst) {
   });
   const std::string origin = "http://" + server.hostPort();
   std::vector<std::string> returned;
-  QTimer::singleShot(0, [&] {
+  RunFromEventLoop([&] {
     returned.push_back(AsString(
         HttpFetch(origin + "/inner", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 20)));
   });
@@ -358,17 +357,33 @@ TEST(HttpFetchNesting, InnerCallReturnsFirst) {
 
 namespace {
 
+void SetEnvironment(const char* name, const std::string& value) {
+#ifdef _WIN32
+  ::_putenv_s(name, value.c_str());
+#else
+  ::setenv(name, value.c_str(), 1);
+#endif
+}
+
+void UnsetEnvironment(const char* name) {
+#ifdef _WIN32
+  ::_putenv_s(name, "");
+#else
+  ::unsetenv(name);
+#endif
+}
+
 // Restores an environment variable when the case ends.
 struct ScopedEnvironment {
   ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
+    SetEnvironment(name, value);
   }
   ~ScopedEnvironment() {
     if (old_)
-      ::setenv(name_, old_->c_str(), 1);
+      SetEnvironment(name_, *old_);
     else
-      ::unsetenv(name_);
+      UnsetEnvironment(name_);
   }
   const char* name_;
   std::optional<std::string> old_;

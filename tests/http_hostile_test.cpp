@@ -2,11 +2,6 @@
 // ticking on the calling thread, and every worker, abandoned or not, has ended before the
 // next case starts.
 #include <gtest/gtest.h>
-#include <linux/sockios.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-
-#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -15,6 +10,7 @@
 
 #include "net/http_fetch.h"
 #include "platform/worker_wait.h"
+#include "support/event_timer.h"
 #include "support/recording_server.h"
 
 namespace {
@@ -43,26 +39,21 @@ std::string Head(const std::string& length, const std::vector<std::string>& extr
 void SendThenEnd(int socket, const ScriptedServer& server, const std::string& bytes, bool reset) {
   WriteAll(socket, bytes);
   for (int i = 0; i < 250 && !server.stopping(); ++i) {
-    int unsent = 0;
-    if (::ioctl(socket, SIOCOUTQ, &unsent) != 0 || unsent == 0) break;
+    if (UnsentBytes(socket) == 0) break;
     std::this_thread::sleep_for(20ms);
   }
   Idle(server, 200ms);  // lets the client read what arrived before the end
-  if (reset) {
-    linger abort{1, 0};
-    ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-  }
+  if (reset) ResetOnClose(socket);
 }
 
 class HostileServer : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(WaitForAllWorkerThreads(10s));
-    QObject::connect(&ticker_, &QTimer::timeout, [this] { ++ticks_; });
-    ticker_.start(200);
+    ticker_.Start(200, [this] { ++ticks_; });
   }
   void TearDown() override {
-    ticker_.stop();
+    ticker_.Stop();
     // An abandoned worker's transfer ends by itself, and soon.
     EXPECT_TRUE(WaitForAllWorkerThreads(10s));
   }
@@ -73,7 +64,7 @@ class HostileServer : public ::testing::Test {
                      headers);
   }
 
-  QTimer ticker_;
+  RepeatingTimer ticker_;
   int ticks_ = 0;
 };
 
@@ -128,7 +119,7 @@ TEST_F(HostileServer, EachMisbehaviourGivesItsResult) {
        [](int s, const ScriptedServer&) {
          RecordedRequest request;
          ReadHttpRequest(s, request);
-         ::shutdown(s, SHUT_RDWR);
+         ShutdownBoth(s);
        },
        false, ""},
       {"answers with bytes that are not HTTP",
