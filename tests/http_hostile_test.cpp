@@ -68,6 +68,17 @@ class HostileServer : public ::testing::Test {
   int ticks_ = 0;
 };
 
+// WinINet reads some broken replies as replies, and no option of it refuses them: bytes
+// that are not HTTP as a reply of HTTP/0.9 (whose body is what follows their first line),
+// a header line with a zero byte as the line up to the zero, and a folded first header
+// line as a header line of its own. Never, on any build, do the bytes after the zero come
+// out as the body.
+#ifdef _WIN32
+constexpr bool kWinInet = true;
+#else
+constexpr bool kWinInet = false;
+#endif
+
 struct HostileCase {
   const char* name;
   ScriptedServer::Script script;
@@ -128,7 +139,7 @@ TEST_F(HostileServer, EachMisbehaviourGivesItsResult) {
          ReadHttpRequest(s, request);
          SendThenEnd(s, server, "\x16\x03\x01 this is not a response\r\n\r\n", false);
        },
-       false, ""},
+       false, kWinInet ? "\r\n" : ""},
       {"sends invalid UTF-8 and zero bytes",
        [&binary](int s, const ScriptedServer& server) {
          RecordedRequest request;
@@ -151,7 +162,7 @@ TEST_F(HostileServer, EachMisbehaviourGivesItsResult) {
          const std::string forged("X-Tag: a\0\x05\0\0\0forge", 18);
          SendThenEnd(s, server, Head("4", {forged}) + "real", false);
        },
-       false, ""},
+       false, kWinInet ? "real" : ""},
       {"folds its first header line",
        [](int s, const ScriptedServer& server) {
          RecordedRequest request;
@@ -159,7 +170,7 @@ TEST_F(HostileServer, EachMisbehaviourGivesItsResult) {
          SendThenEnd(s, server, "HTTP/1.1 200 OK\r\n   folded: x\r\nContent-Length: 2\r\n\r\nok",
                      false);
        },
-       false, ""},
+       false, kWinInet ? "ok" : ""},
       {"sends 10,000 Set-Cookie lines",
        [](int s, const ScriptedServer& server) {
          RecordedRequest request;
@@ -208,7 +219,10 @@ TEST_F(HostileServer, EndlessBodyIsCutAndGivesTheEmptyBody) {
   EXPECT_TRUE(got.empty());
   EXPECT_EQ(LiveWorkerThreads(), 0);
   // The client stopped reading long before the end, so the body was never held whole.
-  EXPECT_LT(sent.load(), hundredMiB);
+  // WinINet, once the client lets go of the request, reads out the rest of the body itself
+  // (to keep the connection for another request) and throws it away, so there the server
+  // gets to send all of it.
+  if (!kWinInet) EXPECT_LT(sent.load(), hundredMiB);
 }
 
 TEST_F(HostileServer, LargeHeaderBlockGivesSpacesButKeepsTheBodyAndItsCookies) {

@@ -133,12 +133,12 @@ TEST(UrlEncodeUtf8, EncodesFormValues) {
       {"\n\r", "%0A%0D"},
       {"\x01\x7F\x1F", "\x01\x7F\x1F"},
       {"%", "%25"},
-      {"\x80", "%E2%82%AC"},      // the euro sign, a single-byte character
-      {"a\xB1", "a%3F"},          // a lead byte at the end, converted on its own
-      {"\x81 x", "%3F%20x"},      // a lead byte and a byte that cannot follow it
-      {"\xA1\xA1", "%E3%80%80"},  // the full-width space
+      {"\x80", "%E2%82%AC"},          // the euro sign, a single-byte character
+      {"a\xB1", "a%3F"},              // a lead byte at the end, converted on its own
+      {"\x81 x", "%3F%20x"},          // a lead byte and a byte that cannot follow it
+      {"\xA1\xA1", "%E3%80%80"},      // the full-width space
       {"\xAA\xA1", userDefinedCode},  // a code without a character
-      {Text("a\0b", 3), "a"},     // a text ends at its first zero byte
+      {Text("a\0b", 3), "a"},         // a text ends at its first zero byte
   };
   for (const Case& c : cases) EXPECT_EQ(UrlEncodeUtf8(c.text), c.expected) << c.text;
 }

@@ -19,9 +19,9 @@ std::optional<std::string> ReferenceGbkToUtf8(std::string_view code) {
   std::optional<std::u16string> wide = ReferenceGbkToWide(code);
   if (!wide) return std::nullopt;
   char out[16];
-  int bytes = WideCharToMultiByte(CP_UTF8, 0, reinterpret_cast<const wchar_t*>(wide->data()),
-                                  static_cast<int>(wide->size()), out, sizeof out, nullptr,
-                                  nullptr);
+  int bytes =
+      WideCharToMultiByte(CP_UTF8, 0, reinterpret_cast<const wchar_t*>(wide->data()),
+                          static_cast<int>(wide->size()), out, sizeof out, nullptr, nullptr);
   if (bytes <= 0) return std::nullopt;
   return std::string(out, out + bytes);
 }

@@ -38,6 +38,7 @@ struct WinInet {
   decltype(&::HttpOpenRequestA) HttpOpenRequestA = nullptr;
   decltype(&::HttpSendRequestA) HttpSendRequestA = nullptr;
   decltype(&::InternetReadFile) InternetReadFile = nullptr;
+  decltype(&::InternetQueryDataAvailable) InternetQueryDataAvailable = nullptr;
   decltype(&::HttpQueryInfoA) HttpQueryInfoA = nullptr;
   decltype(&::InternetSetOptionA) InternetSetOptionA = nullptr;
   decltype(&::InternetSetCookieExA) InternetSetCookieExA = nullptr;
@@ -57,16 +58,18 @@ const WinInet* Api() {
     HMODULE module = LoadLibraryA("wininet.dll");
     if (!module) return nullptr;
     auto* functions = new WinInet();
-    bool complete = Bind(module, "InternetOpenA", functions->InternetOpenA) &&
-                    Bind(module, "InternetConnectA", functions->InternetConnectA) &&
-                    Bind(module, "HttpOpenRequestA", functions->HttpOpenRequestA) &&
-                    Bind(module, "HttpSendRequestA", functions->HttpSendRequestA) &&
-                    Bind(module, "InternetReadFile", functions->InternetReadFile) &&
-                    Bind(module, "HttpQueryInfoA", functions->HttpQueryInfoA) &&
-                    Bind(module, "InternetSetOptionA", functions->InternetSetOptionA) &&
-                    Bind(module, "InternetSetCookieExA", functions->InternetSetCookieExA) &&
-                    Bind(module, "InternetGetCookieExA", functions->InternetGetCookieExA) &&
-                    Bind(module, "InternetCloseHandle", functions->InternetCloseHandle);
+    bool complete =
+        Bind(module, "InternetOpenA", functions->InternetOpenA) &&
+        Bind(module, "InternetConnectA", functions->InternetConnectA) &&
+        Bind(module, "HttpOpenRequestA", functions->HttpOpenRequestA) &&
+        Bind(module, "HttpSendRequestA", functions->HttpSendRequestA) &&
+        Bind(module, "InternetReadFile", functions->InternetReadFile) &&
+        Bind(module, "InternetQueryDataAvailable", functions->InternetQueryDataAvailable) &&
+        Bind(module, "HttpQueryInfoA", functions->HttpQueryInfoA) &&
+        Bind(module, "InternetSetOptionA", functions->InternetSetOptionA) &&
+        Bind(module, "InternetSetCookieExA", functions->InternetSetCookieExA) &&
+        Bind(module, "InternetGetCookieExA", functions->InternetGetCookieExA) &&
+        Bind(module, "InternetCloseHandle", functions->InternetCloseHandle);
     if (!complete) {
       delete functions;
       return nullptr;
@@ -214,9 +217,16 @@ DWORD StatusOf(const WinInet& api, HINTERNET request) {
   return status;
 }
 
-// A header block that the other builds refuse as broken: a zero byte inside, or a first
-// header line that continues a line before it.
+// A header block that the other builds refuse as broken: a status line that is not
+// "HTTP/d.d ddd", a zero byte inside, or a first header line that continues the status
+// line.
 bool IsBrokenBlock(const std::string& block) {
+  auto digit = [&block](std::size_t i) {
+    return i < block.size() && block[i] >= '0' && block[i] <= '9';
+  };
+  if (!block.starts_with("HTTP/") || !digit(5) || block[6] != '.' || !digit(7) || block[8] != ' ' ||
+      !digit(9) || !digit(10) || !digit(11))
+    return true;
   if (block.find('\0') != std::string::npos) return true;
   std::size_t firstLine = block.find("\r\n");
   return firstLine != std::string::npos && firstLine + 2 < block.size() &&
@@ -396,11 +406,18 @@ HopEnd PerformHop(const WinInet& api, HttpRequest* request, const Hop& hop,
           end = HopEnd::kCut;
           break;
         }
-        const std::size_t before = bytes.size();
-        bytes.resize(before + kReadChunk);
+        // A read waits until its buffer is full; so only what has arrived is asked for,
+        // and the wait for more is the one that the receive time-out bounds.
+        DWORD available = 0;
+        BOOL ok = api.InternetQueryDataAvailable(http, &available, 0, 0);
         DWORD read = 0;
-        BOOL ok = api.InternetReadFile(http, bytes.data() + before, kReadChunk, &read);
-        bytes.resize(before + read);
+        if (ok && available > 0) {
+          const std::size_t before = bytes.size();
+          const DWORD wanted = std::min(available, kReadChunk);
+          bytes.resize(before + wanted);
+          ok = api.InternetReadFile(http, bytes.data() + before, wanted, &read);
+          bytes.resize(before + read);
+        }
         if (ok && read == 0) break;  // the end of the body
         if (!ok) {
           if (GetLastError() == ERROR_INTERNET_TIMEOUT || Stopped(session)) end = HopEnd::kCut;
