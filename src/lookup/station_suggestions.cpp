@@ -1,7 +1,5 @@
 #include "lookup/station_suggestions.h"
 
-#include "app/controls.h"
-#include "app/travel_date.h"
 #include "lookup/js_timestamp.h"
 #include "lookup/option_list.h"
 #include "net/http_fetch.h"
@@ -9,6 +7,8 @@
 #include "net/shared_texts.h"
 #include "platform/gui_runtime.h"
 #include "platform/settings.h"
+#include "window/controls.h"
+#include "window/travel_date.h"
 
 namespace {
 

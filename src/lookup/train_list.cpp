@@ -1,14 +1,14 @@
 #include "lookup/train_list.h"
 
-#include "app/controls.h"
-#include "app/travel_date.h"
 #include "lookup/option_list.h"
 #include "net/http_fetch.h"
 #include "net/reply_text.h"
+#include "net/service_text.h"
 #include "net/shared_texts.h"
 #include "platform/gui_runtime.h"
 #include "platform/settings.h"
-#include "query/service_text.h"
+#include "window/controls.h"
+#include "window/travel_date.h"
 
 namespace {
 

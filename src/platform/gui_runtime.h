@@ -42,8 +42,15 @@ struct WiringRow {
 
 // ---- Start, run, stop ------------------------------------------------------------
 
+// How the program wants the runtime to run in this process.
+struct RuntimeOptions {
+  // The browser control keeps its pages in a sandbox. Some systems cannot give one to a
+  // process of the superuser.
+  bool browserSandbox = true;
+};
+
 // Initialises the runtime (the application object). Must come first.
-void RuntimeInit(int& argc, char** argv);
+void RuntimeInit(int& argc, char** argv, const RuntimeOptions& options = {});
 // The exit routine, called once when RuntimeRunMessageLoop has returned normally and
 // the program ends (see RuntimeShutdown).
 void RuntimeSetExitRoutine(void (*routine)());

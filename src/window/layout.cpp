@@ -1,9 +1,9 @@
-#include "app/layout.h"
+#include "window/layout.h"
 
 #include <string>
 
-#include "app/controls.h"
 #include "platform/settings.h"
+#include "window/controls.h"
 
 // The table names only the fields a control sets; the others keep their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"

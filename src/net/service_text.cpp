@@ -1,5 +1,5 @@
 // Marker extraction and form-value encoding for the ticketing service's texts.
-#include "query/service_text.h"
+#include "net/service_text.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
-#include "app/travel_date.h"
+#include "window/travel_date.h"
 
 #include <cmath>
 #include <string>
 
-#include "app/controls.h"
 #include "platform/gui_runtime.h"
+#include "window/controls.h"
 
 namespace {
 
