@@ -109,7 +109,7 @@ int ComboItemCount(WindowId window, UnitId combo);
 // The item's text; the empty text for an index outside the list (-1 included).
 Text ComboItemText(WindowId window, UnitId combo, int index);
 // Appends an item; the selection and the edit text stay as they are.
-void ComboAddItem(WindowId window, UnitId combo, const Text& text, std::int64_t data = 0);
+void ComboAddItem(WindowId window, UnitId combo, const Text& text);
 // Removes every item. As with the classic control, this also empties the edit field
 // of an editable combo box and clears the selection.
 void ComboRemoveAllItems(WindowId window, UnitId combo);

@@ -47,8 +47,12 @@ TicketQueryForm ReadQueryForm(const Text& passengerType, const TravelDate& date)
 Text FetchTicketReply(const Text& body) {
   const Text url = "http://" + TicketHost() + "/TrainQuery/iframeLeftTicketByStation.jsp";
   BeginBusyPointer();
-  const ByteSet answer = HttpFetch(url, Text("POST"), HttpProxy, std::nullopt, body,
-                                   kQueryTimeoutSeconds, HttpUserName, HttpPassword);
+  const ByteSet answer = HttpFetch(url, {.method = Text("POST"),
+                                         .proxy = HttpProxy,
+                                         .body = body,
+                                         .timeoutSeconds = kQueryTimeoutSeconds,
+                                         .userName = HttpUserName,
+                                         .password = HttpPassword});
   EndBusyPointer();
   return Utf8ToGbk(answer);
 }

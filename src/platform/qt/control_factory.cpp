@@ -29,7 +29,7 @@ void SetRole(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
 
 namespace {
 
-void MakeTransparentLabel(const ControlLayout& layout, const BuildContext& context, Built& built) {
+void MakeTransparentLabel(const ControlLayout& layout, const BuildContext&, Built& built) {
   const QString caption = DisplayFromGbk(layout.caption);
   auto* label = new GuiTransparentLabel;
   const QFont font = layout.font ? FontFromSpec(*layout.font) : DefaultGuiFont();
@@ -39,7 +39,7 @@ void MakeTransparentLabel(const ControlLayout& layout, const BuildContext& conte
   built.widget = label;
 }
 
-void MakeHyperlinkBox(const ControlLayout& layout, const BuildContext& context, Built& built) {
+void MakeHyperlinkBox(const ControlLayout& layout, const BuildContext&, Built& built) {
   const QString caption = DisplayFromGbk(layout.caption);
   auto* link = new QLabel(caption);
   link->setTextFormat(Qt::PlainText);
@@ -47,13 +47,13 @@ void MakeHyperlinkBox(const ControlLayout& layout, const BuildContext& context, 
   built.widget = link;
 }
 
-void MakeShapeBox(const ControlLayout& layout, const BuildContext& context, Built& built) {
+void MakeShapeBox(const ControlLayout&, const BuildContext&, Built& built) {
   auto* shape = new QWidget;
   shape->setFocusPolicy(Qt::NoFocus);
   built.widget = shape;
 }
 
-void MakeEditBox(const ControlLayout& layout, const BuildContext& context, Built& built) {
+void MakeEditBox(const ControlLayout& layout, const BuildContext&, Built& built) {
   const QString caption = DisplayFromGbk(layout.caption);
   auto* edit = new QPlainTextEdit;
   edit->setPlainText(caption);
@@ -66,7 +66,7 @@ void MakeEditBox(const ControlLayout& layout, const BuildContext& context, Built
   built.widget = edit;
 }
 
-void MakeTimer(const ControlLayout& layout, const BuildContext& context, Built& built) {
+void MakeTimer(const ControlLayout& layout, const BuildContext& context, Built&) {
   auto* timer = new QTimer(context.windowWidget);
   timer->setTimerType(Qt::PreciseTimer);
   const UnitId id = layout.id;
@@ -77,7 +77,7 @@ void MakeTimer(const ControlLayout& layout, const BuildContext& context, Built& 
   if (context.record.interval > 0) timer->start(context.record.interval);
 }
 
-void MakeWebBrowser(const ControlLayout& layout, const BuildContext& context, Built& built) {
+void MakeWebBrowser(const ControlLayout&, const BuildContext&, Built& built) {
   // The web view itself comes into this holder after the window's first paint.
   auto* holder = new QWidget;
   auto* fill = new QVBoxLayout(holder);
@@ -183,7 +183,7 @@ void MakeComboBox(const ControlLayout& layout, const BuildContext& context, Buil
   built.widget = combo;
 }
 
-void MakeTabbedContainer(const ControlLayout& layout, const BuildContext& context, Built& built) {
+void MakeTabbedContainer(const ControlLayout& layout, const BuildContext&, Built& built) {
   auto* tabs = new QTabWidget;
   tabs->setFocusPolicy(Qt::NoFocus);
   tabs->tabBar()->setFocusPolicy(Qt::NoFocus);

@@ -131,10 +131,10 @@ Text ComboItemText(WindowId window, UnitId combo, int index) {
   return GbkFromQString(box->itemText(index));
 }
 
-void ComboAddItem(WindowId window, UnitId combo, const Text& text, std::int64_t data) {
+void ComboAddItem(WindowId window, UnitId combo, const Text& text) {
   auto* box = WidgetAs<QComboBox>(window, combo);
   if (box == nullptr) return;
-  box->addItem(QStringFromGbk(text), QVariant::fromValue<qlonglong>(data));
+  box->addItem(QStringFromGbk(text));
 }
 
 void ComboRemoveAllItems(WindowId window, UnitId combo) {
