@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "app/controls.h"
 #include "app/program.h"
 #include "platform/gui_runtime.h"
 #include "query/ticket_query.h"
 #include "query/ticket_reply.h"
 #include "support/report.h"
+#include "window/controls.h"
 
 namespace {
 

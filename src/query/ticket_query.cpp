@@ -3,15 +3,15 @@
 #include <string>
 #include <utility>
 
-#include "app/controls.h"
-#include "app/travel_date.h"
-#include "app/weather_page.h"
 #include "net/http_fetch.h"
 #include "net/reply_text.h"
 #include "net/shared_texts.h"
 #include "platform/gui_runtime.h"
 #include "platform/settings.h"
 #include "query/ticket_reply.h"
+#include "window/controls.h"
+#include "window/travel_date.h"
+#include "window/weather_page.h"
 
 namespace {
 
@@ -47,8 +47,12 @@ TicketQueryForm ReadQueryForm(const Text& passengerType, const TravelDate& date)
 Text FetchTicketReply(const Text& body) {
   const Text url = "http://" + TicketHost() + "/TrainQuery/iframeLeftTicketByStation.jsp";
   BeginBusyPointer();
-  const ByteSet answer = HttpFetch(url, Text("POST"), HttpProxy, std::nullopt, body,
-                                   kQueryTimeoutSeconds, HttpUserName, HttpPassword);
+  const ByteSet answer = HttpFetch(url, {.method = Text("POST"),
+                                         .proxy = HttpProxy,
+                                         .body = body,
+                                         .timeoutSeconds = kQueryTimeoutSeconds,
+                                         .userName = HttpUserName,
+                                         .password = HttpPassword});
   EndBusyPointer();
   return Utf8ToGbk(answer);
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "query/service_text.h"
+#include "net/service_text.h"
 
 namespace {
 
