@@ -57,8 +57,13 @@ void RunFromEventLoop(std::function<void()> work) {
   };
 }
 
+void AskApplicationToEnd() {
+  PostQuitMessage(0);
+}
+
 #else
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QTimer>
 
@@ -81,6 +86,10 @@ void RepeatingTimer::Stop() {
 
 void RunFromEventLoop(std::function<void()> work) {
   QTimer::singleShot(0, std::move(work));
+}
+
+void AskApplicationToEnd() {
+  QCoreApplication::quit();
 }
 
 #endif

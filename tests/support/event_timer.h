@@ -24,3 +24,8 @@ class RepeatingTimer {
 
 // Runs `work` once, from the calling thread's event loop, as soon as it next dispatches.
 void RunFromEventLoop(std::function<void()> work);
+
+// Asks the application to end, as closing its last window does: the message loop outside
+// every wait ends (on Windows a WM_QUIT is posted; with Qt every running loop is told to
+// exit).
+void AskApplicationToEnd();
