@@ -16,10 +16,10 @@ packages=(
 )
 if [[ "${1:-}" == "windows" ]]; then
   # mingw-w64 with the POSIX thread model (std::thread, std::mutex), GoogleTest's
-  # sources to build for Windows, the cpp-httplib header, and Wine on a virtual X server.
+  # sources to build for Windows, and Wine with a virtual X server for it.
   packages=(
     cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    googletest libcpp-httplib-dev
+    googletest
     wine64 wine xvfb xauth zip
   )
 fi
