@@ -331,6 +331,39 @@ TEST(HttpFetchCookies, ValueWithoutEqualsSignChangesNothing) {
   EXPECT_EQ(back.find("foxtrotlonely"), std::string::npos);
 }
 
+// The attributes of a reply's cookie as every build's store takes them: a cookie for
+// another path stays away, HttpOnly ones come back, Max-Age keeps a cookie or (at 0)
+// removes it, and an Expires date in the past removes it too.
+TEST(HttpFetchCookies, AttributesOfTheReplyAreHonoured) {
+  RecordingServer server(
+      [](const RecordedRequest& r) {
+        if (r.requestLine.find("/set") != std::string::npos)
+          return RecordingServer::Response(
+              200, "set",
+              {"Set-Cookie: india=1; HttpOnly; Path=/", "Set-Cookie: juliet=2; Max-Age=3600",
+               "Set-Cookie: kilo=3; Path=/only", "Set-Cookie: lima=4; Path=/",
+               "Set-Cookie: mike=5; Path=/"});
+        if (r.requestLine.find("/drop") != std::string::npos)
+          return RecordingServer::Response(
+              200, "drop",
+              {"Set-Cookie: lima=gone; Path=/; Max-Age=0",
+               "Set-Cookie: mike=gone; Path=/; Expires=Thu, 01 Jan 1970 00:00:01 GMT"});
+        return RecordingServer::Response(200, "plain");
+      },
+      "127.0.0.9");
+  const std::string origin = "http://" + server.hostPort();
+  for (const char* path : {"/set", "/next", "/drop", "/after"})
+    EXPECT_EQ(AsString(HttpFetch(origin + path, {.timeoutSeconds = 10})).empty(), false) << path;
+  const std::string next = CookieOf(server, 1);
+  for (const char* cookie : {"india=1", "juliet=2", "lima=4", "mike=5"})
+    EXPECT_NE(next.find(cookie), std::string::npos) << cookie << " in " << next;
+  EXPECT_EQ(next.find("kilo"), std::string::npos) << next;
+  const std::string after = CookieOf(server, 3);
+  EXPECT_NE(after.find("india=1"), std::string::npos) << after;
+  EXPECT_EQ(after.find("lima"), std::string::npos) << after;
+  EXPECT_EQ(after.find("mike"), std::string::npos) << after;
+}
+
 // A second HttpFetch started by a timer inside the first one's wait: each returns its
 // own body, the inner one first, even though the outer worker ends during the inner wait.
 TEST(HttpFetchNesting, InnerCallReturnsFirst) {
