@@ -24,6 +24,19 @@ export WINEARCH=win64
 wineboot --init >/dev/null 2>&1 </dev/null || wine64 wineboot --init >/dev/null 2>&1 </dev/null
 wineserver -w
 
+# Every executable is self-contained: it imports only DLLs of the system (those of the
+# prefix's system32), and never WinINet, which the HTTP client loads by name at run time.
+system32="$prefix/drive_c/windows/system32"
+while IFS= read -r -d '' exe; do
+  while read -r dll; do
+    lower=${dll,,}
+    if [[ "$lower" == wininet.dll || ! -e "$system32/$lower" ]]; then
+      echo "$exe imports $dll, which is not a system DLL or must be loaded at run time" >&2
+      exit 1
+    fi
+  done < <(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p')
+done < <(find "$build" -name '*.exe' -not -path '*/CMakeFiles/*' -print0)
+
 log="$build/windows-test.log"
 status=0
 (
