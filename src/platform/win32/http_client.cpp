@@ -191,17 +191,13 @@ bool LimitToDeadline(const WinInet& api, HINTERNET handle, const HttpSession* se
   return true;
 }
 
-// The raw header block of the response on `request`; empty when it is missing, and
-// `*tooLarge` set when it passes kRawHeaderLimit.
+// The raw header block of the response on `request` (WinINet keeps it whole, up to its own
+// limit); empty when it is missing. `*tooLarge` is set when it passes kRawHeaderLimit.
 std::string QueryRawHeaders(const WinInet& api, HINTERNET request, bool* tooLarge) {
-  *tooLarge = false;
   DWORD size = 0;
   api.HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &size, nullptr);
+  *tooLarge = size > kRawHeaderLimit + 1;
   if (size == 0) return "";
-  if (size > kRawHeaderLimit + 1) {
-    *tooLarge = true;
-    return "";
-  }
   std::string block(size, '\0');
   if (!api.HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, block.data(), &size, nullptr))
     return "";
@@ -380,14 +376,15 @@ HopEnd PerformHop(const WinInet& api, HttpRequest* request, const Hop& hop,
   } else {
     bool tooLarge = false;
     std::string block = QueryRawHeaders(api, http, &tooLarge);
-    if (!tooLarge && (block.empty() || IsBrokenBlock(block))) {
+    if (block.empty() || IsBrokenBlock(block)) {
       end = HopEnd::kFailed;
     } else {
       *status = StatusOf(api, http);
       request->answered = true;
-      request->headerBlock = std::move(block);
+      // The cookies of a block too large to keep go into the store all the same.
+      StoreReplyCookies(block, hop);
       request->headerBlockTooLarge = tooLarge;
-      if (!tooLarge) StoreReplyCookies(request->headerBlock, hop);
+      if (!tooLarge) request->headerBlock = std::move(block);
       if (*status >= 300 && *status < 400) {
         DWORD size = 0;
         api.HttpQueryInfoA(http, HTTP_QUERY_LOCATION, nullptr, &size, nullptr);
