@@ -132,6 +132,29 @@ TEST(HttpFetchWire, MethodsAndBodies) {
   }
 }
 
+// The path and query go on the request line as the caller wrote them: percent escapes,
+// GBK bytes and a fragment unchanged. Only the space differs: WinINet escapes it as %20,
+// where the other build leaves it raw.
+TEST(HttpFetchWire, TheTargetGoesOutAsWritten) {
+  struct Case {
+    std::string target, sent;
+  } cases[] = {
+      {"/p?q=%E5%8C%97&x=1", "/p?q=%E5%8C%97&x=1"},
+      {"/\xB1\xB1?x=\xBE\xA9", "/\xB1\xB1?x=\xBE\xA9"},
+      {"/p?a=1#f", "/p?a=1#f"},
+      {"/a b?q=c d", kWinInet ? "/a%20b?q=c%20d" : "/a b?q=c d"},
+  };
+  RecordingServer server(Answer("ok"));
+  for (const Case& c : cases)
+    EXPECT_EQ(AsString(HttpFetch("http://" + server.hostPort() + c.target, {.timeoutSeconds = 10})),
+              "ok")
+        << c.target;
+  std::vector<RecordedRequest> requests = server.requests();
+  ASSERT_EQ(requests.size(), std::size(cases));
+  for (std::size_t i = 0; i < requests.size(); ++i)
+    EXPECT_EQ(requests[i].requestLine, "GET " + cases[i].sent + " HTTP/1.1");
+}
+
 TEST(HttpFetchWire, CallersHeadersGoOutOnceAndInOrder) {
   RecordingServer server(Answer("x"));
   const std::string url = "http://" + server.hostPort() + "/h";
