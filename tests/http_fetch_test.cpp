@@ -575,11 +575,15 @@ TEST(HttpFetchConnections, NothingCarriesOverToTheNextRequest) {
   std::lock_guard<std::mutex> lock(mutex);
   ASSERT_GE(withCredentials, 1u);
   ASSERT_GE(seen.size(), withCredentials + 4);
-  if (!kWinInet) EXPECT_EQ(seen.size(), static_cast<std::size_t>(connectionCount));
+  if (!kWinInet) {
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(connectionCount));
+  }
   for (std::size_t i = 0; i < seen.size(); ++i) {
     SCOPED_TRACE(seen[i].second.requestLine);
     // Each request on a connection of its own.
-    if (!kWinInet) EXPECT_EQ(seen[i].first, static_cast<int>(i));
+    if (!kWinInet) {
+      EXPECT_EQ(seen[i].first, static_cast<int>(i));
+    }
     if (i >= withCredentials) {
       EXPECT_EQ(seen[i].second.Header("Authorization"), "");
     }

@@ -223,7 +223,9 @@ TEST_F(HostileServer, EndlessBodyIsCutAndGivesTheEmptyBody) {
   // WinINet, once the client lets go of the request, reads out the rest of the body itself
   // (to keep the connection for another request) and throws it away, so there the server
   // gets to send all of it.
-  if (!kWinInet) EXPECT_LT(sent.load(), hundredMiB);
+  if (!kWinInet) {
+    EXPECT_LT(sent.load(), hundredMiB);
+  }
 }
 
 TEST_F(HostileServer, LargeHeaderBlockGivesSpacesButKeepsTheBodyAndItsCookies) {
