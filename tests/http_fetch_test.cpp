@@ -387,6 +387,27 @@ TEST(HttpFetchCookies, AttributesOfTheReplyAreHonoured) {
   EXPECT_EQ(after.find("mike"), std::string::npos) << after;
 }
 
+// A reply that sets many cookies fills the store with its first 50 only.
+TEST(HttpFetchCookies, AReplySetsAtMostFifty) {
+  RecordingServer server(
+      [](const RecordedRequest& r) {
+        if (r.requestLine.find("/set") == std::string::npos)
+          return RecordingServer::Response(200, "plain");
+        std::vector<std::string> lines;
+        for (int i = 0; i < 60; ++i)
+          lines.push_back("Set-Cookie: n" + std::to_string(i) + "=v; Path=/");
+        return RecordingServer::Response(200, "set", lines);
+      },
+      "127.0.0.10");
+  const std::string origin = "http://" + server.hostPort();
+  HttpFetch(origin + "/set", {.timeoutSeconds = 10});
+  HttpFetch(origin + "/next", {.timeoutSeconds = 10});
+  const std::string back = CookieOf(server, 1);
+  EXPECT_EQ(std::count(back.begin(), back.end(), '='), 50) << back;
+  EXPECT_NE(back.find("n49=v"), std::string::npos) << back;
+  EXPECT_EQ(back.find("n50=v"), std::string::npos) << back;
+}
+
 // A second HttpFetch started by a timer inside the first one's wait: each returns its
 // own body, the inner one first, even though the outer worker ends during the inner wait.
 TEST(HttpFetchNesting, InnerCallReturnsFirst) {

@@ -396,9 +396,16 @@ HopEnd PerformHop(const WinInet& api, HttpRequest* request, const Hop& hop,
           }
         }
       }
-      // The body, in pieces, until its end, a failed read, the cap or the deadline.
+      // The body, in pieces, until its end, a failed read, the cap or the deadline. A body
+      // that announces more than the cap is refused before it is read.
       std::vector<std::uint8_t>& bytes = request->body;
-      for (;;) {
+      DWORD64 announced = 0;
+      DWORD announcedSize = sizeof announced;
+      if (api.HttpQueryInfoA(http, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER64, &announced,
+                             &announcedSize, nullptr) &&
+          announced > kHttpBodyLimit)
+        end = HopEnd::kTooLarge;
+      while (end == HopEnd::kAnswered) {
         if (Stopped(session) || !LimitToDeadline(api, http, session)) {
           end = HopEnd::kCut;
           break;
