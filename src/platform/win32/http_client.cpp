@@ -27,6 +27,8 @@ namespace {
 
 constexpr int kMaxRedirects = 10;
 constexpr std::size_t kRawHeaderLimit = 64 * 1024;
+// The cookies taken from one reply, as libcurl (the other build's client) takes them.
+constexpr int kMaxCookiesPerReply = 50;
 constexpr DWORD kReadChunk = 64 * 1024;
 
 // ---- WinINet, loaded once and kept for the life of the process: workers that were
@@ -259,11 +261,13 @@ std::string DefaultCookiePath(const std::string& target) {
 bool StoreCookie(const std::string& host, const std::string& defaultPath, std::string_view name,
                  std::string_view data);
 
-// Every Set-Cookie line of a reply's header block into the store.
+// The Set-Cookie lines of a reply's header block into the store, the first
+// kMaxCookiesPerReply of them.
 void StoreReplyCookies(const std::string& block, const Hop& hop) {
   const std::string defaultPath = DefaultCookiePath(hop.target);
   std::size_t start = 0;
-  while (start < block.size()) {
+  int taken = 0;
+  while (start < block.size() && taken < kMaxCookiesPerReply) {
     std::size_t end = block.find("\r\n", start);
     if (end == std::string::npos) end = block.size();
     std::string_view line(block.data() + start, end - start);
@@ -273,6 +277,7 @@ void StoreReplyCookies(const std::string& block, const Hop& hop) {
     std::size_t equals = line.find('=');
     std::size_t semicolon = line.find(';');
     if (equals == std::string_view::npos || equals > semicolon) continue;  // no name
+    ++taken;
     StoreCookie(hop.host, defaultPath, Trim(line.substr(0, equals)), line.substr(equals + 1));
   }
 }
