@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
-#include <QStyleFactory>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,7 +18,7 @@ void RuntimeInit(int& argc, char** argv, const RuntimeOptions& options) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   state.application = new QApplication(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
-  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setStyle(CreateRuntimeStyle());
   QApplication::setFont(DefaultGuiFont());
   state.exitRoutineRun = false;
 }

@@ -10,6 +10,7 @@
 #include "platform/qt/browser.h"
 #include "platform/qt/control_factory.h"
 #include "platform/qt/event_relay.h"
+#include "platform/qt/focus.h"
 #include "platform/qt/qstring_text.h"
 #include "platform/qt/runtime_state.h"
 #include "platform/qt/transparent_label.h"
@@ -186,6 +187,9 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
       new TabStripPassThrough(tabs->tabBar(), shapeWidget);
     }
   }
+
+  ApplyTabOrder(layout, *record);
+  ShowFocusFrame(*record);
 
   const WindowId id = layout.id;
   QObject::connect(window, &QObject::destroyed, [id] { ForgetWindow(id); });
