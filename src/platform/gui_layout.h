@@ -82,7 +82,8 @@ struct WindowLayout {
   // controls (on another page) are passed over. The radio buttons of one group (those with
   // the same parent and page) are one stop, the checked one (the first listed when none
   // is); the arrow keys move within the group and check the button they reach. A control
-  // not listed is no stop of the Tab key (a click still focuses it). An empty list leaves
-  // the runtime's own order, the order of creation.
+  // not listed is no stop of the Tab key (a click still focuses it). The window opens with
+  // the focus on the first control listed. An empty list leaves the runtime's own order,
+  // the order of creation.
   std::vector<UnitId> tabOrder;
 };

@@ -56,6 +56,8 @@ void ApplyTabOrder(const WindowLayout& layout, WindowRecord& record) {
     }
   }
   for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+  // The window opens with the focus on its first stop, as a dialog does.
+  if (!chain.empty()) chain.front()->setFocus(Qt::ActiveWindowFocusReason);
   for (auto& [id, control] : record.controls) {
     QWidget* widget = control.widget;
     if (widget != nullptr && !listed.contains(widget) && (widget->focusPolicy() & Qt::TabFocus)) {
