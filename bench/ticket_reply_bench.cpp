@@ -118,7 +118,7 @@ double ScrollStep(QAbstractItemView* view) {
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
-  RuntimeInit(argc, argv);
+  RuntimeInit(argc, argv, ProgramRuntimeOptions());
   SetBrowserNavigationRecorder([](const Text&) {});
   SetOpenAddressRecorder([](const Text&) {});
   if (!LoadMainWindow()) {
