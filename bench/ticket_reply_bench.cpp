@@ -175,6 +175,18 @@ Text ReplyOfOneCallAndCommas() {
   return reply;
 }
 
+// The most heap that one cut of `reply` holds beyond what was held before it, its result
+// included, in KiB.
+double PeakHeapOfCut(const Text& reply) {
+  const std::size_t before = heldBytes.load();
+  peakBytes.store(before);
+  {
+    const TicketReply held = CutTicketReply(reply);
+    if (held.rowCalls == 0) std::printf("(no row calls cut)\n");
+  }
+  return static_cast<double>(peakBytes.load() - before) / 1024;
+}
+
 // The cut of that reply against counting its commas, and the heap the cut adds at its
 // peak against the reply's size.
 void HostileCommas() {
@@ -189,16 +201,13 @@ void HostileCommas() {
   if (commas == 0 || rows != runs) std::printf("(%d rows cut, expected %d)\n", rows, runs);
   ReportFigure("ticket reply cut, 1 call and 32 MiB of commas", cut, "counting the commas", count,
                "<= 3x", "ms");
+  ReportFigure("ticket reply cut, 32 MiB of commas: peak heap added", PeakHeapOfCut(reply),
+               "reply size", static_cast<double>(reply.size()) / 1024, "<= 1.5x", "KiB");
 
-  const std::size_t before = heldBytes.load();
-  peakBytes.store(before);
-  {
-    const TicketReply held = CutTicketReply(reply);
-    if (held.rowCalls != 1) std::printf("(%d row calls, expected 1)\n", held.rowCalls);
-  }
-  const double added = static_cast<double>(peakBytes.load() - before) / (1 << 20);
-  ReportFigure("ticket reply cut, 32 MiB of commas: peak heap added", added, "reply size",
-               static_cast<double>(reply.size()) / (1 << 20), "<= 1.5x", "MiB");
+  // For comparison, the same for an ordinary reply, where the rows shown are the heap.
+  const Text rowsReply = ReplyOfRows(10000);
+  ReportFigure("ticket reply cut, 10,000 rows: peak heap added", PeakHeapOfCut(rowsReply),
+               "reply size", static_cast<double>(rowsReply.size()) / 1024, "(reported)", "KiB");
 }
 
 QAbstractItemView* ResultView() {
