@@ -642,7 +642,7 @@ TEST_F(SampleServiceTest, TheProgramsRequestsAreAnswered) {
   const std::string rows = TicketPage({"北京", "上海"});
   ASSERT_FALSE(RowPieces(rows).empty());
   // The three passenger types and a one-digit month and day get the same page.
-  for (const std::string lx : {"0X", "0M"}) {
+  for (const char* lx : {"0X", "0M"}) {
     SCOPED_TRACE(lx);
     Reply reply = Post("/TrainQuery/iframeLeftTicketByStation.jsp",
                        WithField(TicketBody({"北京", "上海"}), "lx", lx));
@@ -672,13 +672,24 @@ TEST_F(SampleServiceTest, TheProgramsRequestsAreAnswered) {
 // nothing, gets a 400 and one line naming the field, never rows or options.
 TEST_F(SampleServiceTest, BadFormsGetA400NamingTheField) {
   const std::optional<std::string> leftOut;
-  const std::string ticket = TicketBody({"北京", "上海"});  // 1 February
-  const std::string stations =
-      "method=getStationName&inputValue=BJ&date=20100201&a_dhx_rSeed=1292880000000";
-  const std::string trains = "method=queryststrainall&fromstation=" + Encode("北京") +
-                             "&tostation=" + Encode("上海") + "&date=20100201";
+  // Each endpoint with a good form that the cases change, and how it is sent.
+  struct Endpoint {
+    std::string form;
+    std::function<Reply(const std::string& form)> send;
+  };
+  const Endpoint ticket{TicketBody({"北京", "上海"}),  // 1 February
+                        [](const std::string& form) {
+                          return Post("/TrainQuery/iframeLeftTicketByStation.jsp", form);
+                        }};
+  const Endpoint stations{
+      "method=getStationName&inputValue=BJ&date=20100201&a_dhx_rSeed=1292880000000",
+      [](const std::string& form) { return Get("/TrainQuery/autocomplete.do?" + form); }};
+  const Endpoint trains{
+      "method=queryststrainall&fromstation=" + Encode("北京") + "&tostation=" + Encode("上海") +
+          "&date=20100201",
+      [](const std::string& form) { return Post("/TrainQuery/autocomplete.do", form); }};
   struct Case {
-    const std::string& form;
+    const Endpoint& endpoint;
     std::vector<std::pair<std::string, std::optional<std::string>>> changes;
     const char* field;
     const char* reason;  // a part of the reason given
@@ -723,12 +734,10 @@ TEST_F(SampleServiceTest, BadFormsGetA400NamingTheField) {
       {trains, {{"date", "20100229"}}, "date", "February 2010 has no day 29"},
   };
   for (const Case& c : cases) {
-    std::string form = c.form;
+    std::string form = c.endpoint.form;
     for (const auto& [key, value] : c.changes) form = WithField(form, key, value);
     SCOPED_TRACE(form);
-    Reply reply = &c.form == &ticket     ? Post("/TrainQuery/iframeLeftTicketByStation.jsp", form)
-                  : &c.form == &stations ? Get("/TrainQuery/autocomplete.do?" + form)
-                                         : Post("/TrainQuery/autocomplete.do", form);
+    Reply reply = c.endpoint.send(form);
     EXPECT_EQ(reply.status, 400);
     EXPECT_EQ(reply.body.rfind(std::string(c.field) + ": ", 0), 0u) << reply.body;
     EXPECT_NE(reply.body.find(c.reason), std::string::npos) << reply.body;

@@ -17,6 +17,7 @@
 #include <deque>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -25,8 +26,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
-// A client has this long from the start of its connection to the end of its request,
-// head and body: one that trickles its request byte by byte is cut off all the same.
+// A client has this long from the moment a worker takes up its connection to the end
+// of its request, head and body: one that trickles its request is cut off all the same.
 constexpr int kRequestSeconds = 10;
 constexpr auto kRequestTime = std::chrono::seconds(kRequestSeconds);
 // Within that time it may fall silent for this long; an idle connection ends after it.
@@ -192,8 +193,12 @@ class ConnectionWorkers final : public httplib::TaskQueue {
       std::lock_guard<std::mutex> lock(mutex_);
       tasks_.push_back(std::move(task));
       if (tasks_.size() > free_ && threads_.size() < kMaxWorkers) {
-        ++free_;
-        threads_.emplace_back([this] { Work(); });
+        try {
+          threads_.emplace_back([this] { Work(); });
+          ++free_;
+        } catch (const std::system_error&) {
+          // No thread to be had: the connection waits for a worker that is running.
+        }
       }
     }
     wake_.notify_one();

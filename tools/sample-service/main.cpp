@@ -162,7 +162,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot listen on 127.0.0.1:%d\n", port);
     return 1;
   }
-  // Connection threads that are still stuck on a silent peer end with the process.
+  // The connections were ended by the stop and their workers are done; nothing is left
+  // to tear down but standard output.
   std::fflush(stdout);
   _exit(0);
 }
