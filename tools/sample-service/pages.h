@@ -18,9 +18,9 @@ struct TicketQuery {
   std::string stopKind;   // rFlag: "1" all, "3" starting, "4" ending, "5" both
   std::set<TrainKind> kinds;
 };
-// Nothing when the form lacks one of the fields that the program always sends or holds
-// one that asks for no answer (a month and day that are no date of the timetable's
-// year, an unknown stop kind or passenger type); `problem` then names it.
+// The query that a form asks for; nothing when the form lacks one of the fields that
+// the program always sends or holds one that asks for no answer (a month and day that are no date
+// of the timetable's year, an unknown stop kind or passenger type); `problem` then names it.
 std::optional<TicketQuery> ReadTicketQuery(const Form& form, std::string& problem);
 // Checks the travel date that the lookups send in the field `key`: the timetable's
 // year, then the two-digit month and day of a date in it ("20100201").
