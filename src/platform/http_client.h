@@ -20,6 +20,12 @@ struct HttpRequest;
 // A body larger than this ends the exchange as a failure.
 inline constexpr std::size_t kHttpBodyLimit = std::size_t{32} << 20;
 
+// The limits of a response's header block: a line as long as kHttpHeaderLineLimit or
+// longer (its line end included), or a block longer than kHttpHeaderBlockLimit (every
+// line and its line end, the status line and the empty line included), is refused.
+inline constexpr std::size_t kHttpHeaderLineLimit = std::size_t{100} << 10;
+inline constexpr std::size_t kHttpHeaderBlockLimit = std::size_t{300} << 10;
+
 // The limits of the cookie store, those that browsers keep: cookies per host (per domain,
 // for cookies that a Domain attribute gives to a whole domain), cookies in all, and bytes
 // of one cookie's name and value together (a longer cookie is refused). When a count
@@ -61,10 +67,10 @@ enum class HttpSendOutcome {
 // the host each request goes to. Redirects are followed over http only, at most 10.
 //
 // A response counts only with its whole header block. A block that the client refuses
-// (on this backend: a line of 100 KiB or more with its line end, a block of more than
-// 300 KiB, a zero byte in a line, a continuation line right after the status line), or
-// that the connection cuts before its empty line, makes the exchange kFailed: no body, no
-// header block, no host, and no cookie from that response.
+// (one that passes the limits above; and on this backend also a zero byte in a line or a
+// continuation line right after the status line), or that the connection cuts before its
+// empty line, makes the exchange kFailed: no body, no header block, no host, and no
+// cookie from that response.
 //
 // The cookies of every response with a whole header block, redirects included, go into
 // the process-wide store under the host that sent that response, and under no other

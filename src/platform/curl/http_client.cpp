@@ -58,6 +58,7 @@ struct HttpRequest {
   bool blockOpen = false;               // a status line came, the block's empty line not yet
   bool interim = false;                 // the response under way, or the last one, is a 1xx
   bool finalBlockEnded = false;         // the block of a final response is whole
+  std::size_t headerBytes = 0;          // of the responses to the request that went last
   std::vector<std::string> setCookies;  // the Set-Cookie values of the open block
 };
 
@@ -91,7 +92,9 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
 // Called as each request of a hop goes out (a second one answers an authentication
 // challenge).
 int OnRequestGoes(void* user, char*, char*, int, int) {
-  static_cast<HttpRequest*>(user)->requestWent = true;
+  auto* request = static_cast<HttpRequest*>(user);
+  request->requestWent = true;
+  request->headerBytes = 0;
   return CURL_PREREQFUNC_OK;
 }
 
@@ -116,6 +119,14 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     request->headerBlockTooLarge = false;
     request->setCookies.clear();
     request->body.clear();  // of a response before this one, such as a challenge
+  }
+  // The limits, checked here before a line counts: libcurl checks the block's size only
+  // after handing a line over, so that the empty line itself may pass it.
+  request->headerBytes += n;
+  if (n >= kHttpHeaderLineLimit || request->headerBytes > kHttpHeaderBlockLimit) {
+    request->blockOpen = false;
+    request->finalBlockEnded = false;
+    return 0;  // ends the transfer
   }
   if (StartsWithNoCase(line, "Set-Cookie:"))
     request->setCookies.emplace_back(Trim(line.substr(std::strlen("Set-Cookie:"))));
