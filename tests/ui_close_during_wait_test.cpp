@@ -71,9 +71,10 @@ class HoldingService {
   bool released_ = false;
 };
 
-// What the user does, with real key and mouse events. Every step but the last starts one
-// request whose handler then waits, the next step running inside that wait.
+// What the user does, with real key and mouse events. Each step that starts a request
+// leaves its handler waiting, the next step running inside that wait.
 enum class Step {
+  kListTrains,     // the program puts two trains into the train-number box: no request
   kTypeDeparture,  // b, b into the emptied departure box: a station suggestion
   kTypeArrival,    // the same into the arrival box
   kOpenTrainList,  // a click on the train-number box: its list is fetched first
@@ -90,8 +91,23 @@ void TypeBb(UnitId box) {
   QTest::keyClick(edit, 'b');
 }
 
+bool StartsRequest(Step step) {
+  return step != Step::kListTrains && step != Step::kClose;
+}
+
+// The requests that steps[0] to steps[end - 1] start.
+int RequestsOf(const std::vector<Step>& steps, std::size_t end) {
+  int requests = 0;
+  for (std::size_t i = 0; i < end; ++i) requests += StartsRequest(steps[i]) ? 1 : 0;
+  return requests;
+}
+
 void Perform(Step step) {
   switch (step) {
+    case Step::kListTrains:
+      ComboAddItem(kMainWindow, 车次组合框, "T1");
+      ComboAddItem(kMainWindow, 车次组合框, "K2");
+      break;
     case Step::kTypeDeparture:
       TypeBb(发站组合框);
       break;
@@ -124,7 +140,7 @@ void ScheduleStep(QObject* owner, const std::vector<Step>& steps, std::size_t ne
   QObject::connect(poll, &QTimer::timeout, [=, &steps, &service] {
     QWidget* window = RuntimeWindowWidget(kMainWindow);
     if (window == nullptr || !window->isVisible()) return;
-    if (service.Received() < static_cast<int>(next)) return;
+    if (service.Received() < RequestsOf(steps, next)) return;
     poll->stop();
     ScheduleStep(owner, steps, next + 1, service);
     Perform(steps[next]);
@@ -191,6 +207,9 @@ TEST(CloseDuringWaitDeathTest, ClosingTheWindowWhileHandlersWaitEndsTheProgram) 
       {"a query", {Step::kQuery, Step::kClose}},
       {"a station suggestion", {Step::kTypeDeparture, Step::kClose}},
       {"the train list", {Step::kOpenTrainList, Step::kClose}},
+      // The list then opens, after the handler, on the closed window.
+      {"the train list, holding the trains of an earlier opening",
+       {Step::kListTrains, Step::kOpenTrainList, Step::kClose}},
       {"the train list inside a suggestion",
        {Step::kTypeDeparture, Step::kOpenTrainList, Step::kClose}},
       {"a suggestion inside the train list",
@@ -203,7 +222,7 @@ TEST(CloseDuringWaitDeathTest, ClosingTheWindowWhileHandlersWaitEndsTheProgram) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string seen =
-        "requests " + std::to_string(c.steps.size() - 1) +
+        "requests " + std::to_string(RequestsOf(c.steps, c.steps.size())) +
         ", answered before the end 0, window gone, texts kept until the end, texts released, once";
     EXPECT_EXIT(RunProgramThrough(c.steps), testing::ExitedWithCode(0), seen);
   }
