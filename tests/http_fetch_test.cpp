@@ -527,6 +527,63 @@ TEST(HttpFetchNesting, InnerCallReturnsFirst) {
   EXPECT_THAT(returned, ElementsAre("inner body", "outer body"));
 }
 
+// Cancelling the thread's waits, as the program does when its last window closes, makes
+// every wait under way give up, the outer one included, before its reply has come, and
+// every later one at once, without a request, until the waits are resumed.
+TEST(HttpFetchNesting, CancelledWaitsGiveUpUntilResumed) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int arrived = 0;
+  int answered = 0;
+  bool released = false;
+  RecordingServer server([&](const RecordedRequest&) {
+    std::unique_lock<std::mutex> lock(mutex);
+    ++arrived;
+    changed.notify_all();
+    changed.wait_for(lock, std::chrono::seconds(8), [&] { return released; });
+    ++answered;
+    return RecordingServer::Response(200, "late body");
+  });
+  const auto arrivedSoFar = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return arrived;
+  };
+  const std::string url = "http://" + server.hostPort() + "/held";
+  std::vector<std::string> returned;
+  // Each step polls with a timer of its own, since a timer stays stopped while a wait
+  // runs inside its slot.
+  QTimer startInner;
+  QTimer cancel;
+  QObject::connect(&startInner, &QTimer::timeout, [&] {
+    if (arrivedSoFar() < 1) return;
+    startInner.stop();
+    cancel.start(5);
+    returned.push_back(AsString(HttpFetch(url, {.timeoutSeconds = 20})));
+  });
+  QObject::connect(&cancel, &QTimer::timeout, [&] {
+    if (arrivedSoFar() < 2) return;
+    cancel.stop();
+    CancelWorkerWaits();
+    returned.push_back(AsString(HttpFetch(url, {.timeoutSeconds = 20})));
+  });
+  startInner.start(5);
+  returned.push_back(AsString(HttpFetch(url, {.timeoutSeconds = 20})));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(arrived, 2);
+    EXPECT_EQ(answered, 0);
+  }
+  EXPECT_THAT(returned, ElementsAre("", "", ""));
+
+  ResumeWorkerWaits();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    released = true;
+    changed.notify_all();
+  }
+  EXPECT_EQ(AsString(HttpFetch(url, {.timeoutSeconds = 20})), "late body");
+}
+
 }  // namespace
 
 namespace {
