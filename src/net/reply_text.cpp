@@ -23,15 +23,15 @@ Text Utf8ToGbk(const ByteSet& data) {
 
 Text WideToLocal(const ByteSet& wide) {
   // The units up to the first zero unit, or up to the end of the buffer; an odd last
-  // byte is no unit. The output has room for two bytes a unit, which always suffices.
+  // byte is no unit. The text is made at the size the conversion reports, so that a
+  // large reply does not keep room for twice its length.
   const std::size_t count = wide.size() / 2;
   const char16_t* units = WideUnits(wide);
-  const std::size_t length = std::find(units, units + count, u'\0') - units;
+  const int length = static_cast<int>(std::find(units, units + count, u'\0') - units);
   if (length == 0) return Text();
-  const std::size_t m = 2 * count;
-  Text out(m + 1, ' ');
-  const int written = WideToCodePage(kCodePageAnsi, units, static_cast<int>(length), out.data(),
-                                     static_cast<int>(m));
+  const int needed = WideToCodePage(kCodePageAnsi, units, length, nullptr, 0);
+  Text out(static_cast<std::size_t>(needed), '\0');
+  const int written = WideToCodePage(kCodePageAnsi, units, length, out.data(), needed);
   out.resize(static_cast<std::size_t>(written));
   return out;
 }
