@@ -105,6 +105,15 @@ TEST_F(SettingsTest, EnvironmentThenFileThenDefault) {
       "home_page = https://home.example/quenlor/\n";
   const Values fromFile{"tickets.example:8080", "weather.example", "m.weather.example:81",
                         "https://home.example/quenlor/"};
+  std::string manyBadLines = "[hosts]\n";
+  std::string firstTwentyReported;
+  for (int line = 2; line <= 26; ++line) {
+    manyBadLines += "x\n";
+    if (line <= 21)
+      firstTwentyReported += "quenlor: FILE:" + std::to_string(line) +
+                             ": \"x\" is not \"key = value\" or a [section] heading; the line is "
+                             "ignored\n";
+  }
   const Case cases[] = {
       {"no file, no variables", std::nullopt, {}, kDefaults, ""},
       {"every key from the file", allFour, {}, fromFile, ""},
@@ -181,6 +190,11 @@ TEST_F(SettingsTest, EnvironmentThenFileThenDefault) {
        {},
        kDefaults,
        "quenlor: FILE: is not a text file (it holds a zero byte); the defaults are used\n"},
+      {"twenty problems are reported, then one line for the rest",
+       manyBadLines + "ticket = 127.0.0.5\n",
+       {},
+       {"127.0.0.5", kDefaults.weather, kDefaults.mobileWeather, kDefaults.homePage},
+       firstTwentyReported + "quenlor: FILE: further problems are not shown\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -48,12 +48,14 @@ struct Report {
 
 void Complain(Report& report, int line, const std::string& message) {
   ++report.problems;
-  if (report.problems > kMostReportedProblems) return;
+  if (report.problems > kMostReportedProblems + 1) return;
   std::string text = "quenlor: " + report.path;
-  if (line > 0) text += ":" + std::to_string(line);
-  text += ": " + message;
-  if (report.problems == kMostReportedProblems) text += " (further problems are not shown)";
-  text += "\n";
+  if (report.problems > kMostReportedProblems) {
+    text += ": further problems are not shown\n";
+  } else {
+    if (line > 0) text += ":" + std::to_string(line);
+    text += ": " + message + "\n";
+  }
   std::fputs(text.c_str(), stderr);
 }
 

@@ -19,11 +19,14 @@
 
 #include "platform/text.h"
 
-Text TicketHost();   // QUENLOR_TICKET_HOST, ticket: the dynamic-query host ("host" or "host:port")
-Text WeatherHost();  // QUENLOR_WEATHER_HOST, weather: the weather-lookup host
-Text WeatherMobileHost();  // QUENLOR_WEATHER_MOBILE_HOST, mobile_weather: the public weather
-                           // service's mobile host
-Text HomePageAddress();    // QUENLOR_HOME_PAGE, home_page: the maker's home page (a full address)
+// QUENLOR_TICKET_HOST, key ticket: the dynamic-query host ("host" or "host:port").
+Text TicketHost();
+// QUENLOR_WEATHER_HOST, key weather: the weather-lookup host.
+Text WeatherHost();
+// QUENLOR_WEATHER_MOBILE_HOST, key mobile_weather: the public weather service's mobile host.
+Text WeatherMobileHost();
+// QUENLOR_HOME_PAGE, key home_page: the maker's home page (a full http:// or https:// address).
+Text HomePageAddress();
 
 // $XDG_CONFIG_HOME/quenlor/quenlor.conf, or ~/.config/quenlor/quenlor.conf when
 // XDG_CONFIG_HOME is unset, empty or not an absolute path; empty when neither that nor
