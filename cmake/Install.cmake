@@ -42,7 +42,7 @@ install(FILES ${QUENLOR_DATA_DIR}/quenlor.desktop ${QUENLOR_DATA_DIR}/quenlor-sa
 install(FILES ${QUENLOR_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # ---- Icons: the SVG, and PNGs of the sizes that menus and software centres use, drawn
-# from it at build time.
+# from it at build time (the 16-pixel one from its own drawing on a 16-pixel grid).
 set(QUENLOR_ICON_SVG ${QUENLOR_DATA_DIR}/icons/quenlor.svg)
 install(FILES ${QUENLOR_ICON_SVG}
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
@@ -51,10 +51,14 @@ if(RSVG_CONVERT)
   set(icon_pngs)
   foreach(size 16 22 24 32 48 64 128 256 512)
     set(png ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}/quenlor.png)
+    set(svg ${QUENLOR_ICON_SVG})
+    if(size EQUAL 16)
+      set(svg ${QUENLOR_DATA_DIR}/icons/quenlor-16.svg)
+    endif()
     add_custom_command(OUTPUT ${png}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}
-      COMMAND ${RSVG_CONVERT} --width ${size} --height ${size} --output ${png} ${QUENLOR_ICON_SVG}
-      DEPENDS ${QUENLOR_ICON_SVG}
+      COMMAND ${RSVG_CONVERT} --width ${size} --height ${size} --output ${png} ${svg}
+      DEPENDS ${svg}
       COMMENT "Drawing the ${size}x${size} icon" VERBATIM)
     list(APPEND icon_pngs ${png})
     install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
