@@ -140,9 +140,13 @@ menu_entries() {
   local usr=$1 work=$2 window pid launcher address
   local apps="$usr/share/applications"
   export PATH="$usr/bin:$PATH"
+  # The X server of xvfb-run, as on a desktop, whatever the caller chose (CI runs offscreen).
+  export QT_QPA_PLATFORM=xcb
+  unset WAYLAND_DISPLAY
 
   gio launch "$apps/quenlor.desktop" >"$work/menu-main.log" 2>&1
-  window=$(wait_for_window) || fail "no Quenlor window after launching quenlor.desktop"
+  window=$(wait_for_window) ||
+    { tail -n 20 "$work/menu-main.log" >&2; fail "no Quenlor window after launching quenlor.desktop"; }
   pid=$(window_pid "$window")
   [[ "$(readlink -f "/proc/$pid/exe")" == "$(readlink -f "$usr/bin/quenlor")" ]] ||
     fail "the window of quenlor.desktop is not the installed program's"
@@ -151,7 +155,8 @@ menu_entries() {
   echo "quenlor.desktop starts the installed program and shows its window"
 
   gio launch "$apps/quenlor-sample.desktop" >"$work/menu-sample.log" 2>&1
-  window=$(wait_for_window) || fail "no Quenlor window after launching quenlor-sample.desktop"
+  window=$(wait_for_window) ||
+    { tail -n 20 "$work/menu-sample.log" >&2; fail "no Quenlor window after launching quenlor-sample.desktop"; }
   pid=$(window_pid "$window")
   launcher=$(ps -o ppid= -p "$pid" | tr -d ' ')
   address=$(sed -n 's/^Sample service listening on //p' "$work/menu-sample.log")
