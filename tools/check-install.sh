@@ -101,23 +101,22 @@ start_headless() {
   echo "the program starts headless and reports the broken settings file"
 }
 
-# Under Xvfb: the id of the window titled "Quenlor", waiting up to 30 s for it.
+# Under Xvfb: "<window id> <pid>" of the window titled "Quenlor", waiting up to 30 s for it
+# and for the _NET_WM_PID that the toolkit sets on it.
 wait_for_window() {
-  local tries window
+  local tries window pid
   for ((tries = 0; tries < 60; ++tries)); do
     window=$(xwininfo -root -tree 2>/dev/null | awk '/ "Quenlor": / { print $1; exit }')
     if [[ -n "$window" ]]; then
-      echo "$window"
-      return 0
+      pid=$(xprop -id "$window" _NET_WM_PID 2>/dev/null | awk '/= [0-9]+$/ { print $3 }')
+      if [[ -n "$pid" ]]; then
+        echo "$window $pid"
+        return 0
+      fi
     fi
     sleep 0.5
   done
   return 1
-}
-
-# The pid that a process gets from a launch, through the window's _NET_WM_PID.
-window_pid() {
-  xprop -id "$1" _NET_WM_PID | awk '{ print $3 }'
 }
 
 # Waits up to 10 s for process $1 to end.
@@ -137,7 +136,7 @@ port_open() {
 # Runs under xvfb-run: launches each menu entry the way a desktop does (gio launch, which
 # reads Exec, finds the command on PATH and starts it).
 menu_entries() {
-  local usr=$1 work=$2 window pid launcher address
+  local usr=$1 work=$2 window pid launcher address found
   local apps="$usr/share/applications"
   export PATH="$usr/bin:$PATH"
   # The X server of xvfb-run, as on a desktop, whatever the caller chose (CI runs offscreen).
@@ -145,19 +144,19 @@ menu_entries() {
   unset WAYLAND_DISPLAY
 
   gio launch "$apps/quenlor.desktop" >"$work/menu-main.log" 2>&1
-  window=$(wait_for_window) ||
+  found=$(wait_for_window) ||
     { tail -n 20 "$work/menu-main.log" >&2; fail "no Quenlor window after launching quenlor.desktop"; }
-  pid=$(window_pid "$window")
+  read -r window pid <<<"$found"
   [[ "$(readlink -f "/proc/$pid/exe")" == "$(readlink -f "$usr/bin/quenlor")" ]] ||
     fail "the window of quenlor.desktop is not the installed program's"
   kill "$pid"
   wait_gone "$pid" || fail "the program did not end on SIGTERM"
-  echo "quenlor.desktop starts the installed program and shows its window"
+  echo "quenlor.desktop starts the installed program and shows its window $window"
 
   gio launch "$apps/quenlor-sample.desktop" >"$work/menu-sample.log" 2>&1
-  window=$(wait_for_window) ||
+  found=$(wait_for_window) ||
     { tail -n 20 "$work/menu-sample.log" >&2; fail "no Quenlor window after launching quenlor-sample.desktop"; }
-  pid=$(window_pid "$window")
+  read -r window pid <<<"$found"
   launcher=$(ps -o ppid= -p "$pid" | tr -d ' ')
   address=$(sed -n 's/^Sample service listening on //p' "$work/menu-sample.log")
   [[ "$address" == 127.0.0.1:* ]] || fail "the sample launcher printed no service address"
