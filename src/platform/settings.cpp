@@ -132,7 +132,7 @@ bool IsAddress(std::string_view value) {
   } else {
     return false;
   }
-  for (char c : value)
+  for (unsigned char c : value)
     if (c <= ' ' || c > '~') return false;
   const std::string_view rest = value.substr(schemeLength);
   const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
