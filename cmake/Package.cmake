@@ -1,7 +1,7 @@
 # `make package`: a Debian package of what cmake/Install.cmake installs, under /usr.
 # Its dependencies are those that dpkg-shlibdeps finds for the binaries, plus what the
-# program needs at run time without linking to it: the CJK font of the window's layout and
-# the toolkit's display plug-ins.
+# program needs at run time without linking to it: the CJK font of the window's layout, the
+# toolkit's display plug-ins and the helper process that renders the browser control's pages.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quenlor)
 set(CPACK_PACKAGE_VERSION ${QUENLOR_VERSION})
@@ -24,7 +24,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quenlor.example/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-arphic-uming, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-arphic-uming, qt6-qpa-plugins, libqt6webenginecore6-bin")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
 include(CPack)
