@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "check.h"
@@ -41,6 +42,7 @@ void SetUpOnce() {
   char pattern[] = "/tmp/quenlor-settings-fuzz-XXXXXX";
   FUZZ_CHECK(mkdtemp(pattern) != nullptr);
   folder = pattern;
+  std::atexit([] { std::filesystem::remove_all(folder); });
   FUZZ_CHECK(mkdir((folder + "/quenlor").c_str(), 0700) == 0 || errno == EEXIST);
   setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
   for (const char* name : {"QUENLOR_TICKET_HOST", "QUENLOR_WEATHER_HOST",
