@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, and only
-# those that are missing. Uses sudo when not run as root.
+# those that are missing. Uses sudo when not run as root. The last two lines are for the
+# icons, the manual pages and the Debian package, and for checking what is installed.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev
   clang clang-format libclang-rt-14-dev llvm-14
   fonts-arphic-uming xvfb xauth
+  librsvg2-bin dpkg-dev file man-db
+  desktop-file-utils appstream x11-utils libglib2.0-bin
 )
 
 missing=()

@@ -2,10 +2,14 @@
 // waiting HTTP engine.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QCoreApplication>
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  // The tests choose their hosts themselves: the user's own settings file is not read.
+  setenv("XDG_CONFIG_HOME", "/tmp/quenlor-tests-read-no-settings-file", /*overwrite=*/1);
   QCoreApplication application(argc, argv);
   return RUN_ALL_TESTS();
 }
