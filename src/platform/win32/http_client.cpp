@@ -472,10 +472,15 @@ HopEnd PerformHop(const WinInet& api, HttpRequest* request, const Hop& hop,
   } else {
     bool tooLarge = false;
     std::string block = QueryRawHeaders(api, http, &tooLarge);
+    // A block that WinINet read whole may leave it a connection to keep, whether or not
+    // the rules here take the reply; one that it could not read may come from a kept
+    // connection that the server has closed.
+    const bool hadKept = Kept().Forget(server);
+    if (!block.empty()) Kept().Note(server, KeepsConnection(block));
     if (block.empty() || IsBrokenBlock(block) || PassesLimits(block)) {
-      end = Kept().Forget(server) && !Stopped(session) ? HopEnd::kStale : HopEnd::kFailed;
+      const bool unread = block.empty() || IsBrokenBlock(block);
+      end = hadKept && unread && !Stopped(session) ? HopEnd::kStale : HopEnd::kFailed;
     } else {
-      Kept().Note(server, KeepsConnection(block));
       *status = StatusOf(api, http);
       request->answered = true;
       request->replyHost = hop.host;
