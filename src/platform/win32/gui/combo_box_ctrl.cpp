@@ -1,0 +1,152 @@
+// A combo box, pick-only (a drop-down list) or editable (a drop-down with an edit
+// field): the events it raises and the item and selection operations.
+// The Windows headers come first, through the runtime's own header.
+#include "controls.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "gbk_wide.h"
+#include "theme.h"
+
+namespace {
+
+constexpr int kVisibleItems = 20;
+
+ControlRecord* ComboOf(WindowId window, UnitId combo) {
+  ControlRecord* record = FindControl(window, combo);
+  return record != nullptr && record->kind == ControlKind::ComboBox && record->hwnd != nullptr
+             ? record
+             : nullptr;
+}
+
+// Makes the closed box as tall as its layout says: the field's height follows from the
+// height of its item line.
+void FitFieldHeight(HWND combo, int height) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    RECT field;
+    GetWindowRect(combo, &field);
+    const int difference = height - (field.bottom - field.top);
+    if (difference == 0) return;
+    const LRESULT line = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    if (line == CB_ERR || line + difference < 1) return;
+    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), line + difference);
+  }
+}
+
+Text ItemText(HWND combo, int index) {
+  const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, index, 0);
+  if (length == CB_ERR || length <= 0) return Text();
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const LRESULT copied =
+      SendMessageW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+  if (copied == CB_ERR) return Text();
+  return GbkFromWide(text.data(), static_cast<int>(copied));
+}
+
+}  // namespace
+
+HWND CreateComboBox(HWND parent, const ControlLayout& layout, ControlRecord& record) {
+  record.font = ControlFont(layout.font);
+  record.comboStyle = layout.comboStyle;
+  const DWORD kind =
+      layout.comboStyle == ComboStyle::Editable ? CBS_DROPDOWN | CBS_AUTOHSCROLL : CBS_DROPDOWNLIST;
+  // The window's height includes the list that drops down.
+  const int listHeight = kVisibleItems * (layout.height - 4);
+  HWND combo = CreateWindowExW(
+      0, WC_COMBOBOXW, L"",
+      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS | kind,
+      layout.left - record.offsetX, layout.top - record.offsetY, layout.width,
+      layout.height + listHeight, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (combo == nullptr) return nullptr;
+  SendMessageW(combo, WM_SETFONT, reinterpret_cast<WPARAM>(record.font), 0);
+  SendMessageW(combo, CB_SETMINVISIBLE, kVisibleItems, 0);
+  for (const Text& item : layout.items) {
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromGbk(item).c_str()));
+  }
+  const int count = static_cast<int>(layout.items.size());
+  SendMessageW(combo, CB_SETCURSEL, layout.selection < count ? layout.selection : -1, 0);
+  FitFieldHeight(combo, layout.height);
+  return combo;
+}
+
+void OnComboCommand(const ControlRecord& record, WORD code) {
+  switch (code) {
+    case CBN_DROPDOWN:  // sent before the list is shown and sized: it shows the new items
+      Raise(record.window, record.id, kEventListDropDown);
+      break;
+    case CBN_SELCHANGE:  // the user picked an item; the selection has changed already
+      Raise(record.window, record.id, kEventListItemSelected);
+      break;
+    case CBN_EDITCHANGE:  // the user changed the edit field's text
+      Raise(record.window, record.id, kEventEditChanged);
+      break;
+    default:
+      break;
+  }
+}
+
+Text ComboEditText(WindowId window, UnitId combo) {
+  ControlRecord* record = ComboOf(window, combo);
+  if (record == nullptr) return Text();
+  if (record->comboStyle == ComboStyle::PickOnly) {
+    return ItemText(record->hwnd, ComboSelection(window, combo));
+  }
+  const int length = GetWindowTextLengthW(record->hwnd);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int copied = GetWindowTextW(record->hwnd, text.data(), length + 1);
+  return GbkFromWide(text.data(), copied);
+}
+
+void SetComboEditText(WindowId window, UnitId combo, const Text& text) {
+  ControlRecord* record = ComboOf(window, combo);
+  if (record == nullptr || record->comboStyle != ComboStyle::Editable) return;
+  ProgramWrite writing;
+  SetWindowTextW(record->hwnd, WideFromGbk(text).c_str());
+}
+
+int ComboSelection(WindowId window, UnitId combo) {
+  ControlRecord* record = ComboOf(window, combo);
+  if (record == nullptr) return -1;
+  const LRESULT selection = SendMessageW(record->hwnd, CB_GETCURSEL, 0, 0);
+  return selection == CB_ERR ? -1 : static_cast<int>(selection);
+}
+
+void SetComboSelection(WindowId window, UnitId combo, int index) {
+  ControlRecord* record = ComboOf(window, combo);
+  if (record == nullptr) return;
+  const int count = ComboItemCount(window, combo);
+  if (index >= count) index = count - 1;
+  if (index < 0) index = -1;
+  ProgramWrite writing;
+  SendMessageW(record->hwnd, CB_SETCURSEL, index, 0);
+}
+
+int ComboItemCount(WindowId window, UnitId combo) {
+  ControlRecord* record = ComboOf(window, combo);
+  if (record == nullptr) return 0;
+  const LRESULT count = SendMessageW(record->hwnd, CB_GETCOUNT, 0, 0);
+  return count == CB_ERR ? 0 : static_cast<int>(count);
+}
+
+Text ComboItemText(WindowId window, UnitId combo, int index) {
+  ControlRecord* record = ComboOf(window, combo);
+  if (record == nullptr || index < 0 || index >= ComboItemCount(window, combo)) return Text();
+  return ItemText(record->hwnd, index);
+}
+
+void ComboAddItem(WindowId window, UnitId combo, const Text& text, std::int64_t) {
+  ControlRecord* record = ComboOf(window, combo);
+  if (record == nullptr) return;
+  ProgramWrite writing;
+  SendMessageW(record->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromGbk(text).c_str()));
+}
+
+void ComboRemoveAllItems(WindowId window, UnitId combo) {
+  ControlRecord* record = ComboOf(window, combo);
+  if (record == nullptr) return;
+  ProgramWrite writing;
+  SendMessageW(record->hwnd, CB_RESETCONTENT, 0, 0);
+  if (record->comboStyle == ComboStyle::Editable) SetWindowTextW(record->hwnd, L"");
+}
