@@ -22,16 +22,18 @@ ControlRecord* ComboOf(WindowId window, UnitId combo) {
 }
 
 // Makes the closed box as tall as its layout says: the field's height follows from the
-// height of its item line.
+// height of its item line. Systems differ in what they add to the height asked for, so
+// the request is corrected by what the field turned out to be.
 void FitFieldHeight(HWND combo, int height) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  LRESULT requested = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+  if (requested == CB_ERR) return;
+  for (int attempt = 0; attempt < 4; ++attempt) {
     RECT field;
     GetWindowRect(combo, &field);
     const int difference = height - (field.bottom - field.top);
-    if (difference == 0) return;
-    const LRESULT line = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-    if (line == CB_ERR || line + difference < 1) return;
-    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), line + difference);
+    if (difference == 0 || requested + difference < 1) return;
+    requested += difference;
+    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), requested);
   }
 }
 
