@@ -153,7 +153,7 @@ void CompareWithBareRequests() {
       if (measured) into.push_back(us);
       ++requests;
     };
-    run(fetch, [&] { bytes += HttpFetch(url, Text("GET")).size(); });
+    run(fetch, [&] { bytes += HttpFetch(url, {.method = Text("GET")}).size(); });
     run(bare, [&] { bytes += BareRequest(url); });
     run(bareThread, [&] {
       std::thread worker([&] { bytes += BareRequest(url); });
@@ -196,7 +196,7 @@ void TimerGapDuringSlowReply() {
                    [&] { largestGap = std::max(largestGap, sinceTick.restart()); });
   ticker.start(200);
   sinceTick.start();
-  ByteSet body = HttpFetch(server.url(), Text("GET"), std::nullopt, std::nullopt, std::nullopt, 10);
+  ByteSet body = HttpFetch(server.url(), {.method = Text("GET"), .timeoutSeconds = 10});
   largestGap = std::max(largestGap, sinceTick.elapsed());
   ticker.stop();
   if (body.size() != 4) std::fprintf(stderr, "warning: the slow reply did not come back\n");

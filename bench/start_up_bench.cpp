@@ -1,9 +1,10 @@
 // Start-up: from process start to the first paint of the main window, beside a minimal
 // Qt program that shows an 800 x 580 window holding a web view, measured in the same run.
 //
-// Both programs are spawned in turn several times with QUENLOR_EXIT_AFTER_FIRST_PAINT
-// set; each prints "first-paint <steady-clock nanoseconds>" on its first paint and closes
-// its window. The minimal program is this binary itself, started with --minimal-window.
+// Both programs are spawned in turn several times; each has the first-paint probe linked
+// in, which prints "first-paint <steady-clock nanoseconds>" on the first paint and closes
+// the window. The program is the real one built with the probe (quenlor-first-paint); the
+// minimal program is this binary itself, started with --minimal-window.
 // Both web views load the same page from a loopback server that this benchmark runs.
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -49,28 +50,6 @@ long long SteadyNanoseconds() {
 
 // ---- The minimal program --------------------------------------------------------------
 
-class FirstPaintExit : public QObject {
- public:
-  explicit FirstPaintExit(QWidget* window) : QObject(window) { window->installEventFilter(this); }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !seen_) {
-      seen_ = true;
-      QPointer<QWidget> window = static_cast<QWidget*>(watched);
-      QTimer::singleShot(0, [window] {
-        std::printf("first-paint %lld\n", SteadyNanoseconds());
-        std::fflush(stdout);
-        if (!window.isNull()) window->close();
-      });
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  bool seen_ = false;
-};
-
 int MinimalWindow(int argc, char** argv, const char* address) {
   if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -81,7 +60,6 @@ int MinimalWindow(int argc, char** argv, const char* address) {
   auto* view = new QWebEngineView;
   layout->addWidget(view);
   view->setUrl(QUrl(QString::fromUtf8(address)));
-  new FirstPaintExit(&window);
   window.show();
   return application.exec();
 }
@@ -207,7 +185,7 @@ int main(int argc, char** argv) {
     return MinimalWindow(1, argv, argv[2]);
   }
   const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
-  const std::filesystem::path program = self.parent_path().parent_path() / "quenlor";
+  const std::filesystem::path program = self.parent_path() / "quenlor-first-paint";
   if (!std::filesystem::exists(program)) {
     std::fprintf(stderr, "start_up_bench: %s not found\n", program.c_str());
     return 1;
@@ -215,8 +193,7 @@ int main(int argc, char** argv) {
   LoopbackPage page;
   const std::string host = "127.0.0.1:" + std::to_string(page.port());
   const std::string address = "http://" + host + "/m/pn12/weather.htm";
-  std::vector<std::string> environment = {"QUENLOR_EXIT_AFTER_FIRST_PAINT=1",
-                                          "QUENLOR_WEATHER_MOBILE_HOST=" + host,
+  std::vector<std::string> environment = {"QUENLOR_WEATHER_MOBILE_HOST=" + host,
                                           "QUENLOR_WEATHER_HOST=" + host};
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
       std::getenv("QT_QPA_PLATFORM") == nullptr) {

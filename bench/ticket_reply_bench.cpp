@@ -1,11 +1,19 @@
 // From a remaining-ticket reply to the filled result list of the real window, beside the
-// bare cut of the same reply into fields; and scrolling through a long result list.
+// bare cut of the same reply into fields; scrolling through a long result list; and the
+// cut of a hostile reply whose one row call is followed by 32 MiB of commas.
 //
 // Figures:
 //   reply to list, N rows     ShowTicketRows (the query's own routine) plus the view
 //                             taking in the new rows, against CutTicketReply alone.
 //   growth 1,000 to 10,000    the window path at 10,000 rows against 1,000 rows.
 //   scroll, 10,000 rows       one page down with its repaint, against the same at 100 rows.
+//   cut, 32 MiB of commas     CutTicketReply of that reply, against a bare pass that counts
+//                             the commas of the same bytes (std::count).
+//   peak memory of that cut   the most heap the cut holds at any moment beyond what was held
+//                             before it (its result included), against the reply's size.
+//                             Every allocation of this binary goes through the counting
+//                             operator new and delete below, so the figure is exact for
+//                             everything the cut allocates.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QPixmap>
@@ -13,18 +21,87 @@
 #include <QString>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
-#include "app/controls.h"
 #include "app/program.h"
 #include "platform/gui_runtime.h"
 #include "query/ticket_query.h"
 #include "query/ticket_reply.h"
 #include "support/report.h"
+#include "window/controls.h"
+
+// ---- Heap held by this binary --------------------------------------------------------
+// Each block carries its size in a header in front of it, so a release knows how much it
+// gives back; the bytes held and their highest level are kept for the whole process.
+namespace {
+
+std::atomic<std::size_t> heldBytes{0};
+std::atomic<std::size_t> peakBytes{0};
+constexpr std::size_t kBlockHeader = alignof(std::max_align_t);
+
+void* CountedAllocate(std::size_t size) {
+  void* block = std::malloc(size + kBlockHeader);
+  if (block == nullptr) return nullptr;
+  *static_cast<std::size_t*>(block) = size;
+  const std::size_t now = heldBytes.fetch_add(size) + size;
+  std::size_t peak = peakBytes.load();
+  while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
+  }
+  return static_cast<char*>(block) + kBlockHeader;
+}
+
+void CountedRelease(void* pointer) {
+  if (pointer == nullptr) return;
+  char* block = static_cast<char*>(pointer) - kBlockHeader;
+  heldBytes.fetch_sub(*reinterpret_cast<std::size_t*>(block));
+  std::free(block);
+}
+
+void* CountedAllocateOrThrow(std::size_t size) {
+  void* pointer = CountedAllocate(size);
+  if (pointer == nullptr) throw std::bad_alloc();
+  return pointer;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  return CountedAllocateOrThrow(size);
+}
+void* operator new[](std::size_t size) {
+  return CountedAllocateOrThrow(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return CountedAllocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return CountedAllocate(size);
+}
+void operator delete(void* pointer) noexcept {
+  CountedRelease(pointer);
+}
+void operator delete[](void* pointer) noexcept {
+  CountedRelease(pointer);
+}
+void operator delete(void* pointer, std::size_t) noexcept {
+  CountedRelease(pointer);
+}
+void operator delete[](void* pointer, std::size_t) noexcept {
+  CountedRelease(pointer);
+}
+void operator delete(void* pointer, const std::nothrow_t&) noexcept {
+  CountedRelease(pointer);
+}
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept {
+  CountedRelease(pointer);
+}
 
 namespace {
 
@@ -86,6 +163,53 @@ double WindowPath(const Text& reply, int runs, int expectedRows) {
   return ms;
 }
 
+// A reply of 32 MiB: the page around one row call whose arguments are nothing but commas.
+Text ReplyOfOneCallAndCommas() {
+  const std::size_t size = std::size_t{32} << 20;
+  const Text head = GbkFromUtf8(
+      "<html><body><div>本次信息更新时间为14:00\"</div><script>\nparent.mygrid.addRow(\"");
+  const Text tail = "\");\n</script></body></html>";
+  Text reply = head;
+  reply.append(size - head.size() - tail.size(), ',');
+  reply += tail;
+  return reply;
+}
+
+// The most heap that one cut of `reply` holds beyond what was held before it, its result
+// included, in KiB.
+double PeakHeapOfCut(const Text& reply) {
+  const std::size_t before = heldBytes.load();
+  peakBytes.store(before);
+  {
+    const TicketReply held = CutTicketReply(reply);
+    if (held.rowCalls == 0) std::printf("(no row calls cut)\n");
+  }
+  return static_cast<double>(peakBytes.load() - before) / 1024;
+}
+
+// The cut of that reply against counting its commas, and the heap the cut adds at its
+// peak against the reply's size.
+void HostileCommas() {
+  const Text reply = ReplyOfOneCallAndCommas();
+  const int runs = 5;
+  std::size_t commas = 0;
+  const double count =
+      Fastest(runs, [&] { commas += std::count(reply.begin(), reply.end(), ','); });
+  int rows = 0;
+  const double cut =
+      Fastest(runs, [&] { rows += static_cast<int>(CutTicketReply(reply).rows.size()); });
+  if (commas == 0 || rows != runs) std::printf("(%d rows cut, expected %d)\n", rows, runs);
+  ReportFigure("ticket reply cut, 1 call and 32 MiB of commas", cut, "counting the commas", count,
+               "<= 3x", "ms");
+  ReportFigure("ticket reply cut, 32 MiB of commas: peak heap added", PeakHeapOfCut(reply),
+               "reply size", static_cast<double>(reply.size()) / 1024, "<= 1.5x", "KiB");
+
+  // For comparison, the same for an ordinary reply, where the rows shown are the heap.
+  const Text rowsReply = ReplyOfRows(10000);
+  ReportFigure("ticket reply cut, 10,000 rows: peak heap added", PeakHeapOfCut(rowsReply),
+               "reply size", static_cast<double>(rowsReply.size()) / 1024, "(reported)", "KiB");
+}
+
 QAbstractItemView* ResultView() {
   for (QWidget* widget : QApplication::allWidgets()) {
     auto* view = qobject_cast<QAbstractItemView*>(widget);
@@ -118,7 +242,7 @@ double ScrollStep(QAbstractItemView* view) {
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
-  RuntimeInit(argc, argv);
+  RuntimeInit(argc, argv, ProgramRuntimeOptions());
   SetBrowserNavigationRecorder([](const Text&) {});
   SetOpenAddressRecorder([](const Text&) {});
   if (!LoadMainWindow()) {
@@ -156,6 +280,8 @@ int main(int argc, char** argv) {
   const double large = ScrollStep(view);
   ReportFigure("result list scroll step with repaint, 10,000 rows", large, "100 rows", small,
                "<= 1.5x", "ms");
+
+  HostileCommas();
 
   RuntimeShutdown();
   return 0;

@@ -7,7 +7,7 @@
 
 #include "check.h"
 #include "net/reply_text.h"
-#include "query/service_text.h"
+#include "net/service_text.h"
 
 namespace {
 

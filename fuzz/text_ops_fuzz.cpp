@@ -70,14 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(TextTrim(trimmed) == trimmed);
   FUZZ_CHECK(text.find(trimmed) != Text::npos);
-  FUZZ_CHECK(TextIsBlank(text) == TextRemoveSpaces(text).empty());
   FUZZ_CHECK(TextIsBlank(text) == trimmed.empty());
-  FUZZ_CHECK(TextRemoveSpaces(trimmed) == TextRemoveSpaces(text));
 
   const Text upper = TextUpper(text), lower = TextLower(text);
   FUZZ_CHECK(upper.size() == text.size() && lower.size() == text.size());
   FUZZ_CHECK(TextLower(upper) == lower && TextUpper(lower) == upper);
-  FUZZ_CHECK(TextFromBytes(BytesFromText(text)) == text);
   (void)TextToNumber(text);
   return 0;
 }

@@ -46,9 +46,11 @@ TEST(HttpFetchWire, GetAndPostSendExactlyTheseBytes) {
   const std::string postUrl = origin + "/TrainQuery/iframeLeftTicketByStation.jsp";
   const std::string form = "lx=00&nmonth3=12&nday3=25&nmonth4=12";
 
-  EXPECT_EQ(AsString(HttpFetch(getUrl, std::nullopt, Text(), std::nullopt, std::nullopt, 10)),
-            "ok");
-  EXPECT_EQ(AsString(HttpFetch(postUrl, Text("POST"), Text(), std::nullopt, form, 10)), "ok");
+  EXPECT_EQ(AsString(HttpFetch(getUrl, {.proxy = Text(), .timeoutSeconds = 10})), "ok");
+  EXPECT_EQ(
+      AsString(HttpFetch(
+          postUrl, {.method = Text("POST"), .proxy = Text(), .body = form, .timeoutSeconds = 10})),
+      "ok");
 
   std::vector<RecordedRequest> requests = server.requests();
   ASSERT_EQ(requests.size(), 2u);
@@ -95,8 +97,8 @@ TEST(HttpFetchWire, MethodsAndBodies) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RecordingServer server(Answer("body"));
-    ByteSet got = HttpFetch("http://" + server.hostPort() + "/p?x=1", c.method, std::nullopt,
-                            std::nullopt, c.body, 10);
+    ByteSet got = HttpFetch("http://" + server.hostPort() + "/p?x=1",
+                            {.method = c.method, .body = c.body, .timeoutSeconds = 10});
     std::vector<RecordedRequest> requests = server.requests();
     if (!c.sent) {
       EXPECT_TRUE(got.empty());
@@ -117,8 +119,10 @@ TEST(HttpFetchWire, MethodsAndBodies) {
 TEST(HttpFetchWire, CallersHeadersGoOutOnceAndInOrder) {
   RecordingServer server(Answer("x"));
   const std::string url = "http://" + server.hostPort() + "/h";
-  HttpFetch(url, Text("POST"), std::nullopt, Text("X-One: 1\r\naccept: text/plain\r\n"), Text("ab"),
-            10);
+  HttpFetch(url, {.method = Text("POST"),
+                  .headers = Text("X-One: 1\r\naccept: text/plain\r\n"),
+                  .body = Text("ab"),
+                  .timeoutSeconds = 10});
   std::vector<RecordedRequest> requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
   std::vector<std::string> lines = requests[0].headerLines;
@@ -162,10 +166,9 @@ TEST(HttpFetchReply, RawHeaderBlockAndItsLimit) {
     ASSERT_EQ(block.size(), c.blockSize);
     RecordingServer server(Answer("hello", extra));
     Text headers = "untouched";
-    EXPECT_EQ(
-        AsString(HttpFetch("http://" + server.hostPort() + "/", std::nullopt, std::nullopt,
-                           std::nullopt, std::nullopt, 10, std::nullopt, std::nullopt, &headers)),
-        "hello");
+    EXPECT_EQ(AsString(HttpFetch("http://" + server.hostPort() + "/",
+                                 {.timeoutSeconds = 10, .responseHeaders = &headers})),
+              "hello");
     EXPECT_EQ(headers, c.kept ? block : std::string(1024, ' '));
   }
 }
@@ -176,13 +179,10 @@ TEST(HttpFetchReply, ErrorStatusBodyAndEmptyBody) {
                                                      : RecordingServer::Response(200, "");
   });
   const std::string origin = "http://" + server.hostPort();
-  EXPECT_EQ(AsString(HttpFetch(origin + "/missing", std::nullopt, std::nullopt, std::nullopt,
-                               std::nullopt, 10)),
-            "gone");
+  EXPECT_EQ(AsString(HttpFetch(origin + "/missing", {.timeoutSeconds = 10})), "gone");
   Text headers;
-  EXPECT_TRUE(HttpFetch(origin + "/empty", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                        10, std::nullopt, std::nullopt, &headers)
-                  .empty());
+  EXPECT_TRUE(
+      HttpFetch(origin + "/empty", {.timeoutSeconds = 10, .responseHeaders = &headers}).empty());
   EXPECT_TRUE(headers.starts_with("HTTP/1.1 200 OK\r\n"));
 }
 
@@ -210,8 +210,8 @@ TEST(HttpFetchRedirects, FollowedAsABrowserDoes) {
                                          {std::string("Location: ") + c.location});
       return RecordingServer::Response(200, "final");
     });
-    ByteSet got = HttpFetch("http://" + server.hostPort() + "/dir/start", Text(c.method),
-                            std::nullopt, std::nullopt, Text("q=1"), 10);
+    ByteSet got = HttpFetch("http://" + server.hostPort() + "/dir/start",
+                            {.method = Text(c.method), .body = Text("q=1"), .timeoutSeconds = 10});
     std::vector<RecordedRequest> requests = server.requests();
     if (std::string(c.finalLine).empty()) {
       EXPECT_EQ(AsString(got), "moved");
@@ -230,8 +230,7 @@ TEST(HttpFetchRedirects, AtMostTen) {
   RecordingServer server([](const RecordedRequest&) {
     return RecordingServer::Response(302, "again", {"Location: /loop"});
   });
-  EXPECT_EQ(AsString(HttpFetch("http://" + server.hostPort() + "/loop", std::nullopt, std::nullopt,
-                               std::nullopt, std::nullopt, 10)),
+  EXPECT_EQ(AsString(HttpFetch("http://" + server.hostPort() + "/loop", {.timeoutSeconds = 10})),
             "again");
   EXPECT_EQ(server.requests().size(), 11u);  // the request and ten redirects
 }
@@ -253,10 +252,10 @@ TEST(HttpFetchCookies, ComeBackToTheirHostOnly) {
       "127.0.0.3");
   RecordingServer second(Answer("other"), "127.0.0.4");
   const std::string firstOrigin = "http://" + first.hostPort();
-  HttpFetch(firstOrigin + "/set", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 10);
-  HttpFetch(firstOrigin + "/again", Text("POST"), std::nullopt, std::nullopt, Text("b=2"), 10);
-  HttpFetch("http://" + second.hostPort() + "/set", std::nullopt, std::nullopt, std::nullopt,
-            std::nullopt, 10);
+  HttpFetch(firstOrigin + "/set", {.timeoutSeconds = 10});
+  HttpFetch(firstOrigin + "/again",
+            {.method = Text("POST"), .body = Text("b=2"), .timeoutSeconds = 10});
+  HttpFetch("http://" + second.hostPort() + "/set", {.timeoutSeconds = 10});
   EXPECT_EQ(CookieOf(first, 1), "alpha=one");
   EXPECT_EQ(CookieOf(second, 0).find("alpha"), std::string::npos);
 }
@@ -271,12 +270,9 @@ TEST(HttpFetchCookies, DomainOfAnotherHostIsRefused) {
       },
       "127.0.0.5");
   RecordingServer victim(Answer("y"), "127.0.0.6");
-  HttpFetch("http://" + setter.hostPort() + "/", std::nullopt, std::nullopt, std::nullopt,
-            std::nullopt, 10);
-  HttpFetch("http://" + setter.hostPort() + "/", std::nullopt, std::nullopt, std::nullopt,
-            std::nullopt, 10);
-  HttpFetch("http://" + victim.hostPort() + "/", std::nullopt, std::nullopt, std::nullopt,
-            std::nullopt, 10);
+  HttpFetch("http://" + setter.hostPort() + "/", {.timeoutSeconds = 10});
+  HttpFetch("http://" + setter.hostPort() + "/", {.timeoutSeconds = 10});
+  HttpFetch("http://" + victim.hostPort() + "/", {.timeoutSeconds = 10});
   const std::string back = CookieOf(setter, 1);
   EXPECT_NE(back.find("delta=kept"), std::string::npos);
   EXPECT_EQ(back.find("bravo"), std::string::npos);
@@ -295,8 +291,8 @@ TEST(HttpFetchCookies, RecordedOnceMoreForTheWholeHost) {
       },
       "127.0.0.7");
   const std::string origin = "http://" + server.hostPort();
-  HttpFetch(origin + "/deep/page", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 10);
-  HttpFetch(origin + "/elsewhere", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 10);
+  HttpFetch(origin + "/deep/page", {.timeoutSeconds = 10});
+  HttpFetch(origin + "/elsewhere", {.timeoutSeconds = 10});
   const std::string back = CookieOf(server, 1);
   ASSERT_NE(back.find("echo=1"), std::string::npos);
   EXPECT_EQ(back.find("echo=", back.find("echo=") + 1), std::string::npos);  // only once
@@ -312,12 +308,8 @@ TEST(HttpFetchCookies, ValueWithoutEqualsSignChangesNothing) {
       },
       "127.0.0.8");
   const std::string origin = "http://" + server.hostPort();
-  EXPECT_EQ(AsString(HttpFetch(origin + "/first", std::nullopt, std::nullopt, std::nullopt,
-                               std::nullopt, 10)),
-            "first");
-  EXPECT_EQ(AsString(HttpFetch(origin + "/second", std::nullopt, std::nullopt, std::nullopt,
-                               std::nullopt, 10)),
-            "second");
+  EXPECT_EQ(AsString(HttpFetch(origin + "/first", {.timeoutSeconds = 10})), "first");
+  EXPECT_EQ(AsString(HttpFetch(origin + "/second", {.timeoutSeconds = 10})), "second");
   const std::string back = CookieOf(server, 1);
   EXPECT_NE(back.find("golf=2"), std::string::npos);
   EXPECT_EQ(back.find("foxtrotlonely"), std::string::npos);
@@ -346,11 +338,9 @@ TEST(HttpFetchNesting, InnerCallReturnsFirst) {
   const std::string origin = "http://" + server.hostPort();
   std::vector<std::string> returned;
   QTimer::singleShot(0, [&] {
-    returned.push_back(AsString(
-        HttpFetch(origin + "/inner", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 20)));
+    returned.push_back(AsString(HttpFetch(origin + "/inner", {.timeoutSeconds = 20})));
   });
-  returned.push_back(AsString(
-      HttpFetch(origin + "/outer", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 20)));
+  returned.push_back(AsString(HttpFetch(origin + "/outer", {.timeoutSeconds = 20})));
   EXPECT_THAT(returned, ElementsAre("inner body", "outer body"));
 }
 
@@ -380,17 +370,20 @@ TEST(HttpFetchRouting, ProxyOnlyWhenGivenNeverFromTheEnvironment) {
   ScopedEnvironment http("http_proxy", "http://" + proxy.hostPort());
   ScopedEnvironment all("ALL_PROXY", "http://" + proxy.hostPort());
   // Direct, although the environment names a proxy; a blank proxy text counts as none.
-  EXPECT_EQ(AsString(HttpFetch("http://" + direct.hostPort() + "/d", std::nullopt, Text(),
-                               std::nullopt, std::nullopt, 10)),
+  EXPECT_EQ(AsString(HttpFetch("http://" + direct.hostPort() + "/d",
+                               {.proxy = Text(), .timeoutSeconds = 10})),
             "direct");
-  EXPECT_EQ(AsString(HttpFetch("http://" + direct.hostPort() + "/d", std::nullopt,
-                               Text("  \xA1\xA1"), std::nullopt, std::nullopt, 10)),
+  EXPECT_EQ(AsString(HttpFetch("http://" + direct.hostPort() + "/d",
+                               {.proxy = Text(" \xA1\xA1"), .timeoutSeconds = 10})),
             "direct");
   EXPECT_TRUE(proxy.requests().empty());
   // Through the proxy that is given: the host is never looked up here, the proxy gets the
   // full URL on the request line.
-  EXPECT_EQ(AsString(HttpFetch("http://service.example/TrainQuery/a.do?x=1", Text("POST"),
-                               Text(proxy.hostPort()), std::nullopt, Text("k=v"), 10)),
+  EXPECT_EQ(AsString(HttpFetch("http://service.example/TrainQuery/a.do?x=1",
+                               {.method = Text("POST"),
+                                .proxy = Text(proxy.hostPort()),
+                                .body = Text("k=v"),
+                                .timeoutSeconds = 10})),
             "via proxy");
   std::vector<RecordedRequest> requests = proxy.requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -407,9 +400,10 @@ TEST(HttpFetchRouting, CredentialsAnswerTheServersChallenge) {
       return RecordingServer::Response(401, "who", {"WWW-Authenticate: Basic realm=\"q\""});
     return RecordingServer::Response(200, "welcome");
   });
-  EXPECT_EQ(AsString(HttpFetch("http://" + server.hostPort() + "/", std::nullopt, std::nullopt,
-                               std::nullopt, std::nullopt, 10, Text("user"), Text("pw"))),
-            "welcome");
+  EXPECT_EQ(
+      AsString(HttpFetch("http://" + server.hostPort() + "/",
+                         {.timeoutSeconds = 10, .userName = Text("user"), .password = Text("pw")})),
+      "welcome");
   std::vector<RecordedRequest> requests = server.requests();
   ASSERT_FALSE(requests.empty());
   EXPECT_EQ(requests.back().Header("Authorization"), "Basic dXNlcjpwdw==");
@@ -419,9 +413,7 @@ TEST(HttpFetchRouting, LineBreaksInTheUrlSendNothing) {
   RecordingServer server(Answer("x"));
   for (const std::string tail : {"/a\r\nX-Injected: 1", "/a?q=\nb", "/a?q=\r"}) {
     SCOPED_TRACE(tail);
-    EXPECT_TRUE(HttpFetch("http://" + server.hostPort() + tail, std::nullopt, std::nullopt,
-                          std::nullopt, std::nullopt, 10)
-                    .empty());
+    EXPECT_TRUE(HttpFetch("http://" + server.hostPort() + tail, {.timeoutSeconds = 10}).empty());
   }
   EXPECT_TRUE(server.requests().empty());
 }
@@ -486,9 +478,7 @@ TEST(HttpFetchConnections, NothingCarriesOverToTheNextRequest) {
   }
   EXPECT_EQ(workHere(origin + "/moved", "", ""), "open");
   EXPECT_EQ(workHere(origin + "/private", "", ""), "who");
-  EXPECT_EQ(AsString(HttpFetch(origin + "/open", std::nullopt, std::nullopt, std::nullopt,
-                               std::nullopt, 10)),
-            "open");
+  EXPECT_EQ(AsString(HttpFetch(origin + "/open", {.timeoutSeconds = 10})), "open");
 
   std::lock_guard<std::mutex> lock(mutex);
   ASSERT_GE(withCredentials, 1u);
@@ -504,8 +494,11 @@ TEST(HttpFetchConnections, NothingCarriesOverToTheNextRequest) {
 
 TEST(HttpFetchWire, CallersContentTypeReplacesTheDefaultOnce) {
   RecordingServer server(Answer("ok"));
-  EXPECT_EQ(AsString(HttpFetch("http://" + server.hostPort() + "/f", Text("POST"), std::nullopt,
-                               Text("Content-Type: text/xml\r\n"), Text("<a/>"), 10)),
+  EXPECT_EQ(AsString(HttpFetch("http://" + server.hostPort() + "/f",
+                               {.method = Text("POST"),
+                                .headers = Text("Content-Type: text/xml\r\n"),
+                                .body = Text("<a/>"),
+                                .timeoutSeconds = 10})),
             "ok");
   std::vector<RecordedRequest> requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);

@@ -68,9 +68,10 @@ class HostileServer : public ::testing::Test {
   }
 
   ByteSet Fetch(const std::string& hostPort, int timeoutSeconds, Text* headers = nullptr) {
-    return HttpFetch("http://" + hostPort + "/TrainQuery/x.jsp", Text("POST"), std::nullopt,
-                     std::nullopt, Text("a=1"), timeoutSeconds, std::nullopt, std::nullopt,
-                     headers);
+    return HttpFetch("http://" + hostPort + "/TrainQuery/x.jsp", {.method = Text("POST"),
+                                                                  .body = Text("a=1"),
+                                                                  .timeoutSeconds = timeoutSeconds,
+                                                                  .responseHeaders = headers});
   }
 
   QTimer ticker_;

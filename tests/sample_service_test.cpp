@@ -1,6 +1,7 @@
 // The sample service answers every endpoint the way the program reads it: the frame
 // page of the remaining-ticket query with its filters, the station and train lists,
-// the session cookie and the weather pages. A plain socket client talks to the real
+// the session cookie and the weather pages; bad forms get a 400 naming the field, and
+// slow or idle clients hold up nobody else. A plain socket client talks to the real
 // service binary.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -12,13 +13,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/sample_service.h"
@@ -31,19 +37,28 @@ struct Reply {
   std::string body;
 };
 
-// One request on a fresh connection; the service closes it after its reply.
-Reply Exchange(int port, const std::string& method, const std::string& target,
-               const std::string& body = "", const std::string& extraHeaders = "") {
-  Reply reply;
+using namespace std::chrono_literals;
+
+// A connection to the service on 127.0.0.1, or -1.
+int Connect(int port) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     close(fd);
-    return reply;
+    return -1;
   }
+  return fd;
+}
+
+// One request on a fresh connection; the service closes it after its reply.
+Reply Exchange(int port, const std::string& method, const std::string& target,
+               const std::string& body = "", const std::string& extraHeaders = "") {
+  Reply reply;
+  int fd = Connect(port);
+  if (fd < 0) return reply;
   std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extraHeaders;
   if (method == "POST") {
     request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
@@ -170,6 +185,99 @@ std::vector<Option> Options(const std::string& xml) {
 int Minutes(const std::string& clock) {
   return std::atoi(clock.c_str()) * 60 + std::atoi(clock.c_str() + clock.find(':') + 1);
 }
+
+// `form` with the value of `key` replaced, or the field left out when `value` is
+// nothing; the other fields stay as they were, in their places.
+std::string WithField(const std::string& form, const std::string& key,
+                      const std::optional<std::string>& value) {
+  std::string changed;
+  bool found = false;
+  for (const std::string& field : Split(form, "&")) {
+    std::string piece = field;
+    if (field.substr(0, field.find('=')) == key) {
+      found = true;
+      if (!value) continue;
+      piece = key + "=" + *value;
+    }
+    changed += (changed.empty() ? "" : "&") + piece;
+  }
+  EXPECT_TRUE(found) << key << " is no field of " << form;
+  return changed;
+}
+
+// True while the service has neither answered on `fd` nor closed it.
+bool StillWaiting(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  return poll(&ready, 1, 0) == 0;
+}
+
+// Everything that the service sends on `fd` up to closing it, or nothing when the
+// connection is still open at `until`.
+std::optional<std::string> UntilClosed(int fd, std::chrono::steady_clock::time_point until) {
+  std::string received;
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    pollfd ready{fd, POLLIN, 0};
+    if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+      return std::nullopt;
+    }
+    char chunk[4096];
+    ssize_t got = recv(fd, chunk, sizeof chunk, 0);
+    if (got <= 0) return received;
+    received.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+// Clients that each send a request line at once and then one more header line every
+// `interval`, never the blank line that ends the head: at most `lines` lines, fewer
+// when the object goes first.
+class TricklingClients {
+ public:
+  TricklingClients(int port, int count, std::chrono::milliseconds interval, int lines)
+      : interval_(interval), lines_(lines) {
+    const std::string start = "GET /m/pn12/weather.htm HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (int i = 0; i < count; ++i) {
+      int fd = Connect(port);
+      if (fd < 0) continue;
+      send(fd, start.data(), start.size(), MSG_NOSIGNAL);
+      sockets_.push_back(fd);
+    }
+    thread_ = std::thread([this] { Trickle(); });
+  }
+  ~TricklingClients() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+    for (int fd : sockets_) close(fd);
+  }
+  TricklingClients(const TricklingClients&) = delete;
+  TricklingClients& operator=(const TricklingClients&) = delete;
+
+  const std::vector<int>& sockets() const { return sockets_; }
+
+ private:
+  void Trickle() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (int line = 1; line <= lines_; ++line) {
+      if (wake_.wait_for(lock, interval_, [this] { return stop_; })) return;
+      const std::string header = "X-Slow-" + std::to_string(line) + ": 1\r\n";
+      // Sending to a connection that the service has closed just fails.
+      for (int fd : sockets_) send(fd, header.data(), header.size(), MSG_NOSIGNAL);
+    }
+  }
+
+  std::chrono::milliseconds interval_;
+  int lines_;
+  std::vector<int> sockets_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::thread thread_;
+};
 
 class SampleServiceTest : public testing::Test {
  protected:
@@ -432,7 +540,8 @@ TEST_F(SampleServiceTest, StationNamesByInitials) {
   // before 张家口 (ZJK).
   std::vector<std::string> zj;
   for (const Option& option :
-       Options(Get("/TrainQuery/autocomplete.do?method=getStationName&inputValue=ZJ").body)) {
+       Options(Get("/TrainQuery/autocomplete.do?method=getStationName&inputValue=ZJ&date=20100201")
+                   .body)) {
     zj.push_back(option.text);
   }
   auto zhanjiang = std::find(zj.begin(), zj.end(), "湛江");
@@ -440,7 +549,7 @@ TEST_F(SampleServiceTest, StationNamesByInitials) {
   ASSERT_NE(zhangjiakou, zj.end());
   EXPECT_LT(zhanjiang, zhangjiakou);
   // Many stations share a first initial; the list stays short.
-  Reply many = Get("/TrainQuery/autocomplete.do?method=getStationName&inputValue=Z");
+  Reply many = Get("/TrainQuery/autocomplete.do?method=getStationName&inputValue=Z&date=20100201");
   EXPECT_GT(Options(many.body).size(), 5u);
   EXPECT_LE(Options(many.body).size(), 20u);
 }
@@ -496,6 +605,223 @@ TEST_F(SampleServiceTest, CityWeatherNamesTheGbkCityEscaped) {
     return Between(Get("/weather/get.asp?city=" + city).body, "<table>", "</table>");
   };
   EXPECT_NE(forecast("%C9%CF%BA%A3"), forecast("%B1%B1%BE%A9"));
+}
+
+// Every day of the timetable's year 2010 (not a leap year: no 29 February) is answered
+// with rows dated that day; the first day past the end of each month is refused.
+TEST_F(SampleServiceTest, EveryDayOfTheYearIsAnsweredAndOnlyThose) {
+  auto twoDigits = [](unsigned n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+  int answered = 0;
+  for (unsigned m = 1; m <= 12; ++m) {
+    for (unsigned d = 1; d <= 32; ++d) {
+      const std::string mm = twoDigits(m), dd = twoDigits(d);
+      SCOPED_TRACE("2010-" + mm + "-" + dd);
+      Ask ask{"北京", "上海"};
+      ask.month = mm;
+      ask.day = dd;
+      Reply reply = Post("/TrainQuery/iframeLeftTicketByStation.jsp", TicketBody(ask));
+      const std::chrono::year_month_day date{std::chrono::year(2010), std::chrono::month(m),
+                                             std::chrono::day(d)};
+      if (!date.ok()) {
+        EXPECT_EQ(reply.status, 400);
+        EXPECT_EQ(reply.body.rfind("nday3: ", 0), 0u) << reply.body;
+        break;  // the later days of the month are no more real
+      }
+      ++answered;
+      ASSERT_EQ(reply.status, 200);
+      auto rows = RowPieces(reply.body);
+      ASSERT_FALSE(rows.empty());
+      for (const auto& row : rows) EXPECT_EQ(row.at(17).substr(0, 8), "2010" + mm + dd);
+    }
+  }
+  EXPECT_EQ(answered, 365);
+}
+
+// What the program sends, in each form it can take, is answered as before.
+TEST_F(SampleServiceTest, TheProgramsRequestsAreAnswered) {
+  const std::string rows = TicketPage({"北京", "上海"});
+  ASSERT_FALSE(RowPieces(rows).empty());
+  // The three passenger types and a one-digit month and day get the same page.
+  for (const char* lx : {"0X", "0M"}) {
+    SCOPED_TRACE(lx);
+    Reply reply = Post("/TrainQuery/iframeLeftTicketByStation.jsp",
+                       WithField(TicketBody({"北京", "上海"}), "lx", lx));
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, rows);
+  }
+  Ask shortDigits{"北京", "上海"};
+  shortDigits.month = "2";
+  shortDigits.day = "1";
+  EXPECT_EQ(TicketPage(shortDigits), rows);
+  // The lookups on the first and the last day of the year and on the last of February.
+  for (const char* date : {"20100101", "20100228", "20101231"}) {
+    SCOPED_TRACE(date);
+    Reply stations = Get("/TrainQuery/autocomplete.do?method=getStationName&inputValue=BJ&date=" +
+                         std::string(date) + "&a_dhx_rSeed=1292880000000");
+    EXPECT_EQ(stations.status, 200);
+    EXPECT_FALSE(Options(stations.body).empty());
+    Reply trains = Post("/TrainQuery/autocomplete.do",
+                        "method=queryststrainall&fromstation=" + Encode("北京") +
+                            "&tostation=" + Encode("上海") + "&date=" + date);
+    EXPECT_EQ(trains.status, 200);
+    EXPECT_FALSE(Options(trains.body).empty());
+  }
+}
+
+// A form that lacks a field the program always sends, or holds a value that asks for
+// nothing, gets a 400 and one line naming the field, never rows or options.
+TEST_F(SampleServiceTest, BadFormsGetA400NamingTheField) {
+  const std::optional<std::string> leftOut;
+  // Each endpoint with a good form that the cases change, and how it is sent.
+  struct Endpoint {
+    std::string form;
+    std::function<Reply(const std::string& form)> send;
+  };
+  const Endpoint ticket{TicketBody({"北京", "上海"}),  // 1 February
+                        [](const std::string& form) {
+                          return Post("/TrainQuery/iframeLeftTicketByStation.jsp", form);
+                        }};
+  const Endpoint stations{
+      "method=getStationName&inputValue=BJ&date=20100201&a_dhx_rSeed=1292880000000",
+      [](const std::string& form) { return Get("/TrainQuery/autocomplete.do?" + form); }};
+  const Endpoint trains{
+      "method=queryststrainall&fromstation=" + Encode("北京") + "&tostation=" + Encode("上海") +
+          "&date=20100201",
+      [](const std::string& form) { return Post("/TrainQuery/autocomplete.do", form); }};
+  struct Case {
+    const Endpoint& endpoint;
+    std::vector<std::pair<std::string, std::optional<std::string>>> changes;
+    const char* field;
+    const char* reason;  // a part of the reason given
+  } cases[] = {
+      {ticket, {{"nmonth3", "abc"}}, "nmonth3", "not a number"},
+      {ticket, {{"nday3", "-5"}}, "nday3", "not a number"},
+      {ticket, {{"nmonth3", ""}}, "nmonth3", "not a number"},
+      {ticket, {{"nday3", "1x"}}, "nday3", "not a number"},
+      {ticket, {{"nday3", "001"}}, "nday3", "not a number"},
+      {ticket, {{"nday3", "+1"}}, "nday3", "not a number"},
+      {ticket, {{"nmonth3", "13"}}, "nmonth3", "no month 13"},
+      {ticket, {{"nmonth3", "0"}}, "nmonth3", "no month 0"},
+      {ticket, {{"nday3", "0"}}, "nday3", "February 2010 has no day 0"},
+      {ticket, {{"nday3", "30"}}, "nday3", "February 2010 has no day 30"},
+      {ticket, {{"nday3", "29"}}, "nday3", "February 2010 has no day 29"},
+      {ticket, {{"nmonth3", "04"}, {"nday3", "31"}}, "nday3", "April 2010 has no day 31"},
+      {ticket, {{"nmonth3", "13"}, {"nday3", "40"}}, "nmonth3", "no month 13"},
+      {ticket, {{"rFlag", "2"}}, "rFlag", "not one of 1, 3, 4, 5"},
+      {ticket, {{"rFlag", ""}}, "rFlag", "not one of"},
+      {ticket, {{"lx", "01"}}, "lx", "not one of 00, 0X, 0M"},
+      {ticket, {{"lx", leftOut}}, "lx", "missing"},
+      {ticket, {{"nmonth3", leftOut}}, "nmonth3", "missing"},
+      {ticket, {{"nday3", leftOut}}, "nday3", "missing"},
+      {ticket, {{"startStation_ticketLeft", leftOut}}, "startStation_ticketLeft", "missing"},
+      {ticket, {{"arriveStation_ticketLeft", leftOut}}, "arriveStation_ticketLeft", "missing"},
+      {ticket, {{"trainCode", leftOut}}, "trainCode", "missing"},
+      {ticket, {{"rFlag", leftOut}}, "rFlag", "missing"},
+      {stations, {{"method", "getStationNames"}}, "method", "not one of"},
+      {stations, {{"method", leftOut}}, "method", "missing"},
+      {stations, {{"inputValue", leftOut}}, "inputValue", "missing"},
+      {stations, {{"date", leftOut}}, "date", "missing"},
+      {stations, {{"date", "20100230"}}, "date", "February 2010 has no day 30"},
+      {stations, {{"date", "20101301"}}, "date", "no month 13"},
+      {stations, {{"date", "20100100"}}, "date", "January 2010 has no day 0"},
+      {stations, {{"date", "20110201"}}, "date", "not 2010 followed by"},
+      {stations, {{"date", "2010021"}}, "date", "not 2010 followed by"},
+      {stations, {{"date", "2010-2-1"}}, "date", "not 2010 followed by"},
+      {trains, {{"method", "queryTrains"}}, "method", "not one of"},
+      {trains, {{"fromstation", leftOut}}, "fromstation", "missing"},
+      {trains, {{"tostation", leftOut}}, "tostation", "missing"},
+      {trains, {{"date", leftOut}}, "date", "missing"},
+      {trains, {{"date", "20100229"}}, "date", "February 2010 has no day 29"},
+  };
+  for (const Case& c : cases) {
+    std::string form = c.endpoint.form;
+    for (const auto& [key, value] : c.changes) form = WithField(form, key, value);
+    SCOPED_TRACE(form);
+    Reply reply = c.endpoint.send(form);
+    EXPECT_EQ(reply.status, 400);
+    EXPECT_EQ(reply.body.rfind(std::string(c.field) + ": ", 0), 0u) << reply.body;
+    EXPECT_NE(reply.body.find(c.reason), std::string::npos) << reply.body;
+    EXPECT_EQ(reply.body.find('\n'), reply.body.size() - 1) << reply.body;  // one line
+    EXPECT_EQ(reply.body.find("addRow"), std::string::npos);
+    EXPECT_EQ(reply.body.find("<option"), std::string::npos);
+  }
+}
+
+// Twenty clients trickling their heads and a hundred idle connections: other requests
+// are answered at once, while the service still waits for every one of them.
+TEST_F(SampleServiceTest, SlowAndIdleClientsHoldUpNoOneElse) {
+  const int port = service_->port();
+  TricklingClients slow(port, 20, 2s, 10);
+  ASSERT_EQ(slow.sockets().size(), 20u);
+  std::vector<int> idle;
+  for (int i = 0; i < 100; ++i) {
+    int fd = Connect(port);
+    if (fd >= 0) idle.push_back(fd);
+  }
+  ASSERT_EQ(idle.size(), 100u);
+
+  std::string page = TicketPage({"北京", "上海"});
+  EXPECT_FALSE(RowPieces(page).empty());
+  EXPECT_FALSE(TrainList("北京", "上海").empty());
+  EXPECT_EQ(Get("/m/pn12/weather.htm").status, 200);
+
+  for (int fd : slow.sockets()) EXPECT_TRUE(StillWaiting(fd));
+  for (int fd : idle) {
+    EXPECT_TRUE(StillWaiting(fd));
+    close(fd);
+  }
+}
+
+// A head that trickles on, a body that stops short and a connection that sends nothing
+// are all ended, the first two with a 408; a client that is slow but completes its
+// request in time gets its answer.
+TEST_F(SampleServiceTest, RequestsThatNeverCompleteAreCutOff) {
+  const int port = service_->port();
+  const auto start = std::chrono::steady_clock::now();
+  TricklingClients trickling(port, 1, 1s, 60);  // would go on for a minute
+  ASSERT_EQ(trickling.sockets().size(), 1u);
+  int idle = Connect(port);
+  int shortBody = Connect(port);
+  ASSERT_GE(idle, 0);
+  ASSERT_GE(shortBody, 0);
+  const std::string cut =
+      "POST /TrainQuery/autocomplete.do HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+      "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100\r\n\r\n"
+      "method=queryststrainall";
+  send(shortBody, cut.data(), cut.size(), MSG_NOSIGNAL);
+
+  // The whole ticket query, sent in three parts a second apart.
+  int patient = Connect(port);
+  ASSERT_GE(patient, 0);
+  const std::string request =
+      "POST /TrainQuery/iframeLeftTicketByStation.jsp HTTP/1.1\r\n"
+      "Host: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded"
+      "\r\nContent-Length: " +
+      std::to_string(TicketBody({"北京", "上海"}).size()) + "\r\n\r\n" +
+      TicketBody({"北京", "上海"});
+  const std::size_t third = request.size() / 3;
+  for (std::size_t at = 0; at < request.size(); at += third) {
+    if (at > 0) std::this_thread::sleep_for(1s);
+    std::string part = request.substr(at, third);
+    send(patient, part.data(), part.size(), MSG_NOSIGNAL);
+  }
+  std::optional<std::string> answer = UntilClosed(patient, start + 30s);
+  close(patient);
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(answer->rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+  EXPECT_NE(answer->find("parent.mygrid.addRow("), std::string::npos);
+
+  std::optional<std::string> head = UntilClosed(trickling.sockets().front(), start + 30s);
+  ASSERT_TRUE(head.has_value()) << "still open after 30 s";
+  EXPECT_EQ(head->rfind("HTTP/1.1 408 ", 0), 0u) << *head;
+  std::optional<std::string> body = UntilClosed(shortBody, start + 30s);
+  ASSERT_TRUE(body.has_value()) << "still open after 30 s";
+  EXPECT_EQ(body->rfind("HTTP/1.1 408 ", 0), 0u) << *body;
+  std::optional<std::string> nothing = UntilClosed(idle, start + 30s);
+  ASSERT_TRUE(nothing.has_value()) << "still open after 30 s";
+  EXPECT_EQ(*nothing, "");
+  close(idle);
+  close(shortBody);
 }
 
 TEST_F(SampleServiceTest, FixedPagesAndUnknownPaths) {

@@ -2,7 +2,7 @@
 // conversions behind the encoding. The encoding is checked against a reference built
 // here from iconv's CP936 converter, over every double-byte GBK code and over random
 // texts.
-#include "query/service_text.h"
+#include "net/service_text.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

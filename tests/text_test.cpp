@@ -176,30 +176,28 @@ TEST(TextReplaceAll, ReplacesLeftToRightWithoutRescanning) {
   for (const Case& c : cases) EXPECT_EQ(TextReplaceAll(c.text, c.from, c.to), c.expected);
 }
 
-TEST(TextSpaces, TrimRemoveAndBlankTreatBothSpaces) {
+TEST(TextSpaces, TrimAndBlankTreatBothSpaces) {
   struct Case {
-    Text text, trimmed, removed;
+    Text text, trimmed;
     bool blank;
   } cases[] = {
-      {"", "", "", true},
-      {"   ", "", "", true},
-      {kWideSpace + " " + kWideSpace, "", "", true},
-      {" a b ", "a b", "ab", false},
-      {kWideSpace + kNi + kWideSpace + kHao + " " + kWideSpace, kNi + kWideSpace + kHao, kNi + kHao,
-       false},
-      {"\tx\t", "\tx\t", "\tx\t", false},
+      {"", "", true},
+      {"   ", "", true},
+      {kWideSpace + " " + kWideSpace, "", true},
+      {" a b ", "a b", false},
+      {kWideSpace + kNi + kWideSpace + kHao + " " + kWideSpace, kNi + kWideSpace + kHao, false},
+      {"\tx\t", "\tx\t", false},
       // B0 A1 is one character and the last A1 a lone lead byte: there is no
       // full-width space at the end, although the last two bytes are A1 A1.
-      {"x" + kFollowsA1 + "\xA1", "x" + kFollowsA1 + "\xA1", "x" + kFollowsA1 + "\xA1", false},
-      {" " + kFollowsA1 + kWideSpace, kFollowsA1, kFollowsA1, false},
-      {"\xA1", "\xA1", "\xA1", false},
-      {"x\xB1 ", "x\xB1 ", "x\xB1 ", false},  // the space is the second byte of B1 20
-      {"\xB1\xA1\xA1\xA1", "\xB1\xA1", "\xB1\xA1", false},
-      {kWideSpace + kWideSpace + " ", "", "", true},
+      {"x" + kFollowsA1 + "\xA1", "x" + kFollowsA1 + "\xA1", false},
+      {" " + kFollowsA1 + kWideSpace, kFollowsA1, false},
+      {"\xA1", "\xA1", false},
+      {"x\xB1 ", "x\xB1 ", false},  // the space is the second byte of B1 20
+      {"\xB1\xA1\xA1\xA1", "\xB1\xA1", false},
+      {kWideSpace + kWideSpace + " ", "", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TextTrim(c.text), c.trimmed) << c.text;
-    EXPECT_EQ(TextRemoveSpaces(c.text), c.removed) << c.text;
     EXPECT_EQ(TextIsBlank(c.text), c.blank) << c.text;
   }
 }
@@ -232,15 +230,6 @@ TEST(TextToNumber, ReadsTheNumberAtTheFrontLikeAPortReader) {
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(TextToNumber(c.text), c.value) << c.text;
   EXPECT_EQ(static_cast<int>(TextToNumber("3.9")), 3);  // callers truncate toward zero
-}
-
-TEST(TextBytes, RoundTripKeepsEveryByte) {
-  const ByteSet bytes = {0x00, 0x41, 0x80, 0xFF, 0x00, 0xA1};
-  const Text text = TextFromBytes(bytes);
-  ASSERT_EQ(text.size(), bytes.size());
-  EXPECT_EQ(static_cast<unsigned char>(text[3]), 0xFF);
-  EXPECT_EQ(BytesFromText(text), bytes);
-  EXPECT_TRUE(TextFromBytes({}).empty());
 }
 
 TEST(GbkLiteral, ConvertsUtf8SourceTextToGbk) {

@@ -141,6 +141,105 @@ TEST(CutTicketReply, ManyRowsKeepTheirOrderAndNumbers) {
   }
 }
 
+std::string Repeated(const std::string& text, int times) {
+  std::string result;
+  for (int i = 0; i < times; ++i) result += text;
+  return result;
+}
+
+// The summary of a row whose train number is `id` and whose cells are all empty.
+std::string EmptyRow(int id) {
+  return std::to_string(id) + std::string(kTicketRowCells, '|');
+}
+
+// Row calls of unusual size or shape: a long run of commas, long fields, many short calls,
+// calls of exactly seventeen commas, empty calls, commented-out calls inside fields and
+// markers, and a comma that is the second byte of a character.
+TEST(CutTicketReply, LargeAndOddlyShapedCalls) {
+  const std::string commas(100000, ',');
+  const std::string longTrain = Repeated("G7", 2000);
+  const std::string longStation = Repeated("长沙", 3000);
+  const std::string longSeat(5000, '7');
+  const std::string blanks = Repeated(" 　", 500);
+  std::string longFields = "1,0," + longTrain + "^x," + longStation + "^y," + longStation;
+  std::string longCells = "1|" + longTrain + "|" + longStation + "|" + longStation;
+  for (int field = 6; field <= 16; ++field) {
+    longFields += "," + blanks + longSeat + blanks;
+    longCells += "|" + longSeat;
+  }
+  longFields += ",x,y";
+
+  std::string shortCalls;
+  std::vector<Text> shortCallRows;
+  for (int i = 1; i <= 300; ++i) {
+    const std::string n = std::to_string(i);
+    if (i % 3 == 0) {
+      shortCalls += Call("x,0,G" + n + "^G,a,b,1,2,3,4,5,6,7,8,9,10,11,x,y");
+      shortCallRows.push_back(GbkFromUtf8(n + "|G" + n + "|a|b|1|2|3|4|5|6|7|8|9|10|11"));
+    } else {
+      shortCalls += Call(std::string(i % 17, ','));  // at most 17 fields
+    }
+  }
+
+  struct Case {
+    const char* name;
+    Text reply;
+    std::vector<Text> rows;  // RowSummary texts
+    int rowCalls;
+  };
+  const Case cases[] = {
+      {"a call of 100,000 commas shows empty cells, the next call its own",
+       Page("", Call(commas) + Call(kK2)),
+       {GbkFromUtf8(EmptyRow(1)), GbkFromUtf8(kRowK2)},
+       2},
+      {"long train number, stations and seat counts",
+       Page("", Call(longFields)),
+       {GbkFromUtf8(longCells)},
+       1},
+      {"long fields after the sixteenth are not shown",
+       Page("", Call(kT1 + "," + Repeated("北京,", 20000) + std::string(100000, 'z'))),
+       {GbkFromUtf8(kRowT1)},
+       1},
+      {"many short calls among rows", Page("", shortCalls), shortCallRows, 300},
+      {"seventeen commas and nothing after them is no row",
+       Page("", "parent.mygrid.addRow1,0,T1,a,b,1,2,3,4,5,6,7,8,9,10,11,x," + Call(kK2)),
+       {GbkFromUtf8(kRowK2)},
+       2},
+      {"an empty call between two calls counts",
+       Page("", Call(kT1) + "parent.mygrid.addRow" + Call(kK2)),
+       {GbkFromUtf8(kRowT1), GbkFromUtf8("3" + kRowK2.substr(1))},
+       3},
+      {"an empty call right before the end of the script does not count",
+       Page("", Call(kT1) + "parent.mygrid.addRow"),
+       {GbkFromUtf8(kRowT1)},
+       1},
+      {"commented-out calls inside shown fields join the bytes around them",
+       Page("", Call("1,0,T//parent.mygrid.addRow1^x,北//parent.mygrid.addRow京^y,长沙,"
+                     "//parent.mygrid.addRow 17:00 //parent.mygrid.addRow,09:00,16:00,"
+                     "1//parent.mygrid.addRow//parent.mygrid.addRow2,--,3,5,--,--,--,20,a,b")),
+       {GbkFromUtf8("1|T1|北京|长沙|17:00|09:00|16:00|12|--|3|5|--|--|--|20")},
+       1},
+      {"a row call and the end of the script joined across commented-out calls",
+       GbkFromUtf8("<script>" + Call(kT1) + "parent.mygrid.add//parent.mygrid.addRowRow(\"" + kK2 +
+                   "\");</scr//parent.mygrid.addRowipt>" + Call(kD3) + "</script>"),
+       {GbkFromUtf8(kRowT1), GbkFromUtf8(kRowK2)},
+       2},
+      {"a comma and a caret that are second bytes of characters",
+       "<script>parent.mygrid.addRow(\"1,0,T1^,\xB1,^,\xB1^b,1,2,3,4,5,6,7,8,9,10,11,x,y\");"
+       "</script>",
+       {"1|T1|\xB1,|\xB1^b|1|2|3|4|5|6|7|8|9|10|11"},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TicketReply cut = CutTicketReply(c.reply);
+    EXPECT_EQ(cut.rowCalls, c.rowCalls);
+    std::vector<Text> rows;
+    for (const TicketRow& row : cut.rows) rows.push_back(RowSummary(row));
+    EXPECT_EQ(rows, c.rows);
+  }
+}
+
 TEST(TicketInformationLine, ByteForByte) {
   struct Case {
     Text month, day, departure, arrival;

@@ -6,9 +6,9 @@
 #include <QTimer>
 
 #include "app/banner.h"
-#include "platform/gui_widgets.h"
 #include "platform/settings.h"
 #include "support/main_window_fixture.h"
+#include "support/runtime_widgets.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/controls.h"
 #include "app/program.h"
 #include "platform/gui_runtime.h"
-#include "platform/gui_widgets.h"
 #include "support/recording_server.h"
+#include "support/runtime_widgets.h"
+#include "window/controls.h"
 
 namespace {
 

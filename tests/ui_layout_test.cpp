@@ -7,9 +7,9 @@
 #include <QTabWidget>
 #include <set>
 
-#include "app/layout.h"
-#include "platform/gui_text.h"
+#include "platform/qt/qstring_text.h"
 #include "support/main_window_fixture.h"
+#include "window/layout.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <QWindow>
 #include <cstdio>
 
-#include "app/controls.h"
-#include "app/layout.h"
 #include "app/program.h"
 #include "app/wiring.h"
 #include "net/shared_texts.h"
-#include "platform/gui_widgets.h"
+#include "support/runtime_widgets.h"
+#include "window/controls.h"
+#include "window/layout.h"
 
 namespace {
 

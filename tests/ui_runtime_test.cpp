@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/gui_runtime.h"
-#include "platform/gui_widgets.h"
+#include "support/runtime_widgets.h"
 
 namespace {
 

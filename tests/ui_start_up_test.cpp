@@ -10,10 +10,10 @@
 #include <QTest>
 #include <string>
 
-#include "app/layout.h"
-#include "app/weather_page.h"
 #include "platform/settings.h"
 #include "support/main_window_fixture.h"
+#include "window/layout.h"
+#include "window/weather_page.h"
 
 namespace {
 

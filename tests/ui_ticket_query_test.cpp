@@ -17,12 +17,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/controls.h"
 #include "platform/gui_runtime.h"
 #include "query/ticket_reply.h"
 #include "support/main_window_fixture.h"
 #include "support/recording_server.h"
 #include "support/sample_service.h"
+#include "window/controls.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QComboBox>
 #include <string>
 
-#include "app/travel_date.h"
 #include "support/main_window_fixture.h"
+#include "window/travel_date.h"
 
 namespace {
 

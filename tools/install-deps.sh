@@ -7,8 +7,8 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin libgl-dev
   libcurl4-openssl-dev libcpp-httplib-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev llvm-14
+  libgtest-dev libgmock-dev
+  clang clang-format libclang-rt-14-dev llvm-14
   fonts-arphic-uming xvfb xauth
 )
 

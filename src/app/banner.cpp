@@ -1,13 +1,12 @@
 #include "app/banner.h"
 
-#include "app/controls.h"
 #include "platform/gui_runtime.h"
+#include "window/controls.h"
 
 namespace {
 
 constexpr int kStep = 5;               // pixels to the left per tick
 constexpr int kRunningInterval = 200;  // milliseconds
-constexpr double kTolerance = 1e-7;
 
 void SetBannerRunning(bool running) {
   SetTimerInterval(kMainWindow, 时钟1, running ? kRunningInterval : 0);
@@ -16,9 +15,9 @@ void SetBannerRunning(bool running) {
 }  // namespace
 
 void OnClockTick() {
-  const double width = ControlWidth(kMainWindow, 跑马灯标签);
-  const double left = ControlLeft(kMainWindow, 跑马灯标签);
-  if (left + width <= kTolerance) {
+  const int width = ControlWidth(kMainWindow, 跑马灯标签);
+  const int left = ControlLeft(kMainWindow, 跑马灯标签);
+  if (left + width <= 0) {
     // Gone past the frame's left edge: start again at its right edge.
     SetControlLeft(kMainWindow, 跑马灯标签, ControlWidth(kMainWindow, 外形框1));
   }
@@ -33,12 +32,11 @@ void OnBannerMouseMove(int x, int y, int /*keys*/) {
 }
 
 void OnBannerFrameMouseMove(int x, int y, int /*keys*/) {
-  const double left = ControlLeft(kMainWindow, 跑马灯标签);
-  const double top = ControlTop(kMainWindow, 跑马灯标签);
-  const double width = ControlWidth(kMainWindow, 跑马灯标签);
-  const double height = ControlHeight(kMainWindow, 跑马灯标签);
-  const bool inside =
-      top < y && (top + height) - y > kTolerance && left < x && (left + width) - x > kTolerance;
+  const int left = ControlLeft(kMainWindow, 跑马灯标签);
+  const int top = ControlTop(kMainWindow, 跑马灯标签);
+  const int width = ControlWidth(kMainWindow, 跑马灯标签);
+  const int height = ControlHeight(kMainWindow, 跑马灯标签);
+  const bool inside = top < y && y < top + height && left < x && x < left + width;
   SetBannerRunning(!inside);
 }
 

@@ -1,7 +1,7 @@
 #include "app/class_filter.h"
 
-#include "app/controls.h"
 #include "platform/gui_runtime.h"
+#include "window/controls.h"
 
 namespace {
 

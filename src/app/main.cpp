@@ -4,7 +4,7 @@
 #include "platform/gui_runtime.h"
 
 int main(int argc, char** argv) {
-  RuntimeInit(argc, argv);
+  RuntimeInit(argc, argv, ProgramRuntimeOptions());
   const int result = ProgramEntry();
   RuntimeShutdown();
   return result;

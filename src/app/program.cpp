@@ -1,8 +1,9 @@
 #include "app/program.h"
 
-#include "app/layout.h"
 #include "app/wiring.h"
 #include "net/shared_texts.h"
+#include "platform/process.h"
+#include "window/layout.h"
 
 namespace {
 
@@ -14,6 +15,12 @@ void ReleaseText(Text& text) {
 
 }  // namespace
 
+RuntimeOptions ProgramRuntimeOptions() {
+  RuntimeOptions options;
+  options.browserSandbox = !ProcessRunsAsSuperuser();
+  return options;
+}
+
 bool LoadMainWindow() {
   return RuntimeLoadWindow(MainWindowLayout(), MainWindowWiring());
 }
@@ -23,7 +30,7 @@ int RunStartWindow(const WindowLayout& layout, const std::vector<WiringRow>& wir
   static int argc = 1;
   static char name[] = "quenlor";
   static char* argv[] = {name, nullptr};
-  RuntimeInit(argc, argv);
+  RuntimeInit(argc, argv, ProgramRuntimeOptions());
   RuntimeSetExitRoutine(ReleaseSharedTexts);
   if (!RuntimeLoadWindow(layout, wiring)) RuntimeFatalError("载入启动窗口失败"_gbk);
   RuntimeRunMessageLoop();

@@ -5,6 +5,9 @@
 
 #include "platform/gui_runtime.h"
 
+// The runtime's options for this process: the web pages keep their sandbox, except in a
+// process of the superuser, which the browser engine cannot sandbox.
+RuntimeOptions ProgramRuntimeOptions();
 // Starts the runtime (when not started yet), installs the exit routine, loads the main
 // window and runs the message loop until the window is closed. Returns 0.
 int ProgramEntry();

@@ -1,10 +1,10 @@
 #include "app/start_up.h"
 
-#include "app/controls.h"
-#include "app/travel_date.h"
-#include "app/weather_page.h"
 #include "platform/gui_runtime.h"
 #include "platform/local_clock.h"
+#include "window/controls.h"
+#include "window/travel_date.h"
+#include "window/weather_page.h"
 
 namespace {
 

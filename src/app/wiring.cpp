@@ -2,12 +2,12 @@
 
 #include "app/banner.h"
 #include "app/class_filter.h"
-#include "app/controls.h"
 #include "app/start_up.h"
-#include "app/travel_date.h"
 #include "lookup/station_suggestions.h"
 #include "lookup/train_list.h"
 #include "query/ticket_query.h"
+#include "window/controls.h"
+#include "window/travel_date.h"
 
 namespace {
 

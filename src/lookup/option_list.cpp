@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "query/service_text.h"
+#include "net/service_text.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
 #include "lookup/station_suggestions.h"
 
-#include "app/controls.h"
-#include "app/travel_date.h"
 #include "lookup/js_timestamp.h"
 #include "lookup/option_list.h"
 #include "net/http_fetch.h"
@@ -9,6 +7,8 @@
 #include "net/shared_texts.h"
 #include "platform/gui_runtime.h"
 #include "platform/settings.h"
+#include "window/controls.h"
+#include "window/travel_date.h"
 
 namespace {
 
@@ -44,10 +44,12 @@ void SuggestStationNames(WindowId window, UnitId box) {
       "&date=2010" + date.month + date.day + "&a_dhx_rSeed=" + JsTimestamp();
   // Other handlers, this one included, may run while the request waits; this run
   // adds its own items once its own reply is there.
-  const ByteSet reply = HttpFetch(url, std::nullopt, HttpProxy, std::nullopt, std::nullopt,
-                                  kLookupTimeoutSeconds, HttpUserName, HttpPassword);
+  const ByteSet reply = HttpFetch(url, {.proxy = HttpProxy,
+                                        .timeoutSeconds = kLookupTimeoutSeconds,
+                                        .userName = HttpUserName,
+                                        .password = HttpPassword});
   for (const Text& name : OptionListItems(Utf8ToGbk(reply))) {
-    ComboAddItem(window, box, name, 0);
+    ComboAddItem(window, box, name);
   }
 }
 

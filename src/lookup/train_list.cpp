@@ -1,14 +1,14 @@
 #include "lookup/train_list.h"
 
-#include "app/controls.h"
-#include "app/travel_date.h"
 #include "lookup/option_list.h"
 #include "net/http_fetch.h"
 #include "net/reply_text.h"
+#include "net/service_text.h"
 #include "net/shared_texts.h"
 #include "platform/gui_runtime.h"
 #include "platform/settings.h"
-#include "query/service_text.h"
+#include "window/controls.h"
+#include "window/travel_date.h"
 
 namespace {
 
@@ -24,14 +24,18 @@ void LoadTrainList(int, int, int) {
   const Text body = "method=queryststrainall&fromstation=" + from + "&tostation=" + to +
                     "&date=2010" + date.month + date.day;
 
-  const ByteSet reply =
-      HttpFetch("http://" + TicketHost() + "/TrainQuery/autocomplete.do", Text("POST"), HttpProxy,
-                std::nullopt, body, kLookupTimeoutSeconds, HttpUserName, HttpPassword);
+  const ByteSet reply = HttpFetch("http://" + TicketHost() + "/TrainQuery/autocomplete.do",
+                                  {.method = Text("POST"),
+                                   .proxy = HttpProxy,
+                                   .body = body,
+                                   .timeoutSeconds = kLookupTimeoutSeconds,
+                                   .userName = HttpUserName,
+                                   .password = HttpPassword});
   const Text text = Utf8ToGbk(reply);
 
   // The previous entries stay on show until this run's reply has come, whatever it holds.
   ComboRemoveAllItems(kMainWindow, 车次组合框);
   for (const Text& entry : OptionListItems(text)) {
-    ComboAddItem(kMainWindow, 车次组合框, entry, 0);
+    ComboAddItem(kMainWindow, 车次组合框, entry);
   }
 }

@@ -14,7 +14,7 @@ const char kAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 constexpr std::size_t kHeaderBuffer = 1024;
 constexpr std::int32_t kDefaultTimeoutSeconds = 90;
 
-// Step 13: each "Set-Cookie: " line of the header text stored once more under
+// Each "Set-Cookie: " line of the header text stored once more under
 // "http://" and the host; the name is what comes before the first "=", the data all
 // that follows it, attributes included.
 void RecordCookies(const Text& host, const Text& headerText) {
@@ -44,18 +44,18 @@ Text UnlessBlank(const Text& text) {
 }  // namespace
 
 int HttpWorker(FetchHandoff* record) {
-  // Steps 1 and 2: the request.
+  // The request.
   if (!record) return 0;
   std::optional<FetchRequest> request = ReadFetchRequest(*record);
   if (!request) return 0;
   const FetchRequest& r = *request;
 
-  // Step 3: the pieces of the URL.
+  // The pieces of the URL.
   const Text host = UrlHost(r.url);
   const Text path = UrlPath(r.url);
   const std::int32_t port = UrlPort(r.url);
 
-  // Steps 4 to 6: session, connection, request.
+  // Session, connection, request.
   HttpSession* session =
       HttpOpenSession(kAgent, UnlessBlank(r.proxy), &record->abandoned, record->deadline);
   if (!session) return 0;
@@ -72,7 +72,7 @@ int HttpWorker(FetchHandoff* record) {
     return 0;
   }
 
-  // Steps 7 and 8: the header text, and the send chosen by the method.
+  // The header text, and the send chosen by the method.
   const Text headerText = BuildRequestHeaders(r.headers, r.url, r.method, r.body);
   const Text verb = TextUpper(r.method);
   HttpSendOutcome sent;
@@ -95,51 +95,48 @@ int HttpWorker(FetchHandoff* record) {
     return 0;
   }
 
-  // Step 9: the body. The client already holds all of it, so it is handed over whole
+  // The body. The client already holds all of it, so it is handed over whole
   // rather than copied out piece by piece.
   ByteSet body = HttpTakeBody(http);
 
-  // Step 10: the header block, or 1024 spaces when it is missing or does not fit.
+  // The header block, or 1024 spaces when it is missing or does not fit.
   Text responseHeaderText(kHeaderBuffer, ' ');
   if (std::optional<std::string> raw = HttpRawHeaders(http); raw && raw->size() < kHeaderBuffer)
     responseHeaderText = *raw;
 
-  // Steps 11 and 12: the reply, then the handles in reverse order.
+  // The reply, then the handles in reverse order.
   WriteFetchReply(*record, responseHeaderText, body);
   HttpClose(http);
   HttpClose(connection);
   HttpClose(session);
 
-  // Step 13.
+  // The cookies of the reply, under the request's host.
   RecordCookies(host, responseHeaderText);
   return 1;
 }
 
-ByteSet HttpFetch(const Text& url, const std::optional<Text>& method,
-                  const std::optional<Text>& proxy, const std::optional<Text>& headers,
-                  const std::optional<Text>& body, std::optional<std::int32_t> timeoutSeconds,
-                  const std::optional<Text>& userName, const std::optional<Text>& password,
-                  Text* responseHeaders) {
+ByteSet HttpFetch(const Text& url, const HttpFetchOptions& options) {
   const auto start = std::chrono::steady_clock::now();
 
-  // Step 1: the record, holding the request.
+  // The record, holding the request.
   auto record = std::make_shared<FetchHandoff>();
-  WriteFetchRequest(*record, FetchRequest{url, method.value_or(Text()), proxy.value_or(Text()),
-                                          userName.value_or(Text()), password.value_or(Text()),
-                                          headers.value_or(Text()), body.value_or(Text())});
+  WriteFetchRequest(
+      *record, FetchRequest{url, options.method.value_or(Text()), options.proxy.value_or(Text()),
+                            options.userName.value_or(Text()), options.password.value_or(Text()),
+                            options.headers.value_or(Text()), options.body.value_or(Text())});
 
-  // Step 2: the time-out bounds the whole call, counted from its start. Zero, omitted
+  // The time-out bounds the whole call, counted from its start. Zero, omitted
   // and negative values mean 90 seconds.
-  std::int32_t seconds = timeoutSeconds.value_or(0);
+  std::int32_t seconds = options.timeoutSeconds.value_or(0);
   if (seconds <= 0) seconds = kDefaultTimeoutSeconds;
   const auto deadline = start + std::chrono::seconds(seconds);
   record->deadline = deadline;
 
-  // Steps 3 and 4: the worker, and the wait that keeps the window live.
+  // The worker, and the wait that keeps the window live.
   WorkerThread worker = StartWorkerThread([record] { HttpWorker(record.get()); });
   WorkerWait waited = WaitForWorkerThread(worker, deadline);
 
-  // Step 5: on time-out (or a wait that failed) the worker is abandoned; it keeps its own
+  // On time-out (or a wait that failed) the worker is abandoned; it keeps its own
   // share of the record until it has ended.
   if (waited != WorkerWait::kEnded) {
     record->abandoned.store(true);
@@ -148,10 +145,10 @@ ByteSet HttpFetch(const Text& url, const std::optional<Text>& method,
   }
   ReleaseWorkerThread(worker);
 
-  // Steps 6 to 9: the reply.
+  // The reply.
   FetchReply reply = ReadFetchReply(*record);
   record.reset();
   if (reply.marker != kReplyMarker) return ByteSet();
-  if (responseHeaders) *responseHeaders = reply.headerText;
+  if (options.responseHeaders) *options.responseHeaders = reply.headerText;
   return std::move(reply.body);
 }

@@ -36,8 +36,7 @@ struct Rgb {
 };
 
 struct FontSpec {
-  Text face;  // e.g. "宋体"_gbk
-  int points = 9;
+  Text face;                 // e.g. "宋体"_gbk
   int characterHeight = 12;  // pixels
   bool bold = false;
 };
@@ -68,7 +67,7 @@ struct ControlLayout {
   std::vector<Text> pageCaptions;   // tabbed container
   std::vector<ListColumn> columns;  // list view
   Text linkTarget;                  // hyperlink box
-  bool multiLine = false, readOnly = false, verticalScrollBar = false, wordWrap = false;
+  bool readOnly = false, verticalScrollBar = false, wordWrap = false;
   bool handPointer = false;
 };
 

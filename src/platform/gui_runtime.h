@@ -42,8 +42,15 @@ struct WiringRow {
 
 // ---- Start, run, stop ------------------------------------------------------------
 
+// How the program wants the runtime to run in this process.
+struct RuntimeOptions {
+  // The browser control keeps its pages in a sandbox. Some systems cannot give one to a
+  // process of the superuser.
+  bool browserSandbox = true;
+};
+
 // Initialises the runtime (the application object). Must come first.
-void RuntimeInit(int& argc, char** argv);
+void RuntimeInit(int& argc, char** argv, const RuntimeOptions& options = {});
 // The exit routine, called once when RuntimeRunMessageLoop has returned normally and
 // the program ends (see RuntimeShutdown).
 void RuntimeSetExitRoutine(void (*routine)());
@@ -102,7 +109,7 @@ int ComboItemCount(WindowId window, UnitId combo);
 // The item's text; the empty text for an index outside the list (-1 included).
 Text ComboItemText(WindowId window, UnitId combo, int index);
 // Appends an item; the selection and the edit text stay as they are.
-void ComboAddItem(WindowId window, UnitId combo, const Text& text, std::int64_t data = 0);
+void ComboAddItem(WindowId window, UnitId combo, const Text& text);
 // Removes every item. As with the classic control, this also empties the edit field
 // of an editable combo box and clears the selection.
 void ComboRemoveAllItems(WindowId window, UnitId combo);

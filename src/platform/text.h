@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-using Text = std::string;                 // GBK bytes
+using Text = std::string;                   // GBK bytes
 using ByteSet = std::vector<std::uint8_t>;  // raw bytes: HTTP bodies, conversion buffers
 
 // A GBK program text made from a UTF-8 literal of the source: "查询"_gbk.
@@ -36,9 +36,7 @@ Text TextReplaceAll(const Text& text, const Text& from, const Text& to);
 
 // Leading and trailing ASCII spaces and full-width spaces (A1 A1) removed.
 Text TextTrim(const Text& text);
-// Every ASCII space and every full-width space removed.
-Text TextRemoveSpaces(const Text& text);
-// True when nothing is left after TextRemoveSpaces.
+// True when the text holds nothing but ASCII spaces and full-width spaces.
 bool TextIsBlank(const Text& text);
 
 // ASCII letters only; the bytes of double-byte characters stay as they are.
@@ -48,7 +46,3 @@ Text TextLower(const Text& text);
 // The decimal number at the front of `text`: leading blanks skipped, reading stops
 // at the first byte that cannot continue the number, 0 when there is none.
 double TextToNumber(const Text& text);
-
-// The bytes of a ByteSet as a Text and back.
-Text TextFromBytes(const ByteSet& bytes);
-ByteSet BytesFromText(const Text& text);

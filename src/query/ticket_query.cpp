@@ -3,15 +3,15 @@
 #include <string>
 #include <utility>
 
-#include "app/controls.h"
-#include "app/travel_date.h"
-#include "app/weather_page.h"
 #include "net/http_fetch.h"
 #include "net/reply_text.h"
 #include "net/shared_texts.h"
 #include "platform/gui_runtime.h"
 #include "platform/settings.h"
 #include "query/ticket_reply.h"
+#include "window/controls.h"
+#include "window/travel_date.h"
+#include "window/weather_page.h"
 
 namespace {
 
@@ -47,8 +47,12 @@ TicketQueryForm ReadQueryForm(const Text& passengerType, const TravelDate& date)
 Text FetchTicketReply(const Text& body) {
   const Text url = "http://" + TicketHost() + "/TrainQuery/iframeLeftTicketByStation.jsp";
   BeginBusyPointer();
-  const ByteSet answer = HttpFetch(url, Text("POST"), HttpProxy, std::nullopt, body,
-                                   kQueryTimeoutSeconds, HttpUserName, HttpPassword);
+  const ByteSet answer = HttpFetch(url, {.method = Text("POST"),
+                                         .proxy = HttpProxy,
+                                         .body = body,
+                                         .timeoutSeconds = kQueryTimeoutSeconds,
+                                         .userName = HttpUserName,
+                                         .password = HttpPassword});
   EndBusyPointer();
   return Utf8ToGbk(answer);
 }
@@ -76,11 +80,11 @@ void QueryRemainingTickets(const std::optional<Text>& passengerType) {
   }
   const TravelDate date = TravelDateDigits();
   const TicketQueryForm form = ReadQueryForm(passengerType.value_or(Text("00")), date);
-  const Text reply = FetchTicketReply(TicketQueryBody(form));
 
   // From here on nothing processes events, so no other handler sees a half-filled list.
-  // The stations of the summary line are read anew: they may have changed during the wait.
-  const int rowCalls = ShowTicketRows(reply);
+  // The reply is let go as soon as its rows are in the list. The stations of the summary
+  // line are read anew: they may have changed during the wait.
+  const int rowCalls = ShowTicketRows(FetchTicketReply(TicketQueryBody(form)));
   SetControlCaption(kMainWindow, 信息标签,
                     TicketInformationLine(date.month, date.day, EditText(发站组合框),
                                           EditText(到站组合框), rowCalls));

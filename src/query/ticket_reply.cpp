@@ -1,25 +1,278 @@
 #include "query/ticket_reply.h"
 
+#include <cstring>
 #include <string>
-#include <utility>
+#include <string_view>
 
-#include "query/service_text.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "net/service_text.h"
 
 namespace {
 
-// A row call needs this many comma-separated fields to give a row.
+// A row call needs this many comma-separated fields to give a row; fields 3 to 16 are
+// the ones it shows.
 constexpr std::size_t kFieldsOfRow = 18;
+constexpr std::size_t kFirstShownField = 3;
+constexpr std::size_t kLastShownField = kFirstShownField + kTicketRowCells - 1;
+
+// The markers of the rows. A commented-out call is taken out of the reply before the
+// rows are read, so bytes on both sides of one may join into a marker or a field.
+constexpr std::string_view kRowCall = "parent.mygrid.addRow";
+constexpr std::string_view kCommentedRowCall = "//parent.mygrid.addRow";
+constexpr std::string_view kScriptEnd = "</script>";
 
 const Text& FullWidthLeftParenthesis() {
   static const Text text = "（"_gbk;
   return text;
 }
 
-// The visible part of a train-number or station field: the text before its first "^",
-// the whole field when it has none.
-Text VisiblePart(Text field) {
-  if (TextFind(field, "^") < 0) return field;
-  return TextBetween(field, 1, std::nullopt, std::nullopt, Text("^"), 0);
+bool IsHigh(unsigned char byte) {
+  return byte >= 0x80;
+}
+
+// Length of the character at `i` of `n` bytes: two for a byte of 0x80 or above with a
+// byte after it, one otherwise.
+std::size_t CharLength(const unsigned char* s, std::size_t n, std::size_t i) {
+  return (IsHigh(s[i]) && i + 1 < n) ? 2 : 1;
+}
+
+// Whether `x` starts a character, given that `known` (at or before x) does. The bytes of
+// 0x80 or above right before x pair up from a character start (the byte before them ends
+// a character, or they begin at `known`), so x starts one when they are even in number.
+bool IsCharStart(const unsigned char* s, std::size_t known, std::size_t x) {
+  std::size_t run = 0;
+  while (x - run > known && IsHigh(s[x - run - 1])) ++run;
+  return run % 2 == 0;
+}
+
+// The length of the ASCII space (1) or full-width space (2) at `i` of `n` bytes, 0 when
+// the character there is no space.
+std::size_t SpaceLength(const unsigned char* s, std::size_t n, std::size_t i) {
+  if (s[i] == ' ') return 1;
+  if (s[i] == 0xA1 && i + 1 < n && s[i + 1] == 0xA1) return 2;
+  return 0;
+}
+
+// The train number or a station of a field: the bytes before its first "^", the whole
+// field when it has none.
+Text VisiblePart(std::string_view field) {
+  const auto* s = reinterpret_cast<const unsigned char*>(field.data());
+  std::size_t from = 0;
+  for (;;) {
+    const void* hit = std::memchr(s + from, '^', field.size() - from);
+    if (hit == nullptr) return Text(field);
+    const std::size_t caret = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - s);
+    if (IsCharStart(s, from, caret)) return Text(field.substr(0, caret));
+    from = caret + 1;  // the second byte of a character; the next one starts after it
+  }
+}
+
+// A time or a seat count: the field without its leading and trailing ASCII and
+// full-width spaces. Only the tail of spaces and A1 bytes is walked by characters, from
+// the first character start at or before it.
+Text Trimmed(std::string_view field) {
+  const auto* s = reinterpret_cast<const unsigned char*>(field.data());
+  const std::size_t n = field.size();
+  std::size_t begin = 0;
+  while (begin < n) {
+    const std::size_t space = SpaceLength(s, n, begin);
+    if (space == 0) break;
+    begin += space;
+  }
+  std::size_t tail = n;
+  while (tail > begin && (s[tail - 1] == ' ' || s[tail - 1] == 0xA1)) --tail;
+  std::size_t end = tail;
+  std::size_t i = tail;
+  if (tail > begin && !IsCharStart(s, begin, tail)) {
+    i = tail + 1;  // the character before the tail reaches into it
+    end = i;
+  }
+  while (i < n) {
+    const std::size_t space = SpaceLength(s, n, i);
+    if (space != 0) {
+      i += space;
+    } else {
+      i += CharLength(s, n, i);
+      end = i;
+    }
+  }
+  return Text(field.substr(begin, end - begin));
+}
+
+// ---- The walk over the reply --------------------------------------------------------
+//
+// The reply is walked once, from stop to stop: a stop is a byte that may begin something
+// the cut looks for (the update marker, the quote after it, a commented-out call, a row
+// call, the end of the script, a comma), and which of them the walk stops at depends on
+// what it still looks for. Bytes between stops are only passed over. A stop that is the
+// second byte of a character is passed over too.
+
+// The bytes the walk stops at, at most kMaxStops of them; with SSE2 also each byte
+// repeated over sixteen lanes, unused slots repeating the first byte.
+constexpr std::size_t kMaxStops = 6;
+struct Stops {
+  std::array<unsigned char, kMaxStops> bytes{};
+  std::size_t count = 0;
+#if defined(__SSE2__)
+  __m128i lanes[kMaxStops] = {};
+#endif
+};
+
+void AddStop(Stops& stops, unsigned char byte) {
+  stops.bytes[stops.count++] = byte;
+#if defined(__SSE2__)
+  for (std::size_t k = 0; k < kMaxStops; ++k)
+    stops.lanes[k] = _mm_set1_epi8(static_cast<char>(stops.bytes[k < stops.count ? k : 0]));
+#endif
+}
+
+// The position of the first byte at or after `from` that is one of `stops`, or `n`.
+// Sixteen bytes are compared at a time where SSE2 is there (every 64-bit x86), one at a
+// time elsewhere and for the last few bytes.
+std::size_t NextStop(const unsigned char* s, std::size_t from, std::size_t n, const Stops& stops) {
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i* lanes = stops.lanes;
+  static_assert(kMaxStops == 6);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i hit = _mm_or_si128(
+        _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(block, lanes[0]), _mm_cmpeq_epi8(block, lanes[1])),
+            _mm_or_si128(_mm_cmpeq_epi8(block, lanes[2]), _mm_cmpeq_epi8(block, lanes[3]))),
+        _mm_or_si128(_mm_cmpeq_epi8(block, lanes[4]), _mm_cmpeq_epi8(block, lanes[5])));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+#endif
+  for (; i < n; ++i) {
+    for (std::size_t k = 0; k < stops.count; ++k)
+      if (s[i] == stops.bytes[k]) return i;
+  }
+  return n;
+}
+
+bool BytesAt(const unsigned char* s, std::size_t n, std::size_t at, std::string_view marker) {
+  return n - at >= marker.size() && std::memcmp(s + at, marker.data(), marker.size()) == 0;
+}
+
+// The end of the commented-out call that begins at the character start `at`, or npos.
+std::size_t CommentedCallEnd(const unsigned char* s, std::size_t n, std::size_t at) {
+  return BytesAt(s, n, at, kCommentedRowCall) ? at + kCommentedRowCall.size() : Text::npos;
+}
+
+// The end of `marker` beginning at the character start `at` of the reply with its
+// commented-out calls taken out, or npos: the marker's bytes may have a commented-out
+// call between them.
+std::size_t MarkerEnd(const unsigned char* s, std::size_t n, std::size_t at,
+                      std::string_view marker) {
+  std::size_t i = at;
+  for (std::size_t k = 0; k < marker.size();) {
+    if (i >= n) return Text::npos;
+    if (s[i] == '/') {
+      const std::size_t end = CommentedCallEnd(s, n, i);
+      if (end != Text::npos) {
+        i = end;
+        continue;
+      }
+    }
+    if (s[i] != static_cast<unsigned char>(marker[k])) return Text::npos;
+    ++i;
+    ++k;
+  }
+  return i;
+}
+
+// A field that a row would show: `joined` followed by the reply's bytes from `begin` to
+// `end`. `joined` holds the field's bytes in front of commented-out calls inside it, and
+// is empty for a field without one.
+struct ShownField {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  Text joined;
+};
+
+enum class BlockStage { kBeforeFirstCall, kInCalls, kClosed };
+
+// Where the walk stands in the rows: the current row call and its fields.
+struct RowWalk {
+  BlockStage stage = BlockStage::kBeforeFirstCall;
+  int call = 0;                // number of the current row call, from 1
+  std::size_t separators = 0;  // commas of the current call so far, counted up to 18
+  std::size_t runBegin = 0;    // where the current field's bytes since its last cut-out begin
+  bool fieldHasBytes = false;  // whether the current field has bytes before `runBegin`
+  std::array<ShownField, kTicketRowCells> shown;
+};
+
+bool IsShown(std::size_t field) {
+  return field >= kFirstShownField && field <= kLastShownField;
+}
+
+// A new call whose bytes begin at `at`. The first call's bytes begin with the last ten
+// bytes of its marker, so it is never empty.
+void BeginCall(RowWalk& walk, std::size_t at, bool first) {
+  ++walk.call;
+  walk.separators = 0;
+  walk.runBegin = at;
+  walk.fieldHasBytes = first;
+}
+
+// A commented-out call from `from` to `to`: the current field goes on behind it.
+void CutOut(RowWalk& walk, const unsigned char* s, std::size_t from, std::size_t to) {
+  if (walk.stage != BlockStage::kInCalls || walk.separators >= kFieldsOfRow) return;
+  if (from > walk.runBegin) walk.fieldHasBytes = true;
+  const std::size_t field = walk.separators + 1;
+  if (IsShown(field)) {
+    walk.shown[field - kFirstShownField].joined.append(
+        reinterpret_cast<const char*>(s) + walk.runBegin, from - walk.runBegin);
+  }
+  walk.runBegin = to;
+}
+
+// The row of the current call, from its fields 3 to 16.
+void AddRow(RowWalk& walk, const unsigned char* s, TicketReply& cut) {
+  TicketRow& row = cut.rows.emplace_back();
+  row.id = walk.call;
+  for (std::size_t column = 0; column < kTicketRowCells; ++column) {
+    ShownField& field = walk.shown[column];
+    std::string_view bytes(reinterpret_cast<const char*>(s) + field.begin, field.end - field.begin);
+    if (!field.joined.empty()) {
+      field.joined.append(bytes);
+      bytes = field.joined;
+    }
+    // Train number and the two stations, then the times and the seat counts.
+    row.cells[column] = column < 3 ? VisiblePart(bytes) : Trimmed(bytes);
+  }
+}
+
+// A comma at `at` ends the current field; the 18th gives the call its row.
+void EndField(RowWalk& walk, const unsigned char* s, std::size_t at, TicketReply& cut) {
+  const std::size_t field = walk.separators + 1;
+  if (IsShown(field)) {
+    walk.shown[field - kFirstShownField].begin = walk.runBegin;
+    walk.shown[field - kFirstShownField].end = at;
+  }
+  ++walk.separators;
+  if (walk.separators == kFieldsOfRow) {
+    AddRow(walk, s, cut);
+    return;
+  }
+  walk.runBegin = at + 1;
+  walk.fieldHasBytes = false;
+  if (IsShown(field + 1)) walk.shown[field + 1 - kFirstShownField].joined.clear();
+}
+
+// The current call ends at `at`, before the next call or, as the `last`, before the end of
+// the script. Seventeen commas and bytes after the last give the 18 fields of a row. The
+// last call counts only when it is not empty.
+void EndCall(RowWalk& walk, const unsigned char* s, std::size_t at, bool last, TicketReply& cut) {
+  const bool rest = walk.fieldHasBytes || at > walk.runBegin;
+  if (walk.separators == kFieldsOfRow - 1 && rest) AddRow(walk, s, cut);
+  const bool empty = walk.separators == 0 && !rest;
+  cut.rowCalls = (last && empty) ? walk.call - 1 : walk.call;
 }
 
 }  // namespace
@@ -72,34 +325,90 @@ Text TicketQueryBody(const TicketQueryForm& form) {
 
 TicketReply CutTicketReply(const Text& reply) {
   static const Text updateMarker = "本次信息更新时间为"_gbk;
-  static const Text rowCall = "parent.mygrid.addRow";
-  static const Text commentedRowCall = "//parent.mygrid.addRow";
+  const auto* s = reinterpret_cast<const unsigned char*>(reply.data());
+  const std::size_t n = reply.size();
+  const auto updateLead = static_cast<unsigned char>(updateMarker[0]);
 
   TicketReply cut;
-  cut.updateTime = TextBetween(reply, 1, updateMarker,
-                               static_cast<std::int32_t>(updateMarker.size()), Text("\""), 0);
+  // The update time: the bytes after the first update marker up to the next quote.
+  enum class UpdateStage { kMarker, kQuote, kDone } update = UpdateStage::kMarker;
+  std::size_t timeBegin = 0;
+  RowWalk rows;
 
-  // The block starts halfway into the first row call, so the first piece begins with
-  // the call's last ten characters, and runs up to the end of the script.
-  const Text calls = TextReplaceAll(reply, commentedRowCall, Text());
-  const Text block = TextBetween(calls, 1, rowCall, 10, Text("</script>"), 0);
-  const std::vector<Text> pieces = TextSplit(block, rowCall);
-  cut.rowCalls = static_cast<int>(pieces.size());
-  cut.rows.reserve(pieces.size());
+  // What the walk looks for decides where it stops; the stops are set anew when that
+  // changes.
+  Stops stops;
+  int lookingFor = -1;
+  std::size_t walk = 0;  // a character start; every stop before it is dealt with
+  while (walk < n) {
+    const bool counting = rows.stage == BlockStage::kInCalls && rows.separators < kFieldsOfRow;
+    const int now = static_cast<int>(update) * 8 + static_cast<int>(rows.stage) * 2 + counting;
+    if (now != lookingFor) {
+      lookingFor = now;
+      stops = Stops();
+      if (update == UpdateStage::kMarker) AddStop(stops, updateLead);
+      if (update == UpdateStage::kQuote) AddStop(stops, '"');
+      if (rows.stage != BlockStage::kClosed) {
+        AddStop(stops, '/');
+        AddStop(stops, 'p');
+      }
+      if (rows.stage == BlockStage::kInCalls) AddStop(stops, '<');
+      if (counting) AddStop(stops, ',');
+    }
+    if (stops.count == 0) break;
 
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    std::vector<Text> fields = TextSplit(pieces[i], ",");
-    if (fields.size() < kFieldsOfRow) continue;
-    TicketRow& row = cut.rows.emplace_back();
-    row.id = static_cast<int>(i) + 1;
-    // Train number and the two stations (fields 3 to 5), then the times and the seat
-    // counts (fields 6 to 16) without their surrounding blanks.
-    for (std::size_t column = 0; column < 3; ++column) {
-      row.cells[column] = VisiblePart(std::move(fields[column + 2]));
+    const std::size_t at = NextStop(s, walk, n, stops);
+    if (at >= n) break;
+    if (!IsCharStart(s, walk, at)) {
+      walk = at + 1;  // the second byte of a character; the next one starts after it
+      continue;
     }
-    for (std::size_t column = 3; column < kTicketRowCells; ++column) {
-      row.cells[column] = TextTrim(fields[column + 2]);
+    const unsigned char byte = s[at];
+    std::size_t next = at + CharLength(s, n, at);
+    if (update == UpdateStage::kMarker && byte == updateLead) {
+      if (BytesAt(s, n, at, updateMarker)) {
+        update = UpdateStage::kQuote;
+        timeBegin = at + updateMarker.size();
+      }
+    } else if (update == UpdateStage::kQuote && byte == '"') {
+      if (at >= timeBegin) {
+        cut.updateTime.assign(reply, timeBegin, at - timeBegin);
+        update = UpdateStage::kDone;
+      }
+    } else if (rows.stage == BlockStage::kClosed) {
+      // Only the update time is still looked for.
+    } else if (byte == '/') {
+      const std::size_t end = CommentedCallEnd(s, n, at);
+      if (end != Text::npos) {
+        CutOut(rows, s, at, end);
+        next = end;
+      }
+    } else if (byte == 'p') {
+      const std::size_t end = MarkerEnd(s, n, at, kRowCall);
+      if (end != Text::npos) {
+        const bool first = rows.stage == BlockStage::kBeforeFirstCall;
+        if (!first) EndCall(rows, s, at, /*last=*/false, cut);
+        rows.stage = BlockStage::kInCalls;
+        BeginCall(rows, end, first);
+        next = end;
+      }
+    } else if (byte == '<') {
+      const std::size_t end = MarkerEnd(s, n, at, kScriptEnd);
+      if (end != Text::npos) {
+        EndCall(rows, s, at, /*last=*/true, cut);
+        rows.stage = BlockStage::kClosed;
+        next = end;
+      }
+    } else if (byte == ',') {
+      EndField(rows, s, at, cut);
     }
+    walk = next;
+  }
+
+  // Without the end of the script after the first call there is no block of rows.
+  if (rows.stage != BlockStage::kClosed) {
+    cut.rows = {};
+    cut.rowCalls = 0;
   }
   return cut;
 }

@@ -55,7 +55,9 @@ struct TicketReply {
 };
 
 // Cuts the reply text (already GBK) into its update time, its rows and the number of
-// its row calls. Commented-out calls are dropped before the rows are read.
+// its row calls. Commented-out calls are dropped before the rows are read. The reply is
+// walked once and not copied: besides its result the cut keeps only fields 3 to 16 of
+// the call it is reading, so its memory grows with the rows it gives.
 TicketReply CutTicketReply(const Text& reply);
 
 // The summary line of a query: the date, the two stations and the number of row calls.

@@ -4,12 +4,13 @@
 
 #include <cstdlib>
 
+#include "app/program.h"
 #include "platform/gui_runtime.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
-  RuntimeInit(argc, argv);
+  RuntimeInit(argc, argv, ProgramRuntimeOptions());
   const int result = RUN_ALL_TESTS();
   RuntimeShutdown();
   return result;

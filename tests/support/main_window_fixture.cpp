@@ -15,7 +15,7 @@
 #include <QTest>
 
 #include "app/program.h"
-#include "platform/gui_widgets.h"
+#include "support/runtime_widgets.h"
 
 namespace {
 

@@ -26,10 +26,10 @@
 #include <functional>
 #include <vector>
 
-#include "app/controls.h"
 #include "platform/gui_runtime.h"
 #include "platform/local_clock.h"
 #include "platform/text.h"
+#include "window/controls.h"
 
 class MainWindowTest : public ::testing::Test {
  protected:

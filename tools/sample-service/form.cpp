@@ -46,6 +46,49 @@ Form ParseForm(std::string_view encoded) {
   return form;
 }
 
+void NoteProblem(std::string& problem, std::string_view key, std::string_view reason) {
+  if (!problem.empty()) return;
+  problem.append(key).append(": ").append(reason);
+}
+
+std::string RequiredField(const Form& form, const char* key, std::string& problem) {
+  auto found = form.find(key);
+  if (found == form.end()) {
+    NoteProblem(problem, key, "missing");
+    return std::string();
+  }
+  return found->second;
+}
+
+std::string FieldOneOf(const Form& form, const char* key,
+                       std::initializer_list<std::string_view> allowed, std::string& problem) {
+  if (!problem.empty()) return std::string();
+  std::string value = RequiredField(form, key, problem);
+  if (!problem.empty()) return std::string();
+  if (std::find(allowed.begin(), allowed.end(), value) != allowed.end()) return value;
+  std::string choices;
+  for (std::string_view choice : allowed) {
+    if (!choices.empty()) choices += ", ";
+    choices += choice;
+  }
+  NoteProblem(problem, key, "not one of " + choices);
+  return std::string();
+}
+
+int NumberField(const Form& form, const char* key, std::size_t maxDigits, std::string& problem) {
+  if (!problem.empty()) return -1;
+  std::string value = RequiredField(form, key, problem);
+  if (!problem.empty()) return -1;
+  bool digits =
+      !value.empty() && value.size() <= maxDigits &&
+      std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits) {
+    NoteProblem(problem, key, "not a number of at most " + std::to_string(maxDigits) + " digits");
+    return -1;
+  }
+  return std::stoi(value);
+}
+
 std::string HtmlEscape(std::string_view text) {
   std::string escaped;
   escaped.reserve(text.size());

@@ -1,16 +1,243 @@
 #include "http_server.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
-constexpr int kReadTimeoutSeconds = 10;
+// A client has this long from the moment a worker takes up its connection to the end
+// of its request, head and body: one that trickles its request is cut off all the same.
+constexpr int kRequestSeconds = 10;
+constexpr auto kRequestTime = std::chrono::seconds(kRequestSeconds);
+// Within that time it may fall silent for this long; an idle connection ends after it.
+constexpr auto kSilence = std::chrono::seconds(5);
+// How long one write may wait for a client that does not read its reply.
+constexpr auto kWriteWait = std::chrono::seconds(5);
+// Connections served at the same time, each by a thread of its own: enough for the
+// end-to-end tests, a person and a crowd of slow or idle clients together. Beyond
+// it, connections wait for a free worker, which the limits above never keep long.
+constexpr std::size_t kMaxWorkers = 256;
+
+int MillisecondsUntil(Clock::time_point when) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now());
+  return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+// True when `events` come on `socket` before `until`.
+bool WaitFor(int socket, short events, Clock::time_point until) {
+  for (;;) {
+    pollfd ready{socket, events, 0};
+    int got = poll(&ready, 1, MillisecondsUntil(until));
+    if (got > 0) return true;
+    if (got == 0 || errno != EINTR) return false;
+  }
+}
+
+// One connection as the library reads the request from it and writes the reply:
+// reads end at the request's deadline or after a silence, whichever comes first, and
+// the stream remembers that it timed out. Once it has, nothing more is written, so
+// that the caller can answer with a time-out of its own.
+class ConnectionStream final : public httplib::Stream {
+ public:
+  ConnectionStream(int socket, Clock::time_point deadline) : socket_(socket), deadline_(deadline) {}
+
+  bool timedOut() const { return timedOut_; }
+  bool receivedAny() const { return receivedAny_; }
+  bool wroteAny() const { return wroteAny_; }
+
+  bool is_readable() const override { return begin_ < end_ || WaitReadable(); }
+  bool is_writable() const override {
+    return !timedOut_ && WaitFor(socket_, POLLOUT, Clock::now() + kWriteWait);
+  }
+
+  ssize_t read(char* into, size_t size) override {
+    // The library reads the head one byte at a time, so the stream reads ahead.
+    if (begin_ == end_) {
+      if (!WaitReadable()) return -1;
+      ssize_t got = recv(socket_, buffer_, sizeof buffer_, 0);
+      if (got <= 0) return got;
+      receivedAny_ = true;
+      begin_ = 0;
+      end_ = static_cast<std::size_t>(got);
+    }
+    std::size_t count = std::min(size, end_ - begin_);
+    std::memcpy(into, buffer_ + begin_, count);
+    begin_ += count;
+    return static_cast<ssize_t>(count);
+  }
+
+  ssize_t write(const char* from, size_t size) override {
+    if (!is_writable()) return -1;
+    ssize_t sent = send(socket_, from, size, MSG_NOSIGNAL);
+    if (sent > 0) wroteAny_ = true;
+    return sent;
+  }
+
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    Address(getpeername, ip, port);
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    Address(getsockname, ip, port);
+  }
+  socket_t socket() const override { return socket_; }
+
+ private:
+  bool WaitReadable() const {
+    if (timedOut_) return false;
+    if (WaitFor(socket_, POLLIN, std::min(deadline_, Clock::now() + kSilence))) return true;
+    timedOut_ = true;
+    return false;
+  }
+
+  void Address(int (*get)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    char text[INET_ADDRSTRLEN] = "";
+    if (get(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+        address.sin_family == AF_INET) {
+      inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
+      port = ntohs(address.sin_port);
+    }
+    ip = text;
+  }
+
+  int socket_;
+  Clock::time_point deadline_;
+  char buffer_[4096];
+  std::size_t begin_ = 0, end_ = 0;
+  mutable bool timedOut_ = false;
+  bool receivedAny_ = false;
+  bool wroteAny_ = false;
+};
+
+// The library's server with connections served under the limits above. It keeps the
+// sockets of the connections in progress so that a stop can end them at once.
+class LoopbackServer final : public httplib::Server {
+ public:
+  // A longer queue of connections not yet accepted than the library's few, so that a
+  // burst of clients is not turned away.
+  bool WidenBacklog() { return ::listen(svr_sock_.load(), SOMAXCONN) == 0; }
+
+  // Ends the connections in progress and every later one at once; their reads and
+  // writes fail, and their workers finish.
+  void CutConnections() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cutting_ = true;
+    for (int socket : open_) ::shutdown(socket, SHUT_RDWR);
+  }
+
+ private:
+  // One request per connection, with its reply marked as the last.
+  bool process_and_close_socket(socket_t socket) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (cutting_) ::shutdown(socket, SHUT_RDWR);
+      open_.insert(socket);
+    }
+    ConnectionStream stream(socket, Clock::now() + kRequestTime);
+    bool connectionClosed = false;
+    bool served = process_request(stream, true, connectionClosed, [](httplib::Request&) {});
+    if (stream.timedOut() && stream.receivedAny() && !stream.wroteAny()) {
+      static const std::string kBody =
+          "request not complete within " + std::to_string(kRequestSeconds) + " s\n";
+      static const std::string kReply =
+          "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\n"
+          "Content-Type: text/plain; charset=utf-8\r\nContent-Length: " +
+          std::to_string(kBody.size()) + "\r\n\r\n" + kBody;
+      send(socket, kReply.data(), kReply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    {
+      // Out of the set before the socket is closed, so that a stop never shuts down a
+      // later connection that got the same number.
+      std::lock_guard<std::mutex> lock(mutex_);
+      open_.erase(socket);
+    }
+    ::shutdown(socket, SHUT_RDWR);
+    ::close(socket);
+    return served;
+  }
+
+  std::mutex mutex_;
+  std::set<int> open_;
+  bool cutting_ = false;
+};
+
+// The library's task queue for its connections, growing a thread for each connection
+// that finds every worker busy, up to kMaxWorkers; the threads stay for later ones.
+// The listening thread alone enqueues and shuts the queue down.
+class ConnectionWorkers final : public httplib::TaskQueue {
+ public:
+  void enqueue(std::function<void()> task) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      tasks_.push_back(std::move(task));
+      if (tasks_.size() > free_ && threads_.size() < kMaxWorkers) {
+        try {
+          threads_.emplace_back([this] { Work(); });
+          ++free_;
+        } catch (const std::system_error&) {
+          // No thread to be had: the connection waits for a worker that is running.
+        }
+      }
+    }
+    wake_.notify_one();
+  }
+
+  // Lets the workers finish the connections they have, and those still waiting.
+  void shutdown() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+ private:
+  void Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+      if (tasks_.empty()) return;
+      std::function<void()> task = std::move(tasks_.front());
+      tasks_.pop_front();
+      --free_;
+      lock.unlock();
+      task();
+      task = nullptr;
+      lock.lock();
+      ++free_;
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> tasks_;
+  std::vector<std::thread> threads_;
+  std::size_t free_ = 0;  // workers waiting for a task, or started and about to
+  bool stopping_ = false;
+};
 
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -46,7 +273,8 @@ std::string HttpRequest::Header(const std::string& lowerCaseName) const {
 
 bool ServeOnLoopback(int port, const HttpHandler& handler, const sigset_t& stopSignals,
                      const std::function<void(int boundPort)>& onListening) {
-  httplib::Server server;
+  LoopbackServer server;
+  server.new_task_queue = [] { return new ConnectionWorkers; };
   // SO_REUSEADDR only: the library's default adds SO_REUSEPORT, which would let a second
   // service share a port that is already taken.
   server.set_socket_options([](socket_t socket) {
@@ -54,8 +282,8 @@ bool ServeOnLoopback(int port, const HttpHandler& handler, const sigset_t& stopS
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
   server.set_payload_max_length(kMaxBodyBytes);
-  server.set_read_timeout(kReadTimeoutSeconds, 0);
-  server.set_keep_alive_max_count(1);
+  server.set_read_timeout(kSilence);
+  server.set_write_timeout(kWriteWait);
   auto serve = [&handler](const httplib::Request& request, httplib::Response& response) {
     ToLibrary(handler(FromLibrary(request)), response);
   };
@@ -64,12 +292,13 @@ bool ServeOnLoopback(int port, const HttpHandler& handler, const sigset_t& stopS
 
   const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1")
                               : (server.bind_to_port("127.0.0.1", port) ? port : -1);
-  if (bound < 0) return false;
+  if (bound < 0 || !server.WidenBacklog()) return false;
 
   std::thread stopper([&server, stopSignals] {
     int received = 0;
     sigwait(&stopSignals, &received);
     server.stop();
+    server.CutConnections();
   });
   onListening(bound);
   server.listen_after_bind();

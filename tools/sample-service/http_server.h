@@ -32,5 +32,9 @@ using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
 // Serves `handler` on 127.0.0.1:`port` (0: a free port chosen by the system) until one
 // of `stopSignals` arrives; the caller has blocked them on every thread. `onListening`
 // gets the bound port once the socket listens. False when the port cannot be bound.
+// A connection carries one request, which has to arrive whole within 10 seconds and
+// without a silence of 5; every connection has a worker of its own (up to a few hundred
+// at once), so that slow or idle clients hold up nobody else. A stop ends the
+// connections in progress at once.
 bool ServeOnLoopback(int port, const HttpHandler& handler, const sigset_t& stopSignals,
                      const std::function<void(int boundPort)>& onListening);

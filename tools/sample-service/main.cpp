@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -58,16 +59,18 @@ HttpResponse Page(std::string body, const char* contentType = kHtml) {
   return response;
 }
 
-HttpResponse Status(int status, const char* text) {
+HttpResponse Status(int status, const std::string& text) {
   HttpResponse response;
   response.status = status;
-  response.body = std::string(text) + "\n";
+  response.body = text + "\n";
   return response;
 }
 
 HttpResponse TicketQueryPage(const HttpRequest& request) {
   if (request.method != "POST") return Status(404, "not found");
-  HttpResponse response = Page(TicketFramePage(ReadTicketQuery(RequestForm(request))));
+  std::string problem;
+  std::optional<TicketQuery> query = ReadTicketQuery(RequestForm(request), problem);
+  HttpResponse response = query ? Page(TicketFramePage(*query)) : Status(400, problem);
   StartSessionIfNew(request, response);
   return response;
 }
@@ -75,15 +78,20 @@ HttpResponse TicketQueryPage(const HttpRequest& request) {
 HttpResponse Autocomplete(const HttpRequest& request) {
   if (request.method != "GET" && request.method != "POST") return Status(404, "not found");
   Form form = RequestForm(request);
-  std::string method = Value(form, "method");
-  HttpResponse response;
+  std::string problem;
+  std::string method = FieldOneOf(form, "method", {"getStationName", "queryststrainall"}, problem);
+  std::string body;
   if (method == "getStationName") {
-    response = Page(StationNamesXml(Value(form, "inputValue")), kXml);
+    std::string input = RequiredField(form, "inputValue", problem);
+    CheckLookupDate(form, "date", problem);
+    if (problem.empty()) body = StationNamesXml(input);
   } else if (method == "queryststrainall") {
-    response = Page(TrainListXml(Value(form, "fromstation"), Value(form, "tostation")), kXml);
-  } else {
-    response = Status(400, "unknown method");
+    std::string from = RequiredField(form, "fromstation", problem);
+    std::string to = RequiredField(form, "tostation", problem);
+    CheckLookupDate(form, "date", problem);
+    if (problem.empty()) body = TrainListXml(from, to);
   }
+  HttpResponse response = problem.empty() ? Page(body, kXml) : Status(400, problem);
   StartSessionIfNew(request, response);
   return response;
 }
@@ -154,7 +162,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot listen on 127.0.0.1:%d\n", port);
     return 1;
   }
-  // Connection threads that are still stuck on a silent peer end with the process.
+  // The connections were ended by the stop and their workers are done; nothing is left
+  // to tear down but standard output.
   std::fflush(stdout);
   _exit(0);
 }

@@ -1,10 +1,10 @@
 #include "pages.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <map>
 
@@ -76,8 +76,29 @@ std::string RowFields(int rowId, const Leg& leg, int month, int day, int countsD
                   ? std::to_string(RemainingTickets(month, countsDay, train.code, seatClass))
                   : "--";
   }
-  fields += "," + InternalCode(train.code) + ",2010" + TwoDigits(month) + TwoDigits(day);
+  fields += "," + InternalCode(train.code) + "," + std::to_string(kTimetableYear) +
+            TwoDigits(month) + TwoDigits(day);
   return fields;
+}
+
+const char* const kMonthNames[12] = {"January",   "February", "March",    "April",
+                                     "May",       "June",     "July",     "August",
+                                     "September", "October",  "November", "December"};
+
+// Notes a problem unless `month` and `day` are a date of the timetable's year, naming
+// the month's field for a month that does not exist and else the day's field.
+void CheckDate(int month, int day, const char* monthKey, const char* dayKey, std::string& problem) {
+  if (!problem.empty()) return;
+  if (month < 1 || month > 12) {
+    NoteProblem(problem, monthKey, "no month " + std::to_string(month) + " in a year (1 to 12)");
+    return;
+  }
+  const int days = DaysInMonth(kTimetableYear, month);
+  if (day < 1 || day > days) {
+    NoteProblem(problem, dayKey,
+                std::string(kMonthNames[month - 1]) + " " + std::to_string(kTimetableYear) +
+                    " has no day " + std::to_string(day) + " (1 to " + std::to_string(days) + ")");
+  }
 }
 
 std::string OptionsXml(const std::vector<std::pair<std::string, std::string>>& options) {
@@ -157,18 +178,17 @@ std::string PageHead(const std::string& title) {
 
 }  // namespace
 
-TicketQuery ReadTicketQuery(const Form& form) {
-  auto value = [&](const char* key) {
-    auto found = form.find(key);
-    return found == form.end() ? std::string() : found->second;
-  };
+std::optional<TicketQuery> ReadTicketQuery(const Form& form, std::string& problem) {
   TicketQuery query;
-  query.month = std::atoi(value("nmonth3").c_str());
-  query.day = std::atoi(value("nday3").c_str());
-  query.from = value("startStation_ticketLeft");
-  query.to = value("arriveStation_ticketLeft");
-  query.trainCode = value("trainCode");
-  query.stopKind = value("rFlag");
+  FieldOneOf(form, "lx", {"00", "0X", "0M"}, problem);
+  query.month = NumberField(form, "nmonth3", 2, problem);
+  query.day = NumberField(form, "nday3", 2, problem);
+  CheckDate(query.month, query.day, "nmonth3", "nday3", problem);
+  query.from = RequiredField(form, "startStation_ticketLeft", problem);
+  query.to = RequiredField(form, "arriveStation_ticketLeft", problem);
+  query.trainCode = RequiredField(form, "trainCode", problem);
+  query.stopKind = FieldOneOf(form, "rFlag", {"1", "3", "4", "5"}, problem);
+  if (!problem.empty()) return std::nullopt;
   const std::pair<const char*, TrainKind> flags[] = {
       {"tFlagT", TrainKind::kExpress},       {"tFlagZ", TrainKind::kDirectExpress},
       {"tFlagDC", TrainKind::kMultipleUnit}, {"tFlagK", TrainKind::kFast},
@@ -177,6 +197,20 @@ TicketQuery ReadTicketQuery(const Form& form) {
     if (form.contains(key)) query.kinds.insert(kind);
   }
   return query;
+}
+
+void CheckLookupDate(const Form& form, const char* key, std::string& problem) {
+  std::string date = RequiredField(form, key, problem);
+  if (!problem.empty()) return;
+  const std::string year = std::to_string(kTimetableYear);
+  bool shaped = date.size() == year.size() + 4 && date.starts_with(year) &&
+                std::all_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!shaped) {
+    NoteProblem(problem, key, "not " + year + " followed by a two-digit month and day");
+    return;
+  }
+  const std::size_t at = year.size();
+  CheckDate(std::stoi(date.substr(at, 2)), std::stoi(date.substr(at + 2, 2)), key, key, problem);
 }
 
 int RemainingTickets(int month, int day, const std::string& trainCode, SeatClass seatClass) {

@@ -1,6 +1,7 @@
 // The pages the sample service answers with, each built from the request's values.
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
 
@@ -17,7 +18,13 @@ struct TicketQuery {
   std::string stopKind;   // rFlag: "1" all, "3" starting, "4" ending, "5" both
   std::set<TrainKind> kinds;
 };
-TicketQuery ReadTicketQuery(const Form& form);
+// The query that a form asks for; nothing when the form lacks one of the fields that
+// the program always sends or holds one that asks for no answer (a month and day that are no date
+// of the timetable's year, an unknown stop kind or passenger type); `problem` then names it.
+std::optional<TicketQuery> ReadTicketQuery(const Form& form, std::string& problem);
+// Checks the travel date that the lookups send in the field `key`: the timetable's
+// year, then the two-digit month and day of a date in it ("20100201").
+void CheckLookupDate(const Form& form, const char* key, std::string& problem);
 
 // The frame page of a remaining-ticket query: the update time and one row call per train.
 std::string TicketFramePage(const TicketQuery& query);

@@ -67,6 +67,14 @@ std::vector<Train> BuildTimetable() {
 
 }  // namespace
 
+int DaysInMonth(int year, int month) {
+  if (month == 2) {
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return leap ? 29 : 28;
+  }
+  return month == 4 || month == 6 || month == 9 || month == 11 ? 30 : 31;
+}
+
 TrainKind KindOf(std::string_view trainCode) {
   switch (trainCode.empty() ? '\0' : trainCode.front()) {
     case 'T':

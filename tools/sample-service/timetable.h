@@ -7,6 +7,12 @@
 #include <string_view>
 #include <vector>
 
+// The year of the timetable: every row of a ticket page is dated in it, and the dates
+// that a query may ask about are the days of this year.
+constexpr int kTimetableYear = 2010;
+// The number of days of `month` (1 to 12) in `year`, by the Gregorian calendar.
+int DaysInMonth(int year, int month);
+
 // Seat and berth classes, in the order of the count columns of a ticket row.
 enum SeatClass : int {
   kHardSeat,       // 硬座

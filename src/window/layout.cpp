@@ -1,9 +1,9 @@
-#include "app/layout.h"
+#include "window/layout.h"
 
 #include <string>
 
-#include "app/controls.h"
 #include "platform/settings.h"
+#include "window/controls.h"
 
 // The table names only the fields a control sets; the others keep their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -84,9 +84,9 @@ std::vector<ListColumn> ResultColumns() {
   };
 }
 
-// The font of the tab captions: the classic 9-point serif face, 12-pixel characters.
+// The font of the tab captions: the classic serif face, 12-pixel characters.
 FontSpec TabFont() {
-  return FontSpec{"宋体"_gbk, 9, 12, false};
+  return FontSpec{"宋体"_gbk, 12, false};
 }
 
 WindowLayout BuildMainWindowLayout() {
@@ -109,7 +109,7 @@ WindowLayout BuildMainWindowLayout() {
     {.id = 编辑框1, .kind = K::EditBox, .name = "编辑框1"_gbk,
      .parent = 主选择夹, .page = 3, .left = 8, .top = 40, .width = 776, .height = 336,
      .caption = Disclaimer(), .background = kDisclaimerGrey,
-     .multiLine = true, .readOnly = true, .verticalScrollBar = true, .wordWrap = true},
+     .readOnly = true, .verticalScrollBar = true, .wordWrap = true},
     {.id = 时钟1, .kind = K::Timer, .name = "时钟1"_gbk,
      .parent = 主选择夹, .page = 1, .left = 616, .top = 40, .width = 24, .height = 24,
      .timerInterval = 200},

@@ -1,4 +1,4 @@
-#include "platform/gui_text.h"
+#include "platform/qt/qstring_text.h"
 
 #include "platform/codepage.h"
 

@@ -1,11 +1,11 @@
-#include "platform/gui_theme.h"
+#include "platform/qt/theme.h"
 
 #include <QApplication>
 #include <QPalette>
 #include <QStringList>
 
 #include "platform/gui_runtime.h"
-#include "platform/gui_text.h"
+#include "platform/qt/qstring_text.h"
 
 namespace {
 

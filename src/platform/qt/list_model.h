@@ -1,46 +1,12 @@
-// The widgets behind the runtime's control kinds that Qt has no ready form for.
+// The report-view model of the Qt runtime.
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QColor>
-#include <QComboBox>
-#include <QFont>
 #include <QString>
-#include <QWidget>
-#include <functional>
 #include <vector>
 
 #include "platform/gui_layout.h"
 #include "platform/text.h"
-
-// A combo box that tells the program before its list opens: `beforeDropDown` runs
-// first (it may run a nested event loop), then the list opens.
-class GuiComboBox : public QComboBox {
- public:
-  using QComboBox::QComboBox;
-  std::function<void()> beforeDropDown;
-  void showPopup() override;
-};
-
-// A label without a background, drawn in the classic 12-pixel character cells: every
-// double-byte character takes a full cell, every single-byte one half a cell, and lines
-// are one cell high. The cells make blanks line up with the boxes placed over them.
-class GuiTransparentLabel : public QWidget {
- public:
-  explicit GuiTransparentLabel(QWidget* parent = nullptr);
-  void setCaption(const QString& caption);
-  void setTextColour(const QColor& colour);
-  void setCellFont(const QFont& font, int cellHeight);
-  const QString& caption() const { return caption_; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  QString caption_;
-  QColor colour_ = Qt::black;
-  int cellHeight_ = 12;
-};
 
 // The rows of a report view. Cells are kept as GBK texts and turned into Qt strings
 // only when a cell is drawn. Changes reach the view in one notification, sent from the

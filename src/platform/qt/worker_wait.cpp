@@ -1,18 +1,12 @@
 #include "platform/worker_wait.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
-#include <QSocketNotifier>
 #include <QTimerEvent>
 
-#include <cerrno>
 #include <condition_variable>
-#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -24,9 +18,9 @@ struct WorkerThreadState {
   std::mutex mutex;
   std::condition_variable endedSignal;
   bool ended = false;
-  // While an event-loop wait for this worker runs: the waiting thread's wake-up
-  // descriptor (see ThreadWaits). Cleared under the mutex when the wait ends.
-  int waiterWakeFd = -1;
+  // While an event-loop wait for this worker runs: the waiting thread's event dispatcher
+  // (see ThreadWaits). Cleared under the mutex when the wait ends.
+  QAbstractEventDispatcher* waiter = nullptr;
 };
 
 namespace {
@@ -55,12 +49,9 @@ Workers& Pool() {
 void MarkEnded(WorkerThreadState& state) {
   std::lock_guard<std::mutex> lock(state.mutex);
   state.ended = true;
-  if (state.waiterWakeFd >= 0) {
-    // One write to the waiting thread's descriptor, which stays open while it is set.
-    const std::uint64_t one = 1;
-    while (::write(state.waiterWakeFd, &one, sizeof one) < 0 && errno == EINTR) {
-    }
-  }
+  // The dispatcher outlives the wait that set it, and wakeUp() may be called from any
+  // thread.
+  if (state.waiter != nullptr) state.waiter->wakeUp();
   state.endedSignal.notify_all();
 }
 
@@ -113,36 +104,28 @@ class WaitLoop : public QEventLoop {
   int deadlineTimer_ = 0;
 };
 
-// The event-loop waits under way on one thread, innermost last, and the descriptor (an
-// eventfd) through which their workers wake that thread. A worker only writes to the
-// descriptor; a socket notifier on the waiting thread then quits every loop whose worker
-// has ended, an outer one included (it returns once the inner ones have). A worker thus
-// never touches the waiting thread's Qt objects or event queue: that queue's lock is
-// Qt's own, which ThreadSanitizer cannot see, and posting an event costs an allocation
-// and that lock besides the wake-up itself. The descriptor is level-triggered, so an end
-// that comes before the loop runs is not lost.
+// The event-loop waits under way on one thread, innermost last. A worker that ends only
+// wakes the waiting thread's event dispatcher; every time that dispatcher wakes, the
+// thread quits each loop whose worker has ended, an outer one included (it returns once
+// the inner ones have). A worker thus never touches the waiting thread's Qt objects or
+// event queue, and its end costs no allocation. An end that comes before the loop runs
+// is not lost: the wake-up stays pending until the dispatcher next looks.
 class ThreadWaits {
  public:
   ThreadWaits() = default;
   ThreadWaits(const ThreadWaits&) = delete;
   ThreadWaits& operator=(const ThreadWaits&) = delete;
-  ~ThreadWaits() {
-    notifier_.reset();
-    if (fd_ >= 0) ::close(fd_);
-  }
 
-  // The descriptor, watched by the thread's current event dispatcher (a new application
-  // object brings a new one); -1 when it cannot be made.
-  int Prepare() {
-    if (fd_ < 0) fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (fd_ < 0) return -1;
+  // The thread's current event dispatcher (a new application object brings a new one),
+  // watched for its wake-ups; null when the thread has none.
+  QAbstractEventDispatcher* Prepare() {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    if (!notifier_ || dispatcher_ != dispatcher) {
-      notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
-      QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { WakeEnded(); });
+    if (dispatcher != nullptr && dispatcher_ != dispatcher) {
+      QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher,
+                       [this] { WakeEnded(); });
       dispatcher_ = dispatcher;
     }
-    return fd_;
+    return dispatcher;
   }
   // Makes `loop` one of the waits under way for as long as it lives.
   class Entry {
@@ -158,15 +141,10 @@ class ThreadWaits {
 
  private:
   void WakeEnded() {
-    std::uint64_t count = 0;
-    while (::read(fd_, &count, sizeof count) < 0 && errno == EINTR) {
-    }
     for (WaitLoop* loop : loops_) loop->QuitIfEnded();
   }
 
-  int fd_ = -1;
   QPointer<QAbstractEventDispatcher> dispatcher_;
-  std::unique_ptr<QSocketNotifier> notifier_;
   std::vector<WaitLoop*> loops_;
 };
 
@@ -233,8 +211,8 @@ WorkerWait WaitForWorkerThread(const WorkerThread& worker,
 
   WaitLoop loop(state);
   ThreadWaits& waits = WaitsOfThisThread();
-  const int wakeFd = waits.Prepare();
-  if (wakeFd < 0) return WorkerWait::kFailed;
+  QAbstractEventDispatcher* dispatcher = waits.Prepare();
+  if (dispatcher == nullptr) return WorkerWait::kFailed;
   ThreadWaits::Entry entry(waits, &loop);
   WorkerWait outcome = WorkerWait::kTimedOut;
   for (;;) {
@@ -244,7 +222,7 @@ WorkerWait WaitForWorkerThread(const WorkerThread& worker,
         outcome = WorkerWait::kEnded;
         break;
       }
-      state.waiterWakeFd = wakeFd;
+      state.waiter = dispatcher;
     }
     auto left =
         std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -256,7 +234,7 @@ WorkerWait WaitForWorkerThread(const WorkerThread& worker,
     }
     {
       std::lock_guard<std::mutex> lock(state.mutex);
-      state.waiterWakeFd = -1;
+      state.waiter = nullptr;
       if (state.ended) {
         outcome = WorkerWait::kEnded;
         break;

@@ -209,22 +209,6 @@ Text TextTrim(const Text& text) {
   return text.substr(begin, end - begin);
 }
 
-Text TextRemoveSpaces(const Text& text) {
-  Text result;
-  result.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t space = SpaceLength(text, i);
-    if (space != 0) {
-      i += space;
-      continue;
-    }
-    std::size_t length = CharLength(text, i);
-    result.append(text, i, length);
-    i += length;
-  }
-  return result;
-}
-
 bool TextIsBlank(const Text& text) {
   for (std::size_t i = 0; i < text.size();) {
     std::size_t space = SpaceLength(text, i);
@@ -288,12 +272,4 @@ double TextToNumber(const Text& text) {
   double value = 0;
   std::from_chars(text.data() + begin, text.data() + i, value, std::chars_format::fixed);
   return negative ? -value : value;
-}
-
-Text TextFromBytes(const ByteSet& bytes) {
-  return Text(bytes.begin(), bytes.end());
-}
-
-ByteSet BytesFromText(const Text& text) {
-  return ByteSet(text.begin(), text.end());
 }

@@ -1,8 +1,10 @@
 // Marker extraction and form-value encoding for the ticketing service's texts.
-#include "query/service_text.h"
+#include "net/service_text.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "net/wide_units.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -20,17 +22,6 @@ void AppendEscape(Text& out, unsigned char byte) {
   out.push_back('%');
   out.push_back(kHex[byte >> 4]);
   out.push_back(kHex[byte & 0x0F]);
-}
-
-// The UTF-8 escapes of one GBK character of one or two bytes: the same conversion as
-// LocalToUtf8, on buffers of the stack instead of byte-sets.
-void AppendCharacterEscapes(Text& out, const char* bytes, int count) {
-  char16_t wide[3] = {};
-  int units = CodePageToWide(kCodePageAnsi, bytes, count, wide, 2);
-  char utf8[12] = {};
-  int length = WideToCodePage(kCodePageUtf8, wide, units, utf8, sizeof utf8);
-  for (int i = 0; i < length && utf8[i] != '\0'; ++i)
-    AppendEscape(out, static_cast<unsigned char>(utf8[i]));
 }
 
 }  // namespace
@@ -79,8 +70,10 @@ Text UrlEncodeUtf8(const Text& text) {
       i += 1;
     } else {
       // A double-byte character; a lead byte at the very end is converted on its own.
-      int count = i + 1 < n ? 2 : 1;
-      AppendCharacterEscapes(result, text.data() + i, count);
+      const ByteSet utf8 = LocalToUtf8(text.substr(i, i + 1 < n ? 2 : 1));
+      for (std::uint8_t byte : utf8) {
+        if (byte != 0) AppendEscape(result, byte);
+      }
       i += 2;
     }
   }
@@ -90,30 +83,18 @@ Text UrlEncodeUtf8(const Text& text) {
 ByteSet LocalToWide(const Text& text) {
   const int n = static_cast<int>(text.size());
   const int w = CodePageToWide(kCodePageAnsi, text.data(), n, nullptr, 0);
-  std::u16string units(static_cast<std::size_t>(w) + 1, u'\0');
-  CodePageToWide(kCodePageAnsi, text.data(), n, units.data(), w + 1);
   ByteSet buffer(2 * static_cast<std::size_t>(w) + 2, 0);
-  for (std::size_t k = 0; k < units.size(); ++k) {
-    buffer[2 * k] = static_cast<std::uint8_t>(units[k] & 0xFF);
-    buffer[2 * k + 1] = static_cast<std::uint8_t>(units[k] >> 8);
-  }
+  CodePageToWide(kCodePageAnsi, text.data(), n, WideUnits(buffer), w + 1);
   return buffer;
 }
 
 ByteSet LocalToUtf8(const Text& text) {
-  const ByteSet wide = LocalToWide(text);
+  ByteSet wide = LocalToWide(text);
   const int u = static_cast<int>(wide.size() / 2);
-  std::u16string units(static_cast<std::size_t>(u), u'\0');
-  for (int k = 0; k < u; ++k)
-    units[k] = static_cast<char16_t>(wide[2 * k] | (wide[2 * k + 1] << 8));
-  const int m = WideToCodePage(kCodePageUtf8, units.data(), u, nullptr, 0);
+  const int m = WideToCodePage(kCodePageUtf8, WideUnits(wide), u, nullptr, 0);
   ByteSet out(static_cast<std::size_t>(m), 0);
-  WideToCodePage(kCodePageUtf8, units.data(), u, reinterpret_cast<char*>(out.data()), m);
-  for (std::size_t k = 0; k < out.size(); ++k) {
-    if (out[k] == 0) {
-      out.resize(k + 1);
-      break;
-    }
-  }
+  WideToCodePage(kCodePageUtf8, WideUnits(wide), u, reinterpret_cast<char*>(out.data()), m);
+  const auto zero = std::find(out.begin(), out.end(), std::uint8_t{0});
+  if (zero != out.end()) out.erase(zero + 1, out.end());
   return out;
 }

@@ -1,14 +1,11 @@
-#include "app/travel_date.h"
+#include "window/travel_date.h"
 
-#include <cmath>
 #include <string>
 
-#include "app/controls.h"
 #include "platform/gui_runtime.h"
+#include "window/controls.h"
 
 namespace {
-
-constexpr double kTolerance = 1e-7;
 
 // Two digits for the item at `index`: a "0" goes in front of indexes below 9 (the items
 // "1" to "9"), so that no selection (-1) gives "0".
@@ -23,9 +20,8 @@ Text TwoDigits(UnitId box, int index) {
 int DaysOfMonthIndex(int month) {
   if (month == 1) return 28;  // February: no leap-year rule
   // The remainder keeps the sign of the month index, so -1 is neither even nor odd.
-  const double remainder = std::fmod(static_cast<double>(month), 2.0);
-  if (month <= 6 && std::fabs(remainder - 0.0) < kTolerance) return 31;
-  if (month >= 7 && std::fabs(remainder - 1.0) < kTolerance) return 31;
+  if (month <= 6 && month % 2 == 0) return 31;
+  if (month >= 7 && month % 2 == 1) return 31;
   return 30;
 }
 

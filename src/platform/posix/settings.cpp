@@ -11,9 +11,15 @@ Text FromEnvironment(const char* name, const char* fallback) {
 
 }  // namespace
 
-Text TicketHost() { return FromEnvironment("QUENLOR_TICKET_HOST", "127.0.0.1:8306"); }
-Text WeatherHost() { return FromEnvironment("QUENLOR_WEATHER_HOST", "127.0.0.1:8306"); }
+Text TicketHost() {
+  return FromEnvironment("QUENLOR_TICKET_HOST", "127.0.0.1:8306");
+}
+Text WeatherHost() {
+  return FromEnvironment("QUENLOR_WEATHER_HOST", "127.0.0.1:8306");
+}
 Text WeatherMobileHost() {
   return FromEnvironment("QUENLOR_WEATHER_MOBILE_HOST", "127.0.0.1:8306");
 }
-Text HomePageAddress() { return FromEnvironment("QUENLOR_HOME_PAGE", "http://127.0.0.1:8306/"); }
+Text HomePageAddress() {
+  return FromEnvironment("QUENLOR_HOME_PAGE", "http://127.0.0.1:8306/");
+}

@@ -13,9 +13,9 @@
 // `endMarker` found from the piece's start (the end of `text` when no end marker is
 // used). A marker is used only when it and its offset are both given. The empty text
 // when a used marker is not found.
-Text TextBetween(const Text& text, std::int32_t searchFrom,
-                 const std::optional<Text>& startMarker, std::optional<std::int32_t> startOffset,
-                 const std::optional<Text>& endMarker, std::optional<std::int32_t> endOffset);
+Text TextBetween(const Text& text, std::int32_t searchFrom, const std::optional<Text>& startMarker,
+                 std::optional<std::int32_t> startOffset, const std::optional<Text>& endMarker,
+                 std::optional<std::int32_t> endOffset);
 
 // A GBK text as a form value for the service: ASCII punctuation, TAB, LF and CR as
 // percent escapes, double-byte characters as the escapes of their UTF-8 bytes,

@@ -1,8 +1,8 @@
-#include "app/weather_page.h"
+#include "window/weather_page.h"
 
-#include "app/controls.h"
 #include "platform/gui_runtime.h"
 #include "platform/settings.h"
+#include "window/controls.h"
 
 namespace {
 

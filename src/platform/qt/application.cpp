@@ -1,0 +1,81 @@
+// Start, run and stop of the Qt runtime: the application object, the message loop, the
+// exit routine, the fatal-error box and the busy pointer.
+#include <QApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QStyleFactory>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/gui_runtime.h"
+#include "platform/qt/qstring_text.h"
+#include "platform/qt/runtime_state.h"
+#include "platform/qt/theme.h"
+
+void RuntimeInit(int& argc, char** argv, const RuntimeOptions& options) {
+  RuntimeState& state = State();
+  if (state.application != nullptr) return;
+  if (!options.browserSandbox) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  state.application = new QApplication(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setFont(DefaultGuiFont());
+  state.exitRoutineRun = false;
+}
+
+void RuntimeSetExitRoutine(void (*routine)()) {
+  State().exitRoutine = routine;
+}
+
+void RuntimeRunMessageLoop() {
+  RuntimeState& state = State();
+  if (state.application == nullptr || state.windows.empty()) return;
+  QEventLoop loop;
+  QEventLoop* outer = state.loop;
+  state.loop = &loop;
+  loop.exec();
+  state.loop = outer;
+}
+
+void RuntimeShutdown() {
+  RuntimeState& state = State();
+  if (!state.exitRoutineRun && state.exitRoutine != nullptr) {
+    state.exitRoutineRun = true;
+    state.exitRoutine();
+  }
+  state.exitRoutineRun = true;
+  if (state.application == nullptr) return;
+  while (!state.windows.empty()) DestroyWindow(state.windows.begin()->first);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  delete state.application;
+  state.application = nullptr;
+}
+
+void RuntimeProcessPendingEvents() {
+  if (State().application == nullptr) return;
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void RuntimeFatalError(const Text& message) {
+  const QString shown = QStringFromGbk(message);
+  std::fprintf(stderr, "Quenlor: %s\n", shown.toUtf8().constData());
+  std::fflush(stderr);
+  if (State().application != nullptr) {
+    QMessageBox::critical(nullptr, QStringLiteral("Quenlor"), shown);
+  }
+  std::exit(EXIT_FAILURE);
+}
+
+// ---- The pointer ------------------------------------------------------------------------
+
+void BeginBusyPointer() {
+  if (State().application == nullptr) return;
+  if (State().busySections++ == 0) QApplication::setOverrideCursor(Qt::BusyCursor);
+}
+
+void EndBusyPointer() {
+  if (State().application == nullptr || State().busySections == 0) return;
+  if (--State().busySections == 0) QApplication::restoreOverrideCursor();
+}

@@ -1,0 +1,6 @@
+#include "platform/qt/combo_box.h"
+
+void GuiComboBox::showPopup() {
+  if (beforeDropDown) beforeDropDown();
+  QComboBox::showPopup();
+}

@@ -1,0 +1,270 @@
+#include "platform/qt/control_factory.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "platform/qt/combo_box.h"
+#include "platform/qt/qstring_text.h"
+#include "platform/qt/theme.h"
+#include "platform/qt/transparent_label.h"
+
+QColor ColourOf(const Rgb& rgb) {
+  return QColor(rgb.red, rgb.green, rgb.blue);
+}
+
+void SetRole(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(role, colour);
+  widget->setPalette(palette);
+}
+
+namespace {
+
+void MakeTransparentLabel(const ControlLayout& layout, const BuildContext&, Built& built) {
+  const QString caption = DisplayFromGbk(layout.caption);
+  auto* label = new GuiTransparentLabel;
+  const QFont font = layout.font ? FontFromSpec(*layout.font) : DefaultGuiFont();
+  label->setCellFont(font, layout.font ? layout.font->characterHeight : 12);
+  label->setCaption(caption);
+  if (layout.textColour) label->setTextColour(ColourOf(*layout.textColour));
+  built.widget = label;
+}
+
+void MakeHyperlinkBox(const ControlLayout& layout, const BuildContext&, Built& built) {
+  const QString caption = DisplayFromGbk(layout.caption);
+  auto* link = new QLabel(caption);
+  link->setTextFormat(Qt::PlainText);
+  link->setFocusPolicy(Qt::NoFocus);
+  built.widget = link;
+}
+
+void MakeShapeBox(const ControlLayout&, const BuildContext&, Built& built) {
+  auto* shape = new QWidget;
+  shape->setFocusPolicy(Qt::NoFocus);
+  built.widget = shape;
+}
+
+void MakeEditBox(const ControlLayout& layout, const BuildContext&, Built& built) {
+  const QString caption = DisplayFromGbk(layout.caption);
+  auto* edit = new QPlainTextEdit;
+  edit->setPlainText(caption);
+  edit->setReadOnly(layout.readOnly);
+  edit->setLineWrapMode(layout.wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  edit->setVerticalScrollBarPolicy(layout.verticalScrollBar ? Qt::ScrollBarAlwaysOn
+                                                            : Qt::ScrollBarAsNeeded);
+  if (layout.readOnly)
+    edit->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+  built.widget = edit;
+}
+
+void MakeTimer(const ControlLayout& layout, const BuildContext& context, Built&) {
+  auto* timer = new QTimer(context.windowWidget);
+  timer->setTimerType(Qt::PreciseTimer);
+  const UnitId id = layout.id;
+  QObject::connect(timer, &QTimer::timeout,
+                   [window = context.window, id] { Raise(window, id, kEventTick); });
+  context.record.timer = timer;
+  context.record.interval = layout.timerInterval > 0 ? layout.timerInterval : 0;
+  if (context.record.interval > 0) timer->start(context.record.interval);
+}
+
+void MakeWebBrowser(const ControlLayout&, const BuildContext&, Built& built) {
+  // The web view itself comes into this holder after the window's first paint.
+  auto* holder = new QWidget;
+  auto* fill = new QVBoxLayout(holder);
+  fill->setContentsMargins(0, 0, 0, 0);
+  holder->setAutoFillBackground(true);
+  SetRole(holder, QPalette::Window, Qt::white);
+  built.widget = holder;
+}
+
+void MakeButton(const ControlLayout& layout, const BuildContext& context, Built& built) {
+  const QString caption = DisplayFromGbk(layout.caption);
+  auto* button = new QPushButton(caption);
+  const UnitId id = layout.id;
+  QObject::connect(button, &QPushButton::clicked,
+                   [window = context.window, id] { Raise(window, id, kEventClicked); });
+  built.widget = button;
+}
+
+void MakeListView(const ControlLayout& layout, const BuildContext& context, Built& built) {
+  auto* view = new QTableView;
+  auto* model = new GuiListModel(layout.columns, view);
+  view->setModel(model);
+  view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view->setSelectionMode(QAbstractItemView::SingleSelection);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view->setShowGrid(true);
+  view->setWordWrap(false);
+  view->setSortingEnabled(false);
+  view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  view->verticalHeader()->hide();
+  view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  view->verticalHeader()->setDefaultSectionSize(17);
+  QHeaderView* header = view->horizontalHeader();
+  header->setSectionsClickable(false);
+  header->setHighlightSections(false);
+  header->setSortIndicatorShown(false);
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(QHeaderView::Interactive);
+  header->setFixedHeight(19);
+  for (std::size_t i = 0; i < layout.columns.size(); ++i) {
+    header->resizeSection(static_cast<int>(i), layout.columns[i].width);
+  }
+  SetRole(view, QPalette::Base, Qt::white);
+  SetRole(view, QPalette::Text, Qt::black);
+  context.record.model = model;
+  built.widget = view;
+}
+
+void MakeCheckBox(const ControlLayout& layout, const BuildContext& context, Built& built) {
+  const QString caption = DisplayFromGbk(layout.caption);
+  auto* box = new QCheckBox(caption);
+  box->setChecked(layout.checked);
+  const UnitId id = layout.id;
+  QObject::connect(box, &QCheckBox::clicked,
+                   [window = context.window, id] { Raise(window, id, kEventClicked); });
+  built.widget = box;
+}
+
+void MakeRadioButton(const ControlLayout& layout, const BuildContext& context, Built& built) {
+  const QString caption = DisplayFromGbk(layout.caption);
+  auto* radio = new QRadioButton(caption);
+  radio->setChecked(layout.checked);
+  const UnitId id = layout.id;
+  QObject::connect(radio, &QRadioButton::clicked,
+                   [window = context.window, id] { Raise(window, id, kEventClicked); });
+  built.widget = radio;
+}
+
+void MakeComboBox(const ControlLayout& layout, const BuildContext& context, Built& built) {
+  auto* combo = new GuiComboBox;
+  // A placeholder keeps Qt from selecting the first item added to an empty box:
+  // adding items never changes the selection, as with the classic control.
+  combo->setPlaceholderText(QStringLiteral(" "));
+  combo->setMaxVisibleItems(20);
+  const UnitId id = layout.id;
+  if (layout.comboStyle == ComboStyle::Editable) {
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setCompleter(nullptr);
+    combo->setDuplicatesEnabled(true);
+    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited,
+                     [window = context.window, id] { Raise(window, id, kEventEditChanged); });
+  }
+  for (const Text& item : layout.items) combo->addItem(QStringFromGbk(item));
+  if (layout.selection >= 0 && layout.selection < combo->count()) {
+    combo->setCurrentIndex(layout.selection);
+  } else {
+    combo->setCurrentIndex(-1);
+  }
+  QObject::connect(combo, &QComboBox::activated,
+                   [window = context.window, id] { Raise(window, id, kEventListItemSelected); });
+  combo->beforeDropDown = [window = context.window, id] { Raise(window, id, kEventListDropDown); };
+  // Black on white, the open list included.
+  for (QWidget* part : {static_cast<QWidget*>(combo), static_cast<QWidget*>(combo->view())}) {
+    SetRole(part, QPalette::Base, Qt::white);
+    SetRole(part, QPalette::Window, Qt::white);
+    SetRole(part, QPalette::Button, Qt::white);
+    SetRole(part, QPalette::Text, Qt::black);
+    SetRole(part, QPalette::ButtonText, Qt::black);
+    SetRole(part, QPalette::WindowText, Qt::black);
+  }
+  built.widget = combo;
+}
+
+void MakeTabbedContainer(const ControlLayout& layout, const BuildContext&, Built& built) {
+  auto* tabs = new QTabWidget;
+  tabs->setFocusPolicy(Qt::NoFocus);
+  tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
+  tabs->tabBar()->setExpanding(false);
+  tabs->tabBar()->setDrawBase(true);
+  if (layout.font) tabs->tabBar()->setFont(FontFromSpec(*layout.font));
+  for (const Text& pageCaption : layout.pageCaptions) {
+    tabs->addTab(new QWidget, QStringFromGbk(pageCaption));
+    auto* page = new QWidget(tabs);
+    page->setFocusPolicy(Qt::NoFocus);
+    page->setVisible(built.pages.empty());
+    built.pages.push_back(page);
+  }
+  std::vector<QPointer<QWidget>> pages(built.pages.begin(), built.pages.end());
+  QObject::connect(tabs, &QTabWidget::currentChanged, [pages](int current) {
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      if (!pages[i].isNull()) pages[i]->setVisible(static_cast<int>(i) == current);
+    }
+  });
+  built.widget = tabs;
+}
+
+using Maker = void (*)(const ControlLayout&, const BuildContext&, Built&);
+
+Maker MakerOf(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::TransparentLabel:
+      return MakeTransparentLabel;
+    case ControlKind::HyperlinkBox:
+      return MakeHyperlinkBox;
+    case ControlKind::ShapeBox:
+      return MakeShapeBox;
+    case ControlKind::EditBox:
+      return MakeEditBox;
+    case ControlKind::Timer:
+      return MakeTimer;
+    case ControlKind::WebBrowser:
+      return MakeWebBrowser;
+    case ControlKind::Button:
+      return MakeButton;
+    case ControlKind::ListView:
+      return MakeListView;
+    case ControlKind::CheckBox:
+      return MakeCheckBox;
+    case ControlKind::RadioButton:
+      return MakeRadioButton;
+    case ControlKind::ComboBox:
+      return MakeComboBox;
+    case ControlKind::TabbedContainer:
+      return MakeTabbedContainer;
+  }
+  return nullptr;
+}
+
+// The properties that every kind of control takes from its layout the same way.
+void ApplyCommonLayout(const ControlLayout& layout, QWidget* widget) {
+  widget->setObjectName(QStringFromGbk(layout.name));
+  if (layout.kind == ControlKind::TransparentLabel || layout.kind == ControlKind::TabbedContainer) {
+    widget->setFocusPolicy(Qt::NoFocus);
+  }
+  if (layout.handPointer) widget->setCursor(Qt::PointingHandCursor);
+  if (layout.background && layout.kind != ControlKind::ComboBox) {
+    SetRole(widget, QPalette::Base, ColourOf(*layout.background));
+    SetRole(widget, QPalette::Window, ColourOf(*layout.background));
+  }
+  if (layout.textColour && layout.kind != ControlKind::TransparentLabel) {
+    SetRole(widget, QPalette::WindowText, ColourOf(*layout.textColour));
+    SetRole(widget, QPalette::ButtonText, ColourOf(*layout.textColour));
+    SetRole(widget, QPalette::Text, ColourOf(*layout.textColour));
+  }
+  if (layout.font && layout.kind != ControlKind::TransparentLabel &&
+      layout.kind != ControlKind::TabbedContainer) {
+    widget->setFont(FontFromSpec(*layout.font));
+  }
+}
+
+}  // namespace
+
+Built CreateControl(const ControlLayout& layout, const BuildContext& context) {
+  Built built;
+  if (Maker make = MakerOf(layout.kind)) make(layout, context, built);
+  if (built.widget != nullptr) ApplyCommonLayout(layout, built.widget);
+  return built;
+}

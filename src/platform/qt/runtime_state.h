@@ -1,0 +1,73 @@
+// What the Qt runtime keeps of its windows and controls, shared by the files that build
+// the window, relay its events and serve its properties.
+#pragma once
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/gui_runtime.h"
+#include "platform/qt/list_model.h"
+
+struct ControlRecord {
+  ControlKind kind = ControlKind::TransparentLabel;
+  QPointer<QWidget> widget;
+  QPointer<QTimer> timer;
+  QPointer<GuiListModel> model;
+  int offsetX = 0, offsetY = 0;                  // layout position = widget position + offset
+  int left = 0, top = 0, width = 0, height = 0;  // controls without a widget
+  bool visible = true;
+  Text caption;
+  Text linkTarget;
+  Text browserAddress;
+  QUrl pendingLoad;  // a browser's address waiting for the window's first paint
+  int interval = 0;
+};
+
+struct WindowRecord {
+  WindowId id = 0;
+  QPointer<QWidget> window;
+  std::unordered_map<UnitId, ControlRecord> controls;
+  std::map<std::pair<UnitId, int>, EventHandler> handlers;
+};
+
+struct RuntimeState {
+  QApplication* application = nullptr;
+  void (*exitRoutine)() = nullptr;
+  bool exitRoutineRun = false;
+  std::map<WindowId, std::unique_ptr<WindowRecord>> windows;
+  QEventLoop* loop = nullptr;
+  std::function<void(const Text&)> navigationRecorder;
+  std::function<void(const Text&)> openAddressRecorder;
+  int busySections = 0;
+};
+
+RuntimeState& State();
+WindowRecord* FindWindow(WindowId window);
+ControlRecord* FindControl(WindowId window, UnitId control);
+
+template <class T>
+T* WidgetAs(WindowId window, UnitId control) {
+  ControlRecord* record = FindControl(window, control);
+  return record == nullptr ? nullptr : qobject_cast<T*>(record->widget.data());
+}
+
+// Runs the handler wired to (control, event), if any. Handlers may run nested (a
+// handler waiting on a request keeps dispatching events), so nothing is held across
+// the call: the window may even be gone when it returns.
+void Raise(WindowId window, UnitId control, int event, int x = 0, int y = 0, int keys = 0);
+bool HasHandler(const WindowRecord& record, UnitId control, int event);
+
+// Drops the record of a window whose widget is gone; the message loop ends with the last.
+void ForgetWindow(WindowId window);
+// Closes and destroys the window at once (as the user closing it would, without waiting
+// for the event loop).
+void DestroyWindow(WindowId window);

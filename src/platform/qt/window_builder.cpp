@@ -1,0 +1,199 @@
+// Builds a window and its controls from the window's layout: makes every control, gives
+// it its parent, place and stacking, and binds the wiring table.
+#include <QTabBar>
+#include <QTabWidget>
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "platform/gui_runtime.h"
+#include "platform/qt/browser.h"
+#include "platform/qt/control_factory.h"
+#include "platform/qt/event_relay.h"
+#include "platform/qt/qstring_text.h"
+#include "platform/qt/runtime_state.h"
+#include "platform/qt/transparent_label.h"
+
+namespace {
+
+// Children of a tabbed container sit on one transparent layer per page, placed under the
+// tab strip; their layout positions count from the container's top-left corner.
+constexpr int kPageLayerTop = 30;
+
+// The outer frame that the layout's outer size includes: borders and caption.
+constexpr int kFrameWidth = 6;
+constexpr int kFrameHeight = 30;
+
+// Lets the tabs of a tab strip through a shape lying over the strip: the shape's mask
+// leaves out the tabs, so that they stay visible and clickable.
+class TabStripPassThrough : public QObject {
+ public:
+  TabStripPassThrough(QTabBar* tabs, QWidget* shape) : QObject(shape), tabs_(tabs), shape_(shape) {
+    tabs->installEventFilter(this);
+  }
+  void update() {
+    if (tabs_.isNull() || shape_.isNull()) return;
+    QRect tabsRect;
+    for (int i = 0; i < tabs_->count(); ++i) tabsRect = tabsRect.united(tabs_->tabRect(i));
+    const QRect inShape(
+        shape_->mapFrom(tabs_->window(), tabs_->mapTo(tabs_->window(), tabsRect.topLeft())),
+        tabsRect.size());
+    QRegion region(shape_->rect());
+    region -= QRegion(inShape.adjusted(0, 0, 2, 0));
+    shape_->setMask(region);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Resize:
+      case QEvent::Show:
+      case QEvent::LayoutRequest:
+      case QEvent::FontChange:
+      case QEvent::StyleChange:
+        QTimer::singleShot(0, this, [this] { update(); });
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QPointer<QTabBar> tabs_;
+  QPointer<QWidget> shape_;
+};
+
+bool IsContainer(ControlKind kind) {
+  return kind == ControlKind::TabbedContainer || kind == ControlKind::ShapeBox;
+}
+
+// The layout is well formed: identifiers unique, every parent a container listed in the
+// layout (or the window), and every page of a tabbed container one it has.
+bool LayoutIsSound(const WindowLayout& layout) {
+  std::map<UnitId, const ControlLayout*> byId;
+  for (const ControlLayout& control : layout.controls) {
+    if (control.id == 0 || control.id == layout.id) return false;
+    if (!byId.emplace(control.id, &control).second) return false;
+  }
+  for (const ControlLayout& control : layout.controls) {
+    if (control.parent == 0 || control.parent == layout.id) continue;
+    auto parent = byId.find(control.parent);
+    if (parent == byId.end() || !IsContainer(parent->second->kind)) return false;
+    if (parent->second->kind == ControlKind::TabbedContainer) {
+      const int pages = static_cast<int>(parent->second->pageCaptions.size());
+      if (control.page < 1 || control.page > pages) return false;
+    }
+    if (control.parent == control.id) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>& wiring) {
+  RuntimeState& state = State();
+  if (state.application == nullptr || FindWindow(layout.id) != nullptr) return false;
+  if (!LayoutIsSound(layout)) return false;
+
+  auto record = std::make_unique<WindowRecord>();
+  record->id = layout.id;
+  for (const WiringRow& row : wiring) record->handlers[{row.control, row.event}] = row.handler;
+
+  auto* window = new QWidget;
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setWindowTitle(QStringFromGbk(layout.title));
+  window->setObjectName(QStringFromGbk(layout.title));
+  window->move(layout.left, layout.top);
+  window->setFixedSize(std::max(1, layout.width - kFrameWidth),
+                       std::max(1, layout.height - kFrameHeight));
+  record->window = window;
+
+  // First every control, then their parents: a container may come after its children.
+  std::map<UnitId, Built> built;
+  for (const ControlLayout& control : layout.controls) {
+    ControlRecord& controlRecord = record->controls[control.id];
+    controlRecord.kind = control.kind;
+    controlRecord.left = control.left;
+    controlRecord.top = control.top;
+    controlRecord.width = control.width;
+    controlRecord.height = control.height;
+    controlRecord.visible = control.visible && control.kind != ControlKind::Timer;
+    controlRecord.caption = control.caption;
+    controlRecord.linkTarget = control.linkTarget;
+    Built made = CreateControl(control, BuildContext{layout.id, window, controlRecord});
+    controlRecord.widget = made.widget;
+    built[control.id] = std::move(made);
+  }
+  for (const ControlLayout& control : layout.controls) {
+    ControlRecord& controlRecord = record->controls[control.id];
+    QWidget* widget = controlRecord.widget;
+    if (widget == nullptr) continue;
+    QWidget* parent = window;
+    if (control.parent != 0 && control.parent != layout.id) {
+      const Built& container = built[control.parent];
+      if (!container.pages.empty()) {
+        parent = container.pages[static_cast<std::size_t>(control.page - 1)];
+        controlRecord.offsetY = kPageLayerTop;
+      } else {
+        parent = container.widget;
+      }
+    }
+    widget->setParent(parent);
+    widget->setGeometry(control.left - controlRecord.offsetX, control.top - controlRecord.offsetY,
+                        control.width, control.height);
+    if (control.kind == ControlKind::TabbedContainer) {
+      for (QWidget* page : built[control.id].pages) {
+        page->setGeometry(0, kPageLayerTop, control.width,
+                          std::max(0, control.height - kPageLayerTop));
+        page->raise();
+      }
+    }
+    widget->setVisible(control.visible);
+    if (HasHandler(*record, control.id, kEventMouseMove)) widget->setMouseTracking(true);
+    if (HasHandler(*record, control.id, kEventMouseMove) ||
+        HasHandler(*record, control.id, kEventLeftButtonUp)) {
+      const bool passive = control.kind == ControlKind::TransparentLabel ||
+                           control.kind == ControlKind::ShapeBox ||
+                           control.kind == ControlKind::HyperlinkBox;
+      widget->installEventFilter(new MouseRelay(layout.id, control.id, passive, widget));
+    }
+  }
+  // Earlier controls of the layout lie above later ones; transparent labels lie behind
+  // every box, so that the boxes fill the room their blanks leave.
+  for (auto it = layout.controls.rbegin(); it != layout.controls.rend(); ++it) {
+    QWidget* widget = record->controls[it->id].widget;
+    if (widget != nullptr) widget->raise();
+  }
+  for (const ControlLayout& control : layout.controls) {
+    QWidget* widget = record->controls[control.id].widget;
+    if (widget != nullptr && control.kind == ControlKind::TransparentLabel &&
+        !dynamic_cast<GuiTransparentLabel*>(widget->parentWidget())) {
+      widget->lower();
+    }
+  }
+  // A shape over a tab strip lets the tabs through.
+  for (const ControlLayout& shape : layout.controls) {
+    if (shape.kind != ControlKind::ShapeBox) continue;
+    QWidget* shapeWidget = record->controls[shape.id].widget;
+    for (const ControlLayout& container : layout.controls) {
+      if (container.kind != ControlKind::TabbedContainer) continue;
+      auto* tabs = qobject_cast<QTabWidget*>(record->controls[container.id].widget.data());
+      if (tabs == nullptr || shapeWidget == nullptr ||
+          shapeWidget->parentWidget() != tabs->parentWidget()) {
+        continue;
+      }
+      new TabStripPassThrough(tabs->tabBar(), shapeWidget);
+    }
+  }
+
+  const WindowId id = layout.id;
+  QObject::connect(window, &QObject::destroyed, [id] { ForgetWindow(id); });
+  StartBrowsersAfterFirstPaint(id, window);
+  state.windows[id] = std::move(record);
+
+  Raise(id, id, kEventCreated);
+  if (FindWindow(id) == nullptr) return true;  // the created handler closed it
+  window->show();
+  return true;
+}
