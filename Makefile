@@ -4,7 +4,9 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench fuzz format clean
+WINDOWS_BUILD ?= build-windows
+
+.PHONY: all deps configure build run test bench fuzz format clean windows windows-test
 
 all: build
 
@@ -33,6 +35,16 @@ bench: deps
 
 fuzz: deps
 	@bash tools/fuzz.sh $(or $(SECONDS_EACH),60)
+
+# The Windows build, cross-compiled with mingw-w64, and its tests under Wine.
+windows:
+	@bash tools/install-deps.sh windows
+	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+windows-test: windows
+	@bash tools/windows-test.sh $(WINDOWS_BUILD) $(JOBS)
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -1,13 +1,15 @@
 // Code-page conversion: size queries and terminators, replacement of invalid input,
-// and the GBK tables checked against iconv's CP936 converter character by character.
+// and the GBK tables checked against the platform's own converter (iconv's CP936 on
+// Linux, code page 936 on Windows) character by character.
 #include "platform/codepage.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/gbk_reference.h"
 
 namespace {
 
@@ -100,6 +102,12 @@ TEST(Utf8Encoding, SurrogatePairsAndLoneSurrogates) {
 }
 
 TEST(GbkConversion, BadSequencesAndCharactersWithoutAForm) {
+  // The byte FF read on its own (see CodesWithoutACharacterDifferBetweenTheBuilds).
+#ifdef _WIN32
+  const std::u16string kByteFF = u"\uF8F5";
+#else
+  const std::u16string kByteFF = u"?";
+#endif
   struct ToWideCase {
     const char* name;
     std::string gbk;
@@ -108,11 +116,10 @@ TEST(GbkConversion, BadSequencesAndCharactersWithoutAForm) {
       {"ascii", "abc", u"abc"},
       {"chinese", "\xB1\xB1\xBE\xA9", u"\u5317\u4EAC"},
       {"euro_single_byte", "\x80", u"\u20AC"},
-      {"ff", "\xFF", u"?"},
       {"lead_at_end", "a\xB1", u"a?"},
       {"lead_then_space", "\xB1 x", u"? x"},
       {"lead_then_7f", "\x81\x7F", u"?\x7F"},
-      {"lead_then_ff", "\x81\xFF", u"??"},
+      {"lead_then_ff", "\x81\xFF", u"?" + kByteFF},
       {"trail_is_letter", "\x81\x61", u"\u4E64"},
   };
   for (const ToWideCase& c : toWide) EXPECT_EQ(ToWide(kCodePageAnsi, c.gbk), c.wide) << c.name;
@@ -134,31 +141,13 @@ TEST(GbkConversion, BadSequencesAndCharactersWithoutAForm) {
   for (const ToGbkCase& c : toGbk) EXPECT_EQ(FromWide(kCodePageAnsi, c.wide), c.gbk) << c.name;
 }
 
-// iconv's own answer for one GBK code, or the empty text when it has no mapping.
-std::u16string IconvGbkToWide(iconv_t cd, const char* in, std::size_t length) {
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  char* inPtr = const_cast<char*>(in);
-  char out[16];
-  char* outPtr = out;
-  std::size_t inLeft = length, outLeft = sizeof out;
-  if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft)
-    return {};
-  std::u16string wide;
-  for (char* p = out; p + 1 < outPtr; p += 2)
-    wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(p[0]) |
-                                         (static_cast<unsigned char>(p[1]) << 8)));
-  return wide;
-}
-
-TEST(GbkConversion, EveryDoubleByteCodeAgreesWithIconvAndRoundTrips) {
-  iconv_t cd = iconv_open("UTF-16LE", "CP936");
-  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+TEST(GbkConversion, EveryDoubleByteCodeAgreesWithThePlatformAndRoundTrips) {
   int mapped = 0, unmapped = 0;
   for (int lead = 0x81; lead <= 0xFE; ++lead) {
     for (int trail = 0x40; trail <= 0xFE; ++trail) {
       if (trail == 0x7F) continue;
       const std::string gbk = {static_cast<char>(lead), static_cast<char>(trail)};
-      const std::u16string expected = IconvGbkToWide(cd, gbk.data(), gbk.size());
+      const std::u16string expected = ReferenceGbkToWide(gbk).value_or(u"");
       const std::u16string wide = ToWide(kCodePageAnsi, gbk);
       if (expected.empty()) {
         ++unmapped;
@@ -170,11 +159,50 @@ TEST(GbkConversion, EveryDoubleByteCodeAgreesWithIconvAndRoundTrips) {
       EXPECT_EQ(FromWide(kCodePageAnsi, wide), gbk) << std::hex << lead << trail;
     }
   }
-  iconv_close(cd);
   RecordProperty("mapped", mapped);
   RecordProperty("unmapped", unmapped);
   std::printf("double-byte GBK codes: %d mapped, %d without a mapping\n", mapped, unmapped);
   EXPECT_GT(mapped, 21000);
+#ifdef _WIN32
+  EXPECT_EQ(unmapped, 0);  // see CodesWithoutACharacterDifferBetweenTheBuilds
+#endif
+}
+
+// GBK has codes that stand for no character: its three user-defined areas (AAA1-AFFE,
+// F8A1-FEFE, A140-A7A0), the codes left unassigned inside its standard areas, and the
+// single byte FF. glibc's CP936 gives them no mapping, so the Linux build turns them into
+// "?" and no character into them. Windows' code page 936 maps each of them to a
+// private-use character (the user-defined areas to U+E000-U+E765 in order, the unassigned
+// codes to U+E766-U+E864, FF to U+F8F5) and back, and the Windows build follows it.
+TEST(GbkConversion, CodesWithoutACharacterDifferBetweenTheBuilds) {
+  struct Case {
+    const char* name;
+    std::string gbk;
+    char16_t windows;  // the private-use character of code page 936
+  } cases[] = {
+      {"first user-defined area, first code", "\xAA\xA1", 0xE000},
+      {"first user-defined area, last code", "\xAF\xFE", 0xE233},
+      {"second user-defined area, first code", "\xF8\xA1", 0xE234},
+      {"second user-defined area, last code", "\xFE\xFE", 0xE4C5},
+      {"third user-defined area, first code", "\xA1\x40", 0xE4C6},
+      {"third user-defined area, last code", "\xA7\xA0", 0xE765},
+      {"unassigned symbol code", "\xA2\xAB", 0xE766},
+      {"unassigned Pinyin code", "\xA8\xBF", 0xE7C8},
+      {"unassigned code after the last ideograph of level 2", "\xD7\xFA", 0xE810},
+      {"unassigned code of the last row", "\xFE\xA0", 0xE864},
+      {"single byte FF", "\xFF", 0xF8F5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string privateUse(1, c.windows);
+#ifdef _WIN32
+    EXPECT_EQ(ToWide(kCodePageAnsi, c.gbk), privateUse);
+    EXPECT_EQ(FromWide(kCodePageAnsi, privateUse), c.gbk);
+#else
+    EXPECT_EQ(ToWide(kCodePageAnsi, c.gbk), u"?");
+    EXPECT_EQ(FromWide(kCodePageAnsi, privateUse), "?");
+#endif
+  }
 }
 
 TEST(GbkConversion, ConcurrentFirstUseGivesTheSameResults) {

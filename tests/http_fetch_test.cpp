@@ -4,8 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QTimer>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -16,6 +14,7 @@
 
 #include "net/fetch_handoff.h"
 #include "platform/worker_wait.h"
+#include "support/event_timer.h"
 #include "support/recording_server.h"
 
 namespace {
@@ -32,6 +31,16 @@ const std::string kAcceptLine =
 std::string AsString(const ByteSet& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
+
+// What WinINet adds to a request on its own and offers no way to leave out: it sends
+// "Cache-Control: no-cache" with every POST, "Content-Length: 0" with every request whose
+// verb is not exactly GET when no body goes out, and through a proxy names the default
+// port in the request line's URL.
+#ifdef _WIN32
+constexpr bool kWinInet = true;
+#else
+constexpr bool kWinInet = false;
+#endif
 
 RecordingServer::Responder Answer(const std::string& body, std::vector<std::string> extra = {}) {
   return
@@ -65,12 +74,15 @@ TEST(HttpFetchWire, GetAndPostSendExactlyTheseBytes) {
   EXPECT_TRUE(requests[0].raw.ends_with("\r\n\r\n"));
 
   EXPECT_EQ(requests[1].requestLine, "POST /TrainQuery/iframeLeftTicketByStation.jsp HTTP/1.1");
-  EXPECT_THAT(
-      requests[1].headerLines,
-      UnorderedElementsAreArray({host, kAgentLine, kAcceptLine, "Referer: " + postUrl,
-                                 std::string("Accept-Language: zh-cn"),
-                                 std::string("Content-Type: application/x-www-form-urlencoded"),
-                                 "Content-Length: " + std::to_string(form.size())}));
+  std::vector<std::string> postLines = {host,
+                                        kAgentLine,
+                                        kAcceptLine,
+                                        "Referer: " + postUrl,
+                                        "Accept-Language: zh-cn",
+                                        "Content-Type: application/x-www-form-urlencoded",
+                                        "Content-Length: " + std::to_string(form.size())};
+  if (kWinInet) postLines.push_back("Cache-Control: no-cache");
+  EXPECT_THAT(requests[1].headerLines, UnorderedElementsAreArray(postLines));
   EXPECT_EQ(requests[1].body, form);
   EXPECT_TRUE(requests[1].raw.ends_with("\r\n\r\n" + form));
 }
@@ -109,7 +121,11 @@ TEST(HttpFetchWire, MethodsAndBodies) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].requestLine, c.requestLine);
     EXPECT_EQ(requests[0].body, c.sentBody);
-    EXPECT_EQ(requests[0].Header("Content-Length").empty(), !c.lengthLine);
+    const bool zeroLength =
+        kWinInet && !c.lengthLine && std::string(c.requestLine).find("GET ") != 0;
+    EXPECT_EQ(
+        requests[0].Header("Content-Length"),
+        c.lengthLine ? std::to_string(std::string(c.sentBody).size()) : (zeroLength ? "0" : ""));
     EXPECT_EQ(requests[0].Header("Content-Type").empty(), !c.lengthLine);
     EXPECT_EQ(requests[0].Header("Expect"), "");
     EXPECT_EQ(requests[0].Header("Accept-Encoding"), "");
@@ -315,6 +331,39 @@ TEST(HttpFetchCookies, ValueWithoutEqualsSignChangesNothing) {
   EXPECT_EQ(back.find("foxtrotlonely"), std::string::npos);
 }
 
+// The attributes of a reply's cookie as every build's store takes them: a cookie for
+// another path stays away, HttpOnly ones come back, Max-Age keeps a cookie or (at 0)
+// removes it, and an Expires date in the past removes it too.
+TEST(HttpFetchCookies, AttributesOfTheReplyAreHonoured) {
+  RecordingServer server(
+      [](const RecordedRequest& r) {
+        if (r.requestLine.find("/set") != std::string::npos)
+          return RecordingServer::Response(
+              200, "set",
+              {"Set-Cookie: india=1; HttpOnly; Path=/", "Set-Cookie: juliet=2; Max-Age=3600",
+               "Set-Cookie: kilo=3; Path=/only", "Set-Cookie: lima=4; Path=/",
+               "Set-Cookie: mike=5; Path=/"});
+        if (r.requestLine.find("/drop") != std::string::npos)
+          return RecordingServer::Response(
+              200, "drop",
+              {"Set-Cookie: lima=gone; Path=/; Max-Age=0",
+               "Set-Cookie: mike=gone; Path=/; Expires=Thu, 01 Jan 1970 00:00:01 GMT"});
+        return RecordingServer::Response(200, "plain");
+      },
+      "127.0.0.9");
+  const std::string origin = "http://" + server.hostPort();
+  for (const char* path : {"/set", "/next", "/drop", "/after"})
+    EXPECT_EQ(AsString(HttpFetch(origin + path, {.timeoutSeconds = 10})).empty(), false) << path;
+  const std::string next = CookieOf(server, 1);
+  for (const char* cookie : {"india=1", "juliet=2", "lima=4", "mike=5"})
+    EXPECT_NE(next.find(cookie), std::string::npos) << cookie << " in " << next;
+  EXPECT_EQ(next.find("kilo"), std::string::npos) << next;
+  const std::string after = CookieOf(server, 3);
+  EXPECT_NE(after.find("india=1"), std::string::npos) << after;
+  EXPECT_EQ(after.find("lima"), std::string::npos) << after;
+  EXPECT_EQ(after.find("mike"), std::string::npos) << after;
+}
+
 // A second HttpFetch started by a timer inside the first one's wait: each returns its
 // own body, the inner one first, even though the outer worker ends during the inner wait.
 TEST(HttpFetchNesting, InnerCallReturnsFirst) {
@@ -337,9 +386,8 @@ TEST(HttpFetchNesting, InnerCallReturnsFirst) {
   });
   const std::string origin = "http://" + server.hostPort();
   std::vector<std::string> returned;
-  QTimer::singleShot(0, [&] {
-    returned.push_back(AsString(HttpFetch(origin + "/inner", {.timeoutSeconds = 20})));
-  });
+  RunFromEventLoop(
+      [&] { returned.push_back(AsString(HttpFetch(origin + "/inner", {.timeoutSeconds = 20}))); });
   returned.push_back(AsString(HttpFetch(origin + "/outer", {.timeoutSeconds = 20})));
   EXPECT_THAT(returned, ElementsAre("inner body", "outer body"));
 }
@@ -348,17 +396,33 @@ TEST(HttpFetchNesting, InnerCallReturnsFirst) {
 
 namespace {
 
+void SetEnvironment(const char* name, const std::string& value) {
+#ifdef _WIN32
+  ::_putenv_s(name, value.c_str());
+#else
+  ::setenv(name, value.c_str(), 1);
+#endif
+}
+
+void UnsetEnvironment(const char* name) {
+#ifdef _WIN32
+  ::_putenv_s(name, "");
+#else
+  ::unsetenv(name);
+#endif
+}
+
 // Restores an environment variable when the case ends.
 struct ScopedEnvironment {
   ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
+    SetEnvironment(name, value);
   }
   ~ScopedEnvironment() {
     if (old_)
-      ::setenv(name_, old_->c_str(), 1);
+      SetEnvironment(name_, *old_);
     else
-      ::unsetenv(name_);
+      UnsetEnvironment(name_);
   }
   const char* name_;
   std::optional<std::string> old_;
@@ -387,7 +451,9 @@ TEST(HttpFetchRouting, ProxyOnlyWhenGivenNeverFromTheEnvironment) {
             "via proxy");
   std::vector<RecordedRequest> requests = proxy.requests();
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].requestLine, "POST http://service.example/TrainQuery/a.do?x=1 HTTP/1.1");
+  EXPECT_EQ(requests[0].requestLine,
+            kWinInet ? "POST http://service.example:80/TrainQuery/a.do?x=1 HTTP/1.1"
+                     : "POST http://service.example/TrainQuery/a.do?x=1 HTTP/1.1");
   EXPECT_EQ(requests[0].Header("Host"), "service.example");
   EXPECT_EQ(requests[0].Header("Proxy-Connection"), "");
   EXPECT_EQ(requests[0].body, "k=v");
@@ -425,6 +491,9 @@ namespace {
 // A server that keeps every connection open for more requests (no "Connection: close").
 // The client reuses its libcurl handle from request to request on a thread; still no
 // connection and no credentials may outlive the request (or redirect hop) that made them.
+// WinINet keeps idle connections in a pool of the process that no request can opt out of,
+// so on Windows later requests may come over an earlier connection; the credentials must
+// still go with their own request only.
 TEST(HttpFetchConnections, NothingCarriesOverToTheNextRequest) {
   std::mutex mutex;
   std::vector<std::pair<int, RecordedRequest>> seen;  // connection number, request
@@ -483,11 +552,14 @@ TEST(HttpFetchConnections, NothingCarriesOverToTheNextRequest) {
   std::lock_guard<std::mutex> lock(mutex);
   ASSERT_GE(withCredentials, 1u);
   ASSERT_GE(seen.size(), withCredentials + 4);
-  EXPECT_EQ(seen.size(), static_cast<std::size_t>(connectionCount));
+  if (!kWinInet) EXPECT_EQ(seen.size(), static_cast<std::size_t>(connectionCount));
   for (std::size_t i = 0; i < seen.size(); ++i) {
     SCOPED_TRACE(seen[i].second.requestLine);
-    EXPECT_EQ(seen[i].first, static_cast<int>(i));  // each request on a connection of its own
-    if (i >= withCredentials) EXPECT_EQ(seen[i].second.Header("Authorization"), "");
+    // Each request on a connection of its own.
+    if (!kWinInet) EXPECT_EQ(seen[i].first, static_cast<int>(i));
+    if (i >= withCredentials) {
+      EXPECT_EQ(seen[i].second.Header("Authorization"), "");
+    }
   }
   EXPECT_EQ(seen[withCredentials - 1].second.Header("Authorization"), "Basic dXNlcjpwdw==");
 }

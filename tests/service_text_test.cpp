@@ -1,11 +1,10 @@
 // Marker extraction and form-value encoding of the service's texts, with the two
 // conversions behind the encoding. The encoding is checked against a reference built
-// here from iconv's CP936 converter, over every double-byte GBK code and over random
-// texts.
+// here from the platform's own GBK converter (tests/support/gbk_reference.h), over every
+// double-byte GBK code and over random texts.
 #include "net/service_text.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cstdio>
 #include <optional>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "net/reply_text.h"
+#include "support/gbk_reference.h"
 
 namespace {
 
@@ -112,6 +112,13 @@ std::string Escapes(const std::string& bytes) {
 }
 
 TEST(UrlEncodeUtf8, EncodesFormValues) {
+  // A user-defined GBK code: "?" on Linux, a private-use character on Windows (see
+  // codepage_test.cpp, CodesWithoutACharacterDifferBetweenTheBuilds).
+#ifdef _WIN32
+  const Text userDefinedCode = "%EE%80%80";  // U+E000
+#else
+  const Text userDefinedCode = "%3F";
+#endif
   struct Case {
     Text text, expected;
   } cases[] = {
@@ -126,12 +133,12 @@ TEST(UrlEncodeUtf8, EncodesFormValues) {
       {"\n\r", "%0A%0D"},
       {"\x01\x7F\x1F", "\x01\x7F\x1F"},
       {"%", "%25"},
-      {"\x80", "%E2%82%AC"},      // the euro sign, a single-byte character
-      {"a\xB1", "a%3F"},          // a lead byte at the end, converted on its own
-      {"\x81 x", "%3F%20x"},      // a lead byte and a byte that cannot follow it
-      {"\xA1\xA1", "%E3%80%80"},  // the full-width space
-      {"\xAA\xA1", "%3F"},        // a code without a mapping
-      {Text("a\0b", 3), "a"},     // a text ends at its first zero byte
+      {"\x80", "%E2%82%AC"},          // the euro sign, a single-byte character
+      {"a\xB1", "a%3F"},              // a lead byte at the end, converted on its own
+      {"\x81 x", "%3F%20x"},          // a lead byte and a byte that cannot follow it
+      {"\xA1\xA1", "%E3%80%80"},      // the full-width space
+      {"\xAA\xA1", userDefinedCode},  // a code without a character
+      {Text("a\0b", 3), "a"},         // a text ends at its first zero byte
   };
   for (const Case& c : cases) EXPECT_EQ(UrlEncodeUtf8(c.text), c.expected) << c.text;
 }
@@ -166,32 +173,13 @@ TEST(LocalConversions, WideAndUtf8WithTheirTerminator) {
   }
 }
 
-// iconv's UTF-8 for a GBK code of one or two bytes, or nullopt when it has none.
-std::optional<std::string> IconvToUtf8(iconv_t cd, const std::string& gbk) {
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  char* in = const_cast<char*>(gbk.data());
-  std::size_t inLeft = gbk.size();
-  char out[16];
-  char* outPtr = out;
-  std::size_t outLeft = sizeof out;
-  if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft)
-    return nullopt;
-  return std::string(out, outPtr);
-}
-
 class GbkReference : public testing::Test {
  protected:
-  void SetUp() override {
-    toUtf8_ = iconv_open("UTF-8", "CP936");
-    ASSERT_NE(toUtf8_, reinterpret_cast<iconv_t>(-1));
-  }
-  void TearDown() override { iconv_close(toUtf8_); }
-
   // The UTF-8 of one character as the program's text sees it: a byte of 0x80 or
   // above and the byte after it (or alone at the end). A pair that is not a GBK
   // code is a bad lead byte ("?") followed by the second byte read on its own.
   std::string CharacterUtf8(const std::string& character) {
-    if (auto utf8 = IconvToUtf8(toUtf8_, character)) return *utf8;
+    if (auto utf8 = ReferenceGbkToUtf8(character)) return *utf8;
     if (character.size() == 2) {
       unsigned char trail = static_cast<unsigned char>(character[1]);
       bool validTrail = trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
@@ -222,8 +210,6 @@ class GbkReference : public testing::Test {
     }
     return out;
   }
-
-  iconv_t toUtf8_{};
 };
 
 TEST_F(GbkReference, EveryDoubleByteCharacterRoundTripsAndEncodesAsItsUtf8) {
@@ -232,7 +218,7 @@ TEST_F(GbkReference, EveryDoubleByteCharacterRoundTripsAndEncodesAsItsUtf8) {
     for (int trail = 0x40; trail <= 0xFE; ++trail) {
       if (trail == 0x7F) continue;
       const Text gbk = {static_cast<char>(lead), static_cast<char>(trail)};
-      const std::optional<std::string> utf8 = IconvToUtf8(toUtf8_, gbk);
+      const std::optional<std::string> utf8 = ReferenceGbkToUtf8(gbk);
       if (!utf8) {
         ++unmapped;
         EXPECT_EQ(UrlEncodeUtf8(gbk), "%3F") << std::hex << lead << ' ' << trail;

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, and only
 # those that are missing. Uses sudo when not run as root.
+#   tools/install-deps.sh           the Linux build, its tests, benchmarks and fuzzers
+#   tools/install-deps.sh windows   the Windows cross-build and Wine to test it
+# A package manager held by another process is waited for (at most 10 minutes).
 set -euo pipefail
 
 packages=(
@@ -11,6 +14,15 @@ packages=(
   clang clang-format libclang-rt-14-dev llvm-14
   fonts-arphic-uming xvfb xauth
 )
+if [[ "${1:-}" == "windows" ]]; then
+  # mingw-w64 with the POSIX thread model (std::thread, std::mutex), GoogleTest's
+  # sources to build for Windows, and Wine with a virtual X server for it.
+  packages=(
+    cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    googletest
+    wine64 wine xvfb xauth zip
+  )
+fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -23,5 +35,6 @@ echo "Installing: ${missing[*]}"
 as_root=()
 [[ $(id -u) -eq 0 ]] || as_root=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -q
-"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+apt_options=(-q -o DPkg::Lock::Timeout=600)
+"${as_root[@]}" apt-get "${apt_options[@]}" update
+"${as_root[@]}" apt-get "${apt_options[@]}" install -y --no-install-recommends "${missing[@]}"

@@ -1,15 +1,79 @@
 #include "support/recording_server.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+
+namespace {
+
+// The few socket calls that differ under Winsock. A socket handle is kept in an int: a
+// Windows socket handle is an index that fits. Winsock is started once per process.
+#ifdef _WIN32
+using socklen_t = int;
+using pollfd = WSAPOLLFD;
+constexpr int MSG_NOSIGNAL = 0;
+constexpr int SHUT_WR = SD_SEND;
+constexpr int SHUT_RDWR = SD_BOTH;
+const bool kWinsockStarted = [] {
+  WSADATA data;
+  return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+}();
+int PollSockets(pollfd* fds, unsigned count, int timeoutMs) {
+  return WSAPoll(fds, count, timeoutMs);
+}
+int CloseSocket(int socket) {
+  return closesocket(static_cast<SOCKET>(socket));
+}
+int AcceptSocket(int listener) {
+  return static_cast<int>(::accept(static_cast<SOCKET>(listener), nullptr, nullptr));
+}
+int NewSocket() {
+  return static_cast<int>(::socket(AF_INET, SOCK_STREAM, 0));
+}
+// True when the last socket call was interrupted and is worth repeating.
+bool Interrupted() {
+  return WSAGetLastError() == WSAEINTR;
+}
+#else
+int PollSockets(pollfd* fds, unsigned count, int timeoutMs) {
+  return ::poll(fds, count, timeoutMs);
+}
+int CloseSocket(int socket) {
+  return ::close(socket);
+}
+int AcceptSocket(int listener) {
+  return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+}
+int NewSocket() {
+  return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+}
+bool Interrupted() {
+  return errno == EINTR;
+}
+#endif
+
+pollfd Readable(int socket) {
+  pollfd p{};
+  p.fd = socket;
+  p.events = POLLIN;
+  return p;
+}
+
+}  // namespace
 
 namespace {
 
@@ -73,8 +137,8 @@ std::string RecordedRequest::Header(std::string_view name) const {
 
 bool WriteAll(int socket, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
+    auto n = ::send(socket, bytes.data(), static_cast<int>(bytes.size()), MSG_NOSIGNAL);
+    if (n < 0 && Interrupted()) continue;
     if (n <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -87,12 +151,12 @@ bool ReadHttpRequest(int socket, RecordedRequest& request, int timeoutMs) {
   std::size_t wanted = std::string::npos;  // total bytes once the head is known
   char buffer[16384];
   while (wanted == std::string::npos || raw.size() < wanted) {
-    pollfd p{socket, POLLIN, 0};
-    int ready = ::poll(&p, 1, timeoutMs);
-    if (ready < 0 && errno == EINTR) continue;
+    pollfd p = Readable(socket);
+    int ready = PollSockets(&p, 1, timeoutMs);
+    if (ready < 0 && Interrupted()) continue;
     if (ready <= 0) break;
-    ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
-    if (n < 0 && errno == EINTR) continue;
+    auto n = ::recv(socket, buffer, sizeof buffer, 0);
+    if (n < 0 && Interrupted()) continue;
     if (n <= 0) break;
     raw.append(buffer, static_cast<std::size_t>(n));
     if (headEnd == std::string::npos) {
@@ -130,21 +194,23 @@ namespace {
 // A listening socket on `address`, port chosen by the system; returns the socket and
 // stores the port.
 int Listen(const std::string& address, int& port) {
-  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int listener = NewSocket();
   if (listener < 0) throw std::runtime_error("socket");
+#ifndef _WIN32  // on Windows the option would let another socket take the port
   int yes = 1;
   ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+#endif
   sockaddr_in bound{};
   bound.sin_family = AF_INET;
   if (::inet_pton(AF_INET, address.c_str(), &bound.sin_addr) != 1 ||
       (ntohl(bound.sin_addr.s_addr) >> 24) != 127) {
-    ::close(listener);
+    CloseSocket(listener);
     throw std::runtime_error("not a loopback address");
   }
   bound.sin_port = 0;
   if (::bind(listener, reinterpret_cast<sockaddr*>(&bound), sizeof bound) != 0 ||
       ::listen(listener, 64) != 0) {
-    ::close(listener);
+    CloseSocket(listener);
     throw std::runtime_error("bind");
   }
   socklen_t length = sizeof bound;
@@ -168,7 +234,7 @@ RecordingServer::~RecordingServer() {
   stopping_ = true;
   ::shutdown(listener_, SHUT_RDWR);
   if (thread_.joinable()) thread_.join();
-  ::close(listener_);
+  CloseSocket(listener_);
 }
 
 int RecordingServer::port() const {
@@ -198,17 +264,17 @@ std::string RecordingServer::Response(int status, const std::string& body,
 
 void RecordingServer::Serve() {
   while (!stopping_) {
-    pollfd p{listener_, POLLIN, 0};
-    int ready = ::poll(&p, 1, 100);
+    pollfd p = Readable(listener_);
+    int ready = PollSockets(&p, 1, 100);
     if (stopping_) break;
     if (ready <= 0) continue;
-    int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    int client = AcceptSocket(listener_);
     if (client < 0) continue;
     // Each connection on its own thread, so that a client holding one connection open
     // (a nested request, a slow reader) never delays another.
     connections_.emplace_back([this, client] {
       Handle(client);
-      ::close(client);
+      CloseSocket(client);
     });
   }
   for (std::thread& connection : connections_) connection.join();
@@ -227,9 +293,9 @@ void RecordingServer::Handle(int client) {
   ::shutdown(client, SHUT_WR);
   char drain[4096];
   for (int slice = 0; slice < 40 && !stopping_; ++slice) {
-    pollfd p{client, POLLIN, 0};
-    int ready = ::poll(&p, 1, 50);
-    if (ready < 0 && errno != EINTR) break;
+    pollfd p = Readable(client);
+    int ready = PollSockets(&p, 1, 50);
+    if (ready < 0 && !Interrupted()) break;
     if (ready > 0 && ::recv(client, drain, sizeof drain, 0) <= 0) break;
   }
 }
@@ -238,14 +304,14 @@ ScriptedServer::ScriptedServer(Script script) : script_(std::move(script)) {
   listener_ = Listen("127.0.0.1", port_);
   thread_ = std::thread([this] {
     while (!stopping_) {
-      pollfd p{listener_, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0 || stopping_) continue;
-      int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      pollfd p = Readable(listener_);
+      if (PollSockets(&p, 1, 50) <= 0 || stopping_) continue;
+      int client = AcceptSocket(listener_);
       if (client < 0) continue;
       ++connections_;
       workers_.emplace_back([this, client] {
         script_(client, *this);
-        ::close(client);
+        CloseSocket(client);
       });
     }
     for (std::thread& worker : workers_) worker.join();
@@ -255,12 +321,31 @@ ScriptedServer::ScriptedServer(Script script) : script_(std::move(script)) {
 ScriptedServer::~ScriptedServer() {
   stopping_ = true;
   if (thread_.joinable()) thread_.join();
-  ::close(listener_);
+  CloseSocket(listener_);
 }
 
 int UnusedLoopbackPort() {
   int port = 0;
   int listener = Listen("127.0.0.1", port);
-  ::close(listener);
+  CloseSocket(listener);
   return port;
+}
+
+int UnsentBytes(int socket) {
+#ifdef _WIN32
+  (void)socket;
+  return 0;  // Winsock does not tell
+#else
+  int unsent = 0;
+  return ::ioctl(socket, SIOCOUTQ, &unsent) == 0 ? unsent : 0;
+#endif
+}
+
+void ResetOnClose(int socket) {
+  linger abort{1, 0};
+  ::setsockopt(socket, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abort), sizeof abort);
+}
+
+void ShutdownBoth(int socket) {
+  ::shutdown(socket, SHUT_RDWR);
 }

@@ -90,5 +90,13 @@ class ScriptedServer {
   std::thread thread_;
 };
 
+// The bytes written to `socket` that the peer has not yet acknowledged (0 where the
+// system does not tell).
+int UnsentBytes(int socket);
+// Makes the close of `socket` a reset (RST) rather than an orderly end.
+void ResetOnClose(int socket);
+// Ends both directions of `socket` at once.
+void ShutdownBoth(int socket);
+
 // A loopback port on which nothing listens (bound, read back, closed again).
 int UnusedLoopbackPort();

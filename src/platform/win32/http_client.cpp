@@ -1,0 +1,741 @@
+// The HTTP client over WinINet, loaded from wininet.dll by name at run time, with
+// WinINet's own process-wide cookie store.
+//
+// WinINet is asked to do as little on its own as it allows, so that the exchange is the
+// same as on the other builds: redirects are taken here one hop at a time (over http only,
+// at most 10, each on a connection and a request of its own), and cookies are kept here
+// too, through the store's InternetGetCookieEx and InternetSetCookieEx: each Set-Cookie
+// line of every reply passes the same host and Domain rules as a cookie given to
+// HttpSetCookie before it goes into the store, and the store's cookies for a request go
+// out as its Cookie line. The deadline bounds every blocking call (connect, send and
+// receive time-outs set to the time left before each one) and is checked between the
+// reads of the body, as the cancellation is.
+#include "platform/http_client.h"
+
+#include <windows.h>
+#include <wininet.h>
+// The contract's own names, which the header defines as macros for its A and W forms.
+#undef HttpOpenRequest
+#undef HttpSendRequest
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <string_view>
+
+namespace {
+
+constexpr int kMaxRedirects = 10;
+constexpr std::size_t kRawHeaderLimit = 64 * 1024;
+constexpr DWORD kReadChunk = 64 * 1024;
+
+// ---- WinINet, loaded once and kept for the life of the process: workers that were
+// abandoned may still use it while the process ends.
+
+struct WinInet {
+  decltype(&::InternetOpenA) InternetOpenA = nullptr;
+  decltype(&::InternetConnectA) InternetConnectA = nullptr;
+  decltype(&::HttpOpenRequestA) HttpOpenRequestA = nullptr;
+  decltype(&::HttpSendRequestA) HttpSendRequestA = nullptr;
+  decltype(&::InternetReadFile) InternetReadFile = nullptr;
+  decltype(&::InternetQueryDataAvailable) InternetQueryDataAvailable = nullptr;
+  decltype(&::HttpQueryInfoA) HttpQueryInfoA = nullptr;
+  decltype(&::InternetSetOptionA) InternetSetOptionA = nullptr;
+  decltype(&::InternetSetCookieExA) InternetSetCookieExA = nullptr;
+  decltype(&::InternetGetCookieExA) InternetGetCookieExA = nullptr;
+  decltype(&::InternetCloseHandle) InternetCloseHandle = nullptr;
+};
+
+template <typename Function>
+bool Bind(HMODULE module, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+  return function != nullptr;
+}
+
+// WinINet's entry points, or null when the library or one of them is missing.
+const WinInet* Api() {
+  static const WinInet* api = []() -> const WinInet* {
+    HMODULE module = LoadLibraryA("wininet.dll");
+    if (!module) return nullptr;
+    auto* functions = new WinInet();
+    bool complete =
+        Bind(module, "InternetOpenA", functions->InternetOpenA) &&
+        Bind(module, "InternetConnectA", functions->InternetConnectA) &&
+        Bind(module, "HttpOpenRequestA", functions->HttpOpenRequestA) &&
+        Bind(module, "HttpSendRequestA", functions->HttpSendRequestA) &&
+        Bind(module, "InternetReadFile", functions->InternetReadFile) &&
+        Bind(module, "InternetQueryDataAvailable", functions->InternetQueryDataAvailable) &&
+        Bind(module, "HttpQueryInfoA", functions->HttpQueryInfoA) &&
+        Bind(module, "InternetSetOptionA", functions->InternetSetOptionA) &&
+        Bind(module, "InternetSetCookieExA", functions->InternetSetCookieExA) &&
+        Bind(module, "InternetGetCookieExA", functions->InternetGetCookieExA) &&
+        Bind(module, "InternetCloseHandle", functions->InternetCloseHandle);
+    if (!complete) {
+      delete functions;
+      return nullptr;
+    }
+    return functions;
+  }();
+  return api;
+}
+
+// ---- Small text helpers (ASCII only).
+
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string LowerText(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = Lower(c);
+  return out;
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (Lower(s[i]) != Lower(prefix[i])) return false;
+  return true;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool HasLineBreakOrZero(std::string_view s) {
+  return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+bool IsIpAddress(std::string_view host) {
+  if (host.find(':') != std::string_view::npos) return true;  // IPv6
+  return !host.empty() && std::all_of(host.begin(), host.end(),
+                                      [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
+}
+
+// A host name as it may stand in a URL: letters, digits, '-', '.', '_', or an IPv6
+// address in brackets.
+bool IsHostName(std::string_view host) {
+  if (host.empty()) return false;
+  if (host.front() == '[')
+    return host.size() > 2 && host.back() == ']' &&
+           std::all_of(host.begin() + 1, host.end() - 1, [](char c) {
+             return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.';
+           });
+  return std::all_of(host.begin(), host.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_';
+  });
+}
+
+}  // namespace
+
+// ---- The handles.
+
+struct HttpSession {
+  std::string agent;
+  std::string proxy;
+  const std::atomic<bool>* cancel = nullptr;
+  std::chrono::steady_clock::time_point deadline;
+  HINTERNET internet = nullptr;  // null when WinINet could not be had
+};
+
+struct HttpConnection {
+  HttpSession* session = nullptr;
+  std::string host;
+  std::uint16_t port = 80;
+  std::string userName;
+  std::string password;
+};
+
+struct HttpRequest {
+  HttpConnection* connection = nullptr;
+  std::string verb;
+  std::string path;
+  std::vector<std::uint8_t> body;  // the response body
+  std::string headerBlock;         // of the final response
+  bool headerBlockTooLarge = false;
+  bool answered = false;
+  bool tooLarge = false;
+};
+
+namespace {
+
+// One hop of an exchange: where it goes and what it sends.
+struct Hop {
+  std::string host;
+  std::uint16_t port = 80;
+  std::string target;  // path and query, as they go on the request line
+  std::string verb;    // empty for GET
+  bool withBody = false;
+  bool withCredentials = false;
+  bool keepBodyHeaders = true;  // Content-Type and Content-Length lines of the caller
+};
+
+enum class HopEnd { kAnswered, kFailed, kTooLarge, kCut };
+
+bool Stopped(const HttpSession* session) {
+  return (session->cancel && session->cancel->load()) ||
+         std::chrono::steady_clock::now() >= session->deadline;
+}
+
+// Sets the connect, send and receive time-outs of `handle` to the time left.
+bool LimitToDeadline(const WinInet& api, HINTERNET handle, const HttpSession* session) {
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(session->deadline -
+                                                           std::chrono::steady_clock::now());
+  if (left.count() <= 0) return false;
+  DWORD milliseconds = static_cast<DWORD>(std::min<long long>(left.count(), 1LL << 30));
+  for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT,
+                       INTERNET_OPTION_RECEIVE_TIMEOUT})
+    api.InternetSetOptionA(handle, option, &milliseconds, sizeof milliseconds);
+  return true;
+}
+
+// The raw header block of the response on `request`; empty when it is missing, and
+// `*tooLarge` set when it passes kRawHeaderLimit.
+std::string QueryRawHeaders(const WinInet& api, HINTERNET request, bool* tooLarge) {
+  *tooLarge = false;
+  DWORD size = 0;
+  api.HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &size, nullptr);
+  if (size == 0) return "";
+  if (size > kRawHeaderLimit + 1) {
+    *tooLarge = true;
+    return "";
+  }
+  std::string block(size, '\0');
+  if (!api.HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, block.data(), &size, nullptr))
+    return "";
+  block.resize(size);
+  return block;
+}
+
+DWORD StatusOf(const WinInet& api, HINTERNET request) {
+  DWORD status = 0, size = sizeof status;
+  if (!api.HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+                          nullptr))
+    return 0;
+  return status;
+}
+
+// A header block that the other builds refuse as broken: a status line that is not
+// "HTTP/d.d ddd", a zero byte inside, or a first header line that continues the status
+// line.
+bool IsBrokenBlock(const std::string& block) {
+  auto digit = [&block](std::size_t i) {
+    return i < block.size() && block[i] >= '0' && block[i] <= '9';
+  };
+  if (!block.starts_with("HTTP/") || !digit(5) || block[6] != '.' || !digit(7) || block[8] != ' ' ||
+      !digit(9) || !digit(10) || !digit(11))
+    return true;
+  if (block.find('\0') != std::string::npos) return true;
+  std::size_t firstLine = block.find("\r\n");
+  return firstLine != std::string::npos && firstLine + 2 < block.size() &&
+         (block[firstLine + 2] == ' ' || block[firstLine + 2] == '\t');
+}
+
+// The caller's header lines as they go out: zero bytes and empty lines dropped, and the
+// caller's Content-Type and Content-Length lines too when the body was dropped.
+std::string OutgoingHeaders(const std::string& headerText, const Hop& hop) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < headerText.size()) {
+    std::size_t end = headerText.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = headerText.size();
+    std::string_view line(headerText.data() + start, end - start);
+    start = end + 1;
+    if (line.empty() || line.find('\0') != std::string_view::npos) continue;
+    bool bodyLine =
+        StartsWithNoCase(line, "Content-Type:") || StartsWithNoCase(line, "Content-Length:");
+    if (bodyLine && !hop.keepBodyHeaders) continue;
+    out.append(line);
+    out.append("\r\n");
+  }
+  return out;
+}
+
+std::string DefaultCookiePath(const std::string& target) {
+  std::string path = target.substr(0, target.find('?'));
+  std::size_t slash = path.rfind('/');
+  if (path.empty() || path[0] != '/' || slash == 0 || slash == std::string::npos) return "/";
+  return path.substr(0, slash);
+}
+
+bool StoreCookie(const std::string& host, const std::string& defaultPath, std::string_view name,
+                 std::string_view data);
+
+// Every Set-Cookie line of a reply's header block into the store.
+void StoreReplyCookies(const std::string& block, const Hop& hop) {
+  const std::string defaultPath = DefaultCookiePath(hop.target);
+  std::size_t start = 0;
+  while (start < block.size()) {
+    std::size_t end = block.find("\r\n", start);
+    if (end == std::string::npos) end = block.size();
+    std::string_view line(block.data() + start, end - start);
+    start = end + 2;
+    if (!StartsWithNoCase(line, "Set-Cookie:")) continue;
+    line.remove_prefix(std::strlen("Set-Cookie:"));
+    std::size_t equals = line.find('=');
+    std::size_t semicolon = line.find(';');
+    if (equals == std::string_view::npos || equals > semicolon) continue;  // no name
+    StoreCookie(hop.host, defaultPath, Trim(line.substr(0, equals)), line.substr(equals + 1));
+  }
+}
+
+// The store's cookies for a hop, as a Cookie line; empty when there are none.
+std::string CookieLine(const WinInet& api, const Hop& hop) {
+  const std::string url = "http://" + hop.host + hop.target.substr(0, hop.target.find('?'));
+  DWORD size = 0;
+  if (!api.InternetGetCookieExA(url.c_str(), nullptr, nullptr, &size, INTERNET_COOKIE_HTTPONLY,
+                                nullptr) ||
+      size == 0)
+    return "";
+  std::string cookies(size, '\0');
+  if (!api.InternetGetCookieExA(url.c_str(), nullptr, cookies.data(), &size,
+                                INTERNET_COOKIE_HTTPONLY, nullptr))
+    return "";
+  cookies.resize(std::strlen(cookies.c_str()));
+  if (cookies.empty() || HasLineBreakOrZero(cookies)) return "";
+  return "Cookie: " + cookies + "\r\n";
+}
+
+std::string Base64(std::string_view bytes) {
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
+    out += kDigits[(group >> 18) & 63];
+    out += kDigits[(group >> 12) & 63];
+    out += i + 1 < bytes.size() ? kDigits[(group >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kDigits[group & 63] : '=';
+  }
+  return out;
+}
+
+// True when a 401 reply's block offers Basic authentication.
+bool OffersBasic(const std::string& block) {
+  std::size_t start = 0;
+  while (start < block.size()) {
+    std::size_t end = block.find("\r\n", start);
+    if (end == std::string::npos) end = block.size();
+    std::string_view line(block.data() + start, end - start);
+    start = end + 2;
+    if (!StartsWithNoCase(line, "WWW-Authenticate:")) continue;
+    if (LowerText(line).find("basic") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Performs one hop on a connection and a request of its own. `location` receives the
+// Location of a redirect (3xx with such a line), empty otherwise.
+HopEnd PerformHop(const WinInet& api, HttpRequest* request, const Hop& hop,
+                  const std::string& headerText, const std::string* body, DWORD* status,
+                  std::string* location, bool authorize) {
+  HttpConnection* connection = request->connection;
+  HttpSession* session = connection->session;
+  *status = 0;
+  location->clear();
+  request->body.clear();
+  request->headerBlock.clear();
+  request->headerBlockTooLarge = false;
+  if (!session->internet) return HopEnd::kFailed;
+  if (Stopped(session)) return HopEnd::kCut;
+
+  // Credentials go out only in this hop's own Authorization line: WinINet's own
+  // authentication keeps them in a process-wide cache and sends them again on later
+  // requests to the host, so it is switched off (INTERNET_FLAG_NO_AUTH).
+  HINTERNET connect = api.InternetConnectA(session->internet, hop.host.c_str(),
+                                           hop.port == 80 ? INTERNET_INVALID_PORT_NUMBER : hop.port,
+                                           nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+  if (!connect) return HopEnd::kFailed;
+  const std::string verb = hop.verb.empty() ? (hop.withBody ? "POST" : "GET") : hop.verb;
+  const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
+                      INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_COOKIES |
+                      INTERNET_FLAG_NO_AUTH | INTERNET_FLAG_NO_UI;
+  HINTERNET http = api.HttpOpenRequestA(connect, verb.c_str(), hop.target.c_str(), "HTTP/1.1",
+                                        nullptr, nullptr, flags, 0);
+  if (!http) {
+    api.InternetCloseHandle(connect);
+    return HopEnd::kFailed;
+  }
+
+  HopEnd end = HopEnd::kAnswered;
+  std::string headers = OutgoingHeaders(headerText, hop) + CookieLine(api, hop);
+  if (authorize)
+    headers += "Authorization: Basic " + Base64(connection->userName + ":" + connection->password) +
+               "\r\n";
+  void* data = nullptr;
+  DWORD dataLength = 0;
+  if (hop.withBody && body && !body->empty()) {
+    data = const_cast<char*>(body->data());
+    dataLength = static_cast<DWORD>(body->size());
+  }
+  if (!LimitToDeadline(api, http, session)) {
+    end = HopEnd::kCut;
+  } else if (!api.HttpSendRequestA(http, headers.empty() ? nullptr : headers.c_str(),
+                                   static_cast<DWORD>(headers.size()), data, dataLength)) {
+    end = Stopped(session) || GetLastError() == ERROR_INTERNET_TIMEOUT ? HopEnd::kCut
+                                                                       : HopEnd::kFailed;
+  } else {
+    bool tooLarge = false;
+    std::string block = QueryRawHeaders(api, http, &tooLarge);
+    if (!tooLarge && (block.empty() || IsBrokenBlock(block))) {
+      end = HopEnd::kFailed;
+    } else {
+      *status = StatusOf(api, http);
+      request->answered = true;
+      request->headerBlock = std::move(block);
+      request->headerBlockTooLarge = tooLarge;
+      if (!tooLarge) StoreReplyCookies(request->headerBlock, hop);
+      if (*status >= 300 && *status < 400) {
+        DWORD size = 0;
+        api.HttpQueryInfoA(http, HTTP_QUERY_LOCATION, nullptr, &size, nullptr);
+        if (size > 0 && size < kRawHeaderLimit) {
+          std::string value(size, '\0');
+          if (api.HttpQueryInfoA(http, HTTP_QUERY_LOCATION, value.data(), &size, nullptr)) {
+            value.resize(size);
+            *location = value;
+          }
+        }
+      }
+      // The body, in pieces, until its end, a failed read, the cap or the deadline.
+      std::vector<std::uint8_t>& bytes = request->body;
+      for (;;) {
+        if (Stopped(session) || !LimitToDeadline(api, http, session)) {
+          end = HopEnd::kCut;
+          break;
+        }
+        // A read waits until its buffer is full; so only what has arrived is asked for,
+        // and the wait for more is the one that the receive time-out bounds.
+        DWORD available = 0;
+        BOOL ok = api.InternetQueryDataAvailable(http, &available, 0, 0);
+        DWORD read = 0;
+        if (ok && available > 0) {
+          const std::size_t before = bytes.size();
+          const DWORD wanted = std::min(available, kReadChunk);
+          bytes.resize(before + wanted);
+          ok = api.InternetReadFile(http, bytes.data() + before, wanted, &read);
+          bytes.resize(before + read);
+        }
+        if (ok && read == 0) break;  // the end of the body
+        if (!ok) {
+          if (GetLastError() == ERROR_INTERNET_TIMEOUT || Stopped(session)) end = HopEnd::kCut;
+          break;  // cut short: the bytes so far stand
+        }
+        if (bytes.size() > kHttpBodyLimit) {
+          end = HopEnd::kTooLarge;
+          break;
+        }
+      }
+    }
+  }
+  api.InternetCloseHandle(http);
+  api.InternetCloseHandle(connect);
+  return end;
+}
+
+// Splits "http://host[:port]/target" (the scheme compared without case); false for any
+// other scheme or a URL without a host.
+bool SplitHttpUrl(std::string_view url, std::string* host, std::uint16_t* port,
+                  std::string* target) {
+  if (!StartsWithNoCase(url, "http://")) return false;
+  url.remove_prefix(7);
+  std::size_t end = url.find_first_of("/?#");
+  std::string_view authority = url.substr(0, end);
+  std::string_view rest = end == std::string_view::npos ? std::string_view() : url.substr(end);
+  if (std::size_t at = authority.rfind('@'); at != std::string_view::npos)
+    authority.remove_prefix(at + 1);
+  std::size_t colon = authority.rfind(':');
+  if (colon != std::string_view::npos && authority.find(']', colon) == std::string_view::npos) {
+    std::string digits(authority.substr(colon + 1));
+    authority = authority.substr(0, colon);
+    *port =
+        digits.empty() ? 80 : static_cast<std::uint16_t>(std::strtoul(digits.c_str(), nullptr, 10));
+  } else {
+    *port = 80;
+  }
+  if (authority.empty() || !IsHostName(authority)) return false;
+  *host = LowerText(authority);
+  std::string path(rest.substr(0, rest.find('#')));
+  if (path.empty() || path[0] == '?') path = "/" + path;
+  *target = path;
+  return true;
+}
+
+// Removes the dot segments of a path (without its query).
+std::string WithoutDotSegments(const std::string& path) {
+  std::vector<std::string> segments;
+  std::size_t start = 1;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string segment = path.substr(start, end - start);
+    bool last = end == path.size();
+    if (segment == "..") {
+      if (!segments.empty()) segments.pop_back();
+      if (last) segments.push_back("");
+    } else if (segment == ".") {
+      if (last) segments.push_back("");
+    } else {
+      segments.push_back(segment);
+    }
+    start = end + 1;
+  }
+  std::string out;
+  for (const std::string& segment : segments) out += "/" + segment;
+  return out.empty() ? "/" : out;
+}
+
+// The next hop after a redirect to `location`, as a browser's HTTP stack takes it: http
+// only; 301, 302 and 303 turn a POST into a GET without body, 307 and 308 keep both.
+bool NextHop(std::string location, DWORD status, Hop& hop) {
+  location = std::string(Trim(location));
+  if (location.empty() || HasLineBreakOrZero(location)) return false;
+  std::string absolute;
+  std::size_t colon = location.find(':');
+  std::size_t firstSlash = location.find('/');
+  if (colon != std::string::npos && colon > 0 &&
+      (firstSlash == std::string::npos || colon < firstSlash)) {
+    absolute = location;  // names its scheme
+  } else {
+    std::string origin = "http://" + hop.host;
+    if (hop.port != 80) origin += ":" + std::to_string(hop.port);
+    if (location.starts_with("//")) {
+      absolute = "http:" + location;
+    } else if (location[0] == '/') {
+      absolute = origin + location;
+    } else if (location[0] == '?') {
+      absolute = origin + hop.target.substr(0, hop.target.find('?')) + location;
+    } else {
+      std::string base = hop.target.substr(0, hop.target.find('?'));
+      absolute = origin + base.substr(0, base.rfind('/') + 1) + location;
+    }
+  }
+  std::string host, target;
+  std::uint16_t port = 80;
+  if (!SplitHttpUrl(absolute, &host, &port, &target)) return false;
+  std::size_t query = target.find('?');
+  target = WithoutDotSegments(target.substr(0, query)) +
+           (query == std::string::npos ? "" : target.substr(query));
+  if (host != hop.host || port != hop.port) hop.withCredentials = false;
+  hop.host = host;
+  hop.port = port;
+  hop.target = target;
+  if (status == 303 || ((status == 301 || status == 302) && hop.withBody)) {
+    hop.verb = "";
+    hop.withBody = false;
+    hop.keepBodyHeaders = false;
+  }
+  return true;
+}
+
+// ---- Cookies.
+
+bool IsTokenByte(unsigned char c) {
+  return c > 0x20 && c < 0x7F && !std::strchr("()<>@,;:\\\"/[]?={}", c);
+}
+
+bool IsValueByte(unsigned char c) {
+  return c >= 0x20 && c != 0x7F && c != ';';
+}
+
+// An expiry for the store: Max-Age turned into an Expires date, since the store reads only
+// the latter; 0 or less means the cookie is gone at once.
+std::string HttpDate(long long seconds) {
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::time_t at = static_cast<std::time_t>(seconds);
+  std::tm utc{};
+  if (gmtime_s(&utc, &at) != 0) return "Fri, 31 Dec 9999 23:59:59 GMT";
+  char text[40];
+  std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[utc.tm_wday],
+                utc.tm_mday, kMonths[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min,
+                utc.tm_sec);
+  return text;
+}
+
+// Stores `name` = `data` (the value, then any attributes) as if a reply from
+// "http://<host>" for a page under `defaultPath` had set it. Refused under the same rules
+// on every build: a name that is no plain token, a value with bytes a cookie cannot hold,
+// or a Domain that does not domain-match the host.
+bool StoreCookie(const std::string& host, const std::string& defaultPath, std::string_view name,
+                 std::string_view data) {
+  const WinInet* api = Api();
+  if (!api) return false;
+  const std::string requestHost = LowerText(host);
+  std::string_view cookieName = Trim(name);
+  if (requestHost.empty() || HasLineBreakOrZero(requestHost) || !IsHostName(requestHost) ||
+      cookieName.empty() || cookieName.size() > 4096 ||
+      !std::all_of(cookieName.begin(), cookieName.end(),
+                   [](char c) { return IsTokenByte(static_cast<unsigned char>(c)); }))
+    return false;
+  std::string_view rest(data);
+  std::size_t semicolon = rest.find(';');
+  std::string_view value = Trim(rest.substr(0, semicolon));
+  if (value.size() + cookieName.size() > 4096 ||
+      !std::all_of(value.begin(), value.end(),
+                   [](char c) { return IsValueByte(static_cast<unsigned char>(c)); }))
+    return false;
+
+  std::string domain;  // empty: a cookie of this host only
+  std::string path = defaultPath;
+  std::string expires;
+  bool secure = false, httpOnly = false, maxAgeSeen = false;
+  while (semicolon != std::string_view::npos) {
+    rest.remove_prefix(semicolon + 1);
+    semicolon = rest.find(';');
+    std::string_view attribute = Trim(rest.substr(0, semicolon));
+    std::size_t equals = attribute.find('=');
+    std::string key = LowerText(Trim(attribute.substr(0, equals)));
+    std::string argument(equals == std::string_view::npos ? std::string_view()
+                                                          : Trim(attribute.substr(equals + 1)));
+    if (argument.find('\t') != std::string::npos || HasLineBreakOrZero(argument)) return false;
+    if (key == "domain") {
+      std::string wanted = LowerText(argument);
+      while (!wanted.empty() && wanted.front() == '.') wanted.erase(0, 1);
+      if (wanted.empty()) continue;
+      if (wanted == requestHost) {
+        if (!IsIpAddress(requestHost)) domain = wanted;
+      } else if (!IsIpAddress(requestHost) && wanted.find('.') != std::string::npos &&
+                 requestHost.size() > wanted.size() &&
+                 requestHost.compare(requestHost.size() - wanted.size(), wanted.size(), wanted) ==
+                     0 &&
+                 requestHost[requestHost.size() - wanted.size() - 1] == '.') {
+        domain = wanted;
+      } else {
+        return false;  // a reply may never set a cookie of another host
+      }
+    } else if (key == "path") {
+      if (!argument.empty() && argument[0] == '/') path = argument;
+    } else if (key == "expires" && !maxAgeSeen) {
+      if (!argument.empty() && IsValueByte(static_cast<unsigned char>(argument[0])))
+        expires = argument;
+    } else if (key == "max-age") {
+      char* end = nullptr;
+      long long seconds = std::strtoll(argument.c_str(), &end, 10);
+      if (end != argument.c_str()) {
+        maxAgeSeen = true;
+        long long now = static_cast<long long>(std::time(nullptr));
+        expires = HttpDate(seconds <= 0 ? 1 : now + std::min(seconds, 1LL << 32));
+      }
+    } else if (key == "secure") {
+      secure = true;
+    } else if (key == "httponly") {
+      httpOnly = true;
+    }
+  }
+
+  // The store reads the attributes from the data; they go to it in one plain form.
+  std::string stored(value);
+  if (!domain.empty()) stored += "; domain=" + domain;
+  stored += "; path=" + path;
+  if (!expires.empty()) stored += "; expires=" + expires;
+  if (secure) stored += "; secure";
+  if (httpOnly) stored += "; httponly";
+  const std::string url = "http://" + requestHost + "/";
+  const std::string cookieNameText(cookieName);
+  return api->InternetSetCookieExA(url.c_str(), cookieNameText.c_str(), stored.c_str(),
+                                   INTERNET_COOKIE_HTTPONLY, 0) != 0;
+}
+
+}  // namespace
+
+HttpSession* HttpOpenSession(const std::string& agent, const std::string& proxy,
+                             const std::atomic<bool>* cancel,
+                             std::chrono::steady_clock::time_point deadline) {
+  auto* session = new HttpSession{agent, proxy, cancel, deadline, nullptr};
+  const WinInet* api = Api();
+  if (!api || HasLineBreakOrZero(agent) || HasLineBreakOrZero(proxy)) return session;
+  // A direct connection unless a proxy is given: the system's proxy settings are never used.
+  const std::string proxyList = "http=" + proxy;
+  session->internet = proxy.empty() ? api->InternetOpenA(agent.c_str(), INTERNET_OPEN_TYPE_DIRECT,
+                                                         nullptr, nullptr, 0)
+                                    : api->InternetOpenA(agent.c_str(), INTERNET_OPEN_TYPE_PROXY,
+                                                         proxyList.c_str(), nullptr, 0);
+  return session;
+}
+
+HttpConnection* HttpConnect(HttpSession* session, const std::string& host, std::uint16_t port,
+                            const std::string& userName, const std::string& password) {
+  if (!session || host.empty() || HasLineBreakOrZero(host) || !IsHostName(host)) return nullptr;
+  return new HttpConnection{session, LowerText(host), port == 0 ? std::uint16_t{80} : port,
+                            userName, password};
+}
+
+HttpRequest* HttpOpenRequest(HttpConnection* connection, const std::string& verb,
+                             const std::string& path) {
+  if (!connection || HasLineBreakOrZero(verb) || HasLineBreakOrZero(path) ||
+      verb.find(' ') != std::string::npos)
+    return nullptr;
+  auto* request = new HttpRequest();
+  request->connection = connection;
+  request->verb = verb;
+  request->path = path.empty() ? "/" : path;
+  return request;
+}
+
+HttpSendOutcome HttpSendRequest(HttpRequest* request, const std::string& headerText,
+                                const std::string* body) {
+  const WinInet* api = Api();
+  if (!request || !api) return HttpSendOutcome::kFailed;
+  Hop hop;
+  hop.host = request->connection->host;
+  hop.port = request->connection->port;
+  hop.target = request->path;
+  hop.verb = request->verb;
+  hop.withBody = body != nullptr;
+  hop.withCredentials = true;
+  HopEnd end = HopEnd::kFailed;
+  for (int redirects = 0;; ++redirects) {
+    DWORD status = 0;
+    std::string location;
+    end = PerformHop(*api, request, hop, headerText, body, &status, &location, false);
+    // A challenge that the credentials can answer: the hop once more, answered.
+    if (end == HopEnd::kAnswered && status == HTTP_STATUS_DENIED && hop.withCredentials &&
+        !request->connection->userName.empty() && OffersBasic(request->headerBlock))
+      end = PerformHop(*api, request, hop, headerText, body, &status, &location, true);
+    if (end != HopEnd::kAnswered || location.empty() || redirects == kMaxRedirects) break;
+    if (!NextHop(location, status, hop)) break;
+  }
+  if (end == HopEnd::kTooLarge) {
+    request->body.clear();
+    request->body.shrink_to_fit();
+    return HttpSendOutcome::kTooLarge;
+  }
+  if (end == HopEnd::kCut) {
+    request->body.clear();
+    return HttpSendOutcome::kCut;
+  }
+  // Any other transfer cut short keeps the bytes it delivered.
+  return request->answered ? HttpSendOutcome::kAnswered : HttpSendOutcome::kFailed;
+}
+
+std::vector<std::uint8_t> HttpTakeBody(HttpRequest* request) {
+  if (!request) return {};
+  return std::move(request->body);
+}
+
+std::optional<std::string> HttpRawHeaders(HttpRequest* request) {
+  if (!request || !request->answered || request->headerBlockTooLarge ||
+      request->headerBlock.empty())
+    return std::nullopt;
+  return request->headerBlock;
+}
+
+bool HttpSetCookie(const std::string& host, const std::string& name, const std::string& data) {
+  return StoreCookie(host, "/", name, data);
+}
+
+void HttpClose(HttpRequest* request) {
+  delete request;
+}
+void HttpClose(HttpConnection* connection) {
+  delete connection;
+}
+void HttpClose(HttpSession* session) {
+  if (!session) return;
+  if (session->internet) Api()->InternetCloseHandle(session->internet);
+  delete session;
+}

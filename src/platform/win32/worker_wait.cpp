@@ -1,0 +1,139 @@
+// Worker threads over CreateThread, and the wait for one over MsgWaitForMultipleObjects.
+//
+// Each work runs on a thread of its own; the wait sleeps on that thread's handle and on
+// the calling thread's message queue at once, and dispatches every message that arrives,
+// so that timers, input and painting go on and handlers run nested inside the wait. The
+// handle is signalled only once the thread has ended, after the work's own data has gone
+// and the count of unfinished works has dropped.
+#include "platform/worker_wait.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
+struct WorkerThreadState {
+  HANDLE thread = nullptr;  // closed when the last holder lets go
+  ~WorkerThreadState() {
+    if (thread) CloseHandle(thread);
+  }
+};
+
+namespace {
+
+// Count of unfinished works. Kept for the life of the process, since an abandoned worker
+// may still finish while the process ends.
+struct Workers {
+  std::mutex mutex;
+  std::condition_variable changed;  // a work ended
+  int unfinished = 0;
+};
+
+Workers& Pool() {
+  static Workers* workers = new Workers();
+  return *workers;
+}
+
+void CountEnded() {
+  Workers& pool = Pool();
+  std::lock_guard<std::mutex> lock(pool.mutex);
+  --pool.unfinished;
+  pool.changed.notify_all();
+}
+
+DWORD WINAPI RunWork(LPVOID parameter) {
+  auto* work = static_cast<std::function<void()>*>(parameter);
+  (*work)();
+  delete work;  // the work's own data goes before the work counts as ended
+  CountEnded();
+  return 0;
+}
+
+bool HasEnded(HANDLE thread) {
+  return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
+}
+
+// Dispatches the messages waiting in the calling thread's queue, stopping as soon as the
+// worker has ended (a handler may have waited for another worker meanwhile). A WM_QUIT is
+// kept back in `quit` for the loop outside every wait.
+void DispatchWaiting(HANDLE thread, std::optional<WPARAM>& quit) {
+  MSG message;
+  while (!quit && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      quit = message.wParam;
+      break;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+    if (HasEnded(thread)) break;
+  }
+}
+
+}  // namespace
+
+WorkerThread StartWorkerThread(std::function<void()> work) {
+  auto state = std::make_shared<WorkerThreadState>();
+  auto* box = new std::function<void()>(std::move(work));
+  Workers& pool = Pool();
+  {
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    ++pool.unfinished;
+  }
+  state->thread = CreateThread(nullptr, 0, &RunWork, box, 0, nullptr);
+  if (!state->thread) {
+    delete box;
+    CountEnded();
+    return nullptr;
+  }
+  return state;
+}
+
+WorkerWait WaitForWorkerThread(const WorkerThread& worker,
+                               std::chrono::steady_clock::time_point deadline) {
+  if (!worker || !worker->thread) return WorkerWait::kFailed;
+  HANDLE thread = worker->thread;
+  std::optional<WPARAM> quit;
+  WorkerWait outcome = WorkerWait::kTimedOut;
+  for (;;) {
+    DispatchWaiting(thread, quit);
+    if (HasEnded(thread)) {
+      outcome = WorkerWait::kEnded;
+      break;
+    }
+    auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    const DWORD milliseconds = static_cast<DWORD>(std::min<long long>(left.count(), 1LL << 30));
+    // Once the application has been asked to end, only the worker can end the wait.
+    const DWORD result =
+        quit ? WaitForSingleObject(thread, milliseconds)
+             : MsgWaitForMultipleObjects(1, &thread, FALSE, milliseconds, QS_ALLINPUT);
+    if (result == WAIT_OBJECT_0) {
+      outcome = WorkerWait::kEnded;
+      break;
+    }
+    if (result == WAIT_FAILED) {
+      outcome = WorkerWait::kFailed;
+      break;
+    }
+    // WAIT_OBJECT_0 + 1 (a message came) or WAIT_TIMEOUT: dispatch, then look again.
+  }
+  if (quit) PostQuitMessage(static_cast<int>(*quit));
+  return outcome;
+}
+
+void ReleaseWorkerThread(WorkerThread& worker) {
+  worker.reset();
+}
+
+int LiveWorkerThreads() {
+  std::lock_guard<std::mutex> lock(Pool().mutex);
+  return Pool().unfinished;
+}
+
+bool WaitForAllWorkerThreads(std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(Pool().mutex);
+  return Pool().changed.wait_for(lock, limit, [] { return Pool().unfinished == 0; });
+}

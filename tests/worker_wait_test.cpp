@@ -1,0 +1,125 @@
+// Worker threads and the wait for them: the calling thread's events go on during the wait,
+// the deadline ends it, an abandoned worker ends by itself, and a wait started by a handler
+// inside another one returns first.
+#include "platform/worker_wait.h"
+
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "support/event_timer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A work that runs until it is let go.
+struct Gate {
+  std::atomic<bool> open{false};
+  std::function<void()> Work() {
+    return [this] {
+      while (!open.load()) std::this_thread::sleep_for(2ms);
+    };
+  }
+};
+
+class WorkerWaitTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(WaitForAllWorkerThreads(10s)); }
+  void TearDown() override { EXPECT_TRUE(WaitForAllWorkerThreads(10s)); }
+};
+
+TEST_F(WorkerWaitTest, EndsWithTheWorkWhileTheEventsGoOn) {
+  int ticks = 0;
+  RepeatingTimer ticker;
+  ticker.Start(20, [&] { ++ticks; });
+  WorkerThread worker = StartWorkerThread([] { std::this_thread::sleep_for(300ms); });
+  ASSERT_TRUE(worker);
+  EXPECT_EQ(LiveWorkerThreads(), 1);
+  const auto start = Clock::now();
+  EXPECT_EQ(WaitForWorkerThread(worker, start + 20s), WorkerWait::kEnded);
+  EXPECT_LT(Clock::now() - start, 10s);  // the work's end, not the deadline
+  EXPECT_GE(ticks, 3);
+  EXPECT_EQ(LiveWorkerThreads(), 0);  // counted as ended before the wait returns
+  ReleaseWorkerThread(worker);
+  EXPECT_FALSE(worker);
+}
+
+TEST_F(WorkerWaitTest, DeadlineEndsTheWaitAndTheAbandonedWorkerEndsByItself) {
+  int ticks = 0;
+  RepeatingTimer ticker;
+  ticker.Start(20, [&] { ++ticks; });  // events that keep waking the wait do not extend it
+  Gate gate;
+  WorkerThread worker = StartWorkerThread(gate.Work());
+  ASSERT_TRUE(worker);
+  const auto deadline = Clock::now() + 300ms;
+  EXPECT_EQ(WaitForWorkerThread(worker, deadline), WorkerWait::kTimedOut);
+  EXPECT_GE(Clock::now(), deadline);
+  EXPECT_GE(ticks, 3);
+  // A deadline already passed gives the same at once.
+  EXPECT_EQ(WaitForWorkerThread(worker, Clock::now() - 1s), WorkerWait::kTimedOut);
+  ReleaseWorkerThread(worker);
+  EXPECT_EQ(LiveWorkerThreads(), 1);
+  gate.open = true;
+  EXPECT_TRUE(WaitForAllWorkerThreads(10s));
+  EXPECT_EQ(LiveWorkerThreads(), 0);
+}
+
+TEST_F(WorkerWaitTest, AWaitStartedByAHandlerReturnsFirst) {
+  Gate outerGate, innerGate;
+  std::vector<const char*> returned;
+  WorkerThread outer = StartWorkerThread(outerGate.Work());
+  ASSERT_TRUE(outer);
+  RunFromEventLoop([&] {
+    WorkerThread inner = StartWorkerThread(innerGate.Work());
+    // The outer work ends while this wait runs; the inner one only some time later.
+    outerGate.open = true;
+    std::thread opener([&] {
+      std::this_thread::sleep_for(200ms);
+      innerGate.open = true;
+    });
+    EXPECT_EQ(WaitForWorkerThread(inner, Clock::now() + 20s), WorkerWait::kEnded);
+    returned.push_back("inner");
+    opener.join();
+  });
+  const auto start = Clock::now();
+  EXPECT_EQ(WaitForWorkerThread(outer, start + 20s), WorkerWait::kEnded);
+  returned.push_back("outer");
+  EXPECT_LT(Clock::now() - start, 10s);
+  EXPECT_EQ(returned, (std::vector<const char*>{"inner", "outer"}));
+}
+
+TEST_F(WorkerWaitTest, NoWorkerIsAFailedWait) {
+  EXPECT_EQ(WaitForWorkerThread(nullptr, Clock::now() + 1s), WorkerWait::kFailed);
+}
+
+TEST_F(WorkerWaitTest, AskingTheApplicationToEndDoesNotCutTheWaitShort) {
+  Gate gate;
+  WorkerThread worker = StartWorkerThread(gate.Work());
+  ASSERT_TRUE(worker);
+  RunFromEventLoop([&] {
+    AskApplicationToEnd();
+    std::thread opener([&] {
+      std::this_thread::sleep_for(200ms);
+      gate.open = true;
+    });
+    opener.detach();
+  });
+  EXPECT_EQ(WaitForWorkerThread(worker, Clock::now() + 20s), WorkerWait::kEnded);
+#ifdef _WIN32
+  // The request is handed on to the loop outside the wait.
+  MSG message;
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
+#endif
+}
+
+}  // namespace
