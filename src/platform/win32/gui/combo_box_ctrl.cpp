@@ -138,7 +138,7 @@ Text ComboItemText(WindowId window, UnitId combo, int index) {
   return ItemText(record->hwnd, index);
 }
 
-void ComboAddItem(WindowId window, UnitId combo, const Text& text, std::int64_t) {
+void ComboAddItem(WindowId window, UnitId combo, const Text& text) {
   ControlRecord* record = ComboOf(window, combo);
   if (record == nullptr) return;
   ProgramWrite writing;

@@ -1,4 +1,4 @@
-// An edit box: multi-line, read-only and wrapping at its width where the layout says
+// An edit box of several lines: read-only and wrapping at its width where the layout says
 // so, on the layout's background.
 #include "controls.h"
 #include "gbk_wide.h"
@@ -6,8 +6,8 @@
 
 HWND CreateEditBox(HWND parent, const ControlLayout& layout, ControlRecord& record) {
   record.font = ControlFont(layout.font);
-  DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | ES_LEFT;
-  if (layout.multiLine) style |= ES_MULTILINE | ES_AUTOVSCROLL;
+  DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | ES_LEFT | ES_MULTILINE |
+                ES_AUTOVSCROLL;
   if (!layout.wordWrap) style |= ES_AUTOHSCROLL;
   if (layout.readOnly) style |= ES_READONLY;
   if (layout.verticalScrollBar) style |= WS_VSCROLL;

@@ -384,7 +384,7 @@ const wchar_t* SurfaceClassName() {
 
 // ---- Start, run, stop ----------------------------------------------------------------
 
-void RuntimeInit(int&, char**) {
+void RuntimeInit(int&, char**, const RuntimeOptions&) {
   RuntimeState& state = State();
   if (state.initialised) return;
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_TAB_CLASSES |

@@ -4,7 +4,7 @@
 // dispatch and the busy pointer.
 #include <gtest/gtest.h>
 
-#include "support/real_input.h"
+#include "support/win32_input.h"
 
 #include <commctrl.h>
 
@@ -13,7 +13,7 @@
 
 #include "platform/gui_runtime.h"
 #include "platform/text.h"
-#include "runtime_handles.h"
+#include "platform/win32/gui/runtime_handles.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "real_input.h"
+#include "support/win32_input.h"
 
 #include <vector>
 
@@ -36,8 +36,9 @@ INPUT MouseAt(POINT screen, DWORD flags) {
   INPUT input{};
   input.type = INPUT_MOUSE;
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  input.mi.dx = static_cast<LONG>((screen.x * 65536LL + width / 2) / width);
-  input.mi.dy = static_cast<LONG>((screen.y * 65536LL + height / 2) / height);
+  // Normalised to 0..65535, rounded up: the system scales back down and truncates.
+  input.mi.dx = static_cast<LONG>((screen.x * 65536LL + width - 1) / width);
+  input.mi.dy = static_cast<LONG>((screen.y * 65536LL + height - 1) / height);
   input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
   return input;
 }

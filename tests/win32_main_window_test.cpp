@@ -4,7 +4,7 @@
 // hyperlink, driven with real input.
 #include <gtest/gtest.h>
 
-#include "support/real_input.h"
+#include "support/win32_input.h"
 
 #include <commctrl.h>
 
@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "app/controls.h"
-#include "app/layout.h"
 #include "platform/gui_runtime.h"
 #include "platform/settings.h"
 #include "platform/text.h"
-#include "runtime_handles.h"
+#include "platform/win32/gui/runtime_handles.h"
+#include "window/controls.h"
+#include "window/layout.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // exactly once.
 #include <gtest/gtest.h>
 
-#include "support/real_input.h"
+#include "support/win32_input.h"
 
 #include "platform/gui_runtime.h"
-#include "runtime_handles.h"
+#include "platform/win32/gui/runtime_handles.h"
 
 namespace {
 
@@ -63,10 +63,7 @@ WindowLayout Window() {
 }
 
 TEST(ProgramEndTest, ClosingTheWindowDuringANestedWaitEndsTheLoopAndTheExitRoutineRunsOnce) {
-  int argc = 1;
-  char name[] = "test";
-  char* argv[] = {name, nullptr};
-  RuntimeInit(argc, argv);
+  // The test entry has started the runtime.
   RuntimeSetExitRoutine(OnExit);
   RuntimeRunMessageLoop();  // no window: returns at once
   ASSERT_TRUE(RuntimeLoadWindow(
