@@ -374,6 +374,16 @@ TEST_F(RuntimeTest, BusyPointerShowsWhileASectionIsOpen) {
   EndBusyPointer();
 }
 
+TEST_F(RuntimeTest, TabMovesThroughTheBoxesInLayoutOrderPastTheLabel) {
+  SetFocus(handle(kPick));
+  TypeKeys("\t");
+  EXPECT_EQ(GetParent(GetFocus()), handle(kEdit)) << "Tab did not reach the editable box";
+  TypeKeys("\t");
+  EXPECT_EQ(GetFocus(), handle(kList));
+  TypeKeys("\t");
+  EXPECT_EQ(GetFocus(), handle(kButton)) << "Tab stopped at the label";
+}
+
 TEST_F(RuntimeTest, AWindowCannotBeLoadedTwiceNorFromAnUnsoundLayout) {
   EXPECT_FALSE(RuntimeLoadWindow(TestWindow(), {}));
   WindowLayout orphan = TestWindow();

@@ -2,6 +2,7 @@
 // through one container site, and driven through IWebBrowser2. COM reference counting
 // stays in this file: the site holds the browser's interfaces and releases them when
 // the control is closed.
+
 // The Windows headers come first, through the runtime's own header.
 #include "controls.h"
 

@@ -1,5 +1,6 @@
 // A combo box, pick-only (a drop-down list) or editable (a drop-down with an edit
 // field): the events it raises and the item and selection operations.
+
 // The Windows headers come first, through the runtime's own header.
 #include "controls.h"
 

@@ -1,5 +1,6 @@
 // A hyperlink box: a caption and a link target, handed to the system's default handler
 // for web addresses (shell "open") when the program opens it.
+
 // The Windows headers come first, through the runtime's own header.
 #include "controls.h"
 

@@ -1,5 +1,6 @@
 // A report view in virtual mode: the rows live in the runtime as GBK cells, and the
 // control asks for a cell's text only when it draws it.
+
 // The Windows headers come first, through the runtime's own header.
 #include "controls.h"
 

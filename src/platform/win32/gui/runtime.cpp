@@ -1,6 +1,7 @@
 // The GUI runtime over Win32 common controls: start-up and the message loop, windows
 // built from their layouts, the surfaces that carry the controls and pass their
 // notifications on as events, and the properties common to every control.
+
 // The Windows headers come first, through the runtime's own header.
 #include "runtime_state.h"
 
@@ -368,6 +369,17 @@ void InstallMouseRelays(WindowRecord& record) {
   }
 }
 
+// Hands one message to its window; keys that move between controls (Tab, the arrows in
+// a group of radio buttons) move the focus in the window they were typed in.
+void Dispatch(MSG& message) {
+  HWND top = message.hwnd == nullptr ? nullptr : GetAncestor(message.hwnd, GA_ROOT);
+  if (top != nullptr && WindowOfHandle(top) != 0 && IsDialogMessageW(top, &message)) {
+    return;
+  }
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
+
 // The window rectangle of a control in its parent's client coordinates.
 RECT PlaceOf(HWND hwnd) {
   RECT rect{};
@@ -455,12 +467,7 @@ void RuntimeRunMessageLoop() {
   if (!state.initialised || state.windows.empty()) return;
   ++state.loopDepth;
   MSG message;
-  while (!state.windows.empty() && GetMessageW(&message, nullptr, 0, 0) > 0) {
-    HWND top = message.hwnd == nullptr ? nullptr : GetAncestor(message.hwnd, GA_ROOT);
-    if (top != nullptr && IsDialogMessageW(top, &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
+  while (!state.windows.empty() && GetMessageW(&message, nullptr, 0, 0) > 0) Dispatch(message);
   --state.loopDepth;
 }
 
@@ -487,8 +494,7 @@ void RuntimeProcessPendingEvents() {
       PostQuitMessage(static_cast<int>(message.wParam));
       return;
     }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+    Dispatch(message);
   }
 }
 

@@ -1,5 +1,6 @@
 // A tabbed container: the tab strip, and one layer window per page below it that holds
 // the page's controls. Only the current page's layer is shown.
+
 // The Windows headers come first, through the runtime's own header.
 #include "controls.h"
 
