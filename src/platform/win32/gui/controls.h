@@ -34,6 +34,8 @@ LRESULT OnListViewNotify(ControlRecord& record, NMHDR* header);
 // parents of the page's controls.
 HWND CreateTabs(HWND parent, const ControlLayout& layout, ControlRecord& record);
 void OnTabsNotify(ControlRecord& record, NMHDR* header);
+// Draws one tab in the scheme's colours; false for an item that is not a tab.
+bool DrawSchemeTab(const DRAWITEMSTRUCT& item);
 // Lets the tabs of `tabs` through `shape` where the shape lies over the tab strip.
 void LetTabsThrough(const ControlRecord& tabs, HWND shape);
 

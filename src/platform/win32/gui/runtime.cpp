@@ -177,7 +177,10 @@ LRESULT CALLBACK SurfaceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     }
     case WM_DRAWITEM:
-      if (DrawSchemeButton(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam))) return TRUE;
+      if (DrawSchemeButton(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam)) ||
+          DrawSchemeTab(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam))) {
+        return TRUE;
+      }
       break;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:

@@ -11,10 +11,10 @@
 
 HWND CreateTabs(HWND parent, const ControlLayout& layout, ControlRecord& record) {
   record.font = ControlFont(layout.font);
-  HWND tabs = CreateWindowExW(0, WC_TABCONTROLW, L"",
-                              WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                              layout.left, layout.top, layout.width, layout.height, parent, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
+  HWND tabs = CreateWindowExW(
+      0, WC_TABCONTROLW, L"",
+      WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | TCS_OWNERDRAWFIXED, layout.left,
+      layout.top, layout.width, layout.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (tabs == nullptr) return nullptr;
   SendMessageW(tabs, WM_SETFONT, reinterpret_cast<WPARAM>(record.font), 0);
   for (std::size_t i = 0; i < layout.pageCaptions.size(); ++i) {
@@ -47,6 +47,29 @@ void OnTabsNotify(ControlRecord& record, NMHDR* header) {
   for (std::size_t i = 0; i < record.pages.size(); ++i) {
     ShowWindow(record.pages[i], static_cast<LRESULT>(i) == current ? SW_SHOW : SW_HIDE);
   }
+}
+
+bool DrawSchemeTab(const DRAWITEMSTRUCT& item) {
+  if (item.CtlType != ODT_TAB) return false;
+  const ControlRecord* record = ControlOfHandle(item.hwndItem);
+  if (record == nullptr || record->kind != ControlKind::TabbedContainer) return false;
+  // The current tab has the face of the page below it, the others the buttons' colour.
+  const Scheme& scheme = CurrentScheme();
+  const bool current = (item.itemState & ODS_SELECTED) != 0;
+  FillRect(item.hDC, &item.rcItem, SolidBrushOf(current ? scheme.face : scheme.buttonBottom));
+  wchar_t caption[64] = L"";
+  TCITEMW tab{};
+  tab.mask = TCIF_TEXT;
+  tab.pszText = caption;
+  tab.cchTextMax = 64;
+  SendMessageW(item.hwndItem, TCM_GETITEMW, item.itemID, reinterpret_cast<LPARAM>(&tab));
+  HGDIOBJ oldFont = SelectObject(item.hDC, record->font);
+  SetBkMode(item.hDC, TRANSPARENT);
+  SetTextColor(item.hDC, scheme.text);
+  RECT text = item.rcItem;
+  DrawTextW(item.hDC, caption, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(item.hDC, oldFont);
+  return true;
 }
 
 void LetTabsThrough(const ControlRecord& tabs, HWND shape) {
