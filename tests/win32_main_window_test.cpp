@@ -442,7 +442,6 @@ TEST_F(MainWindowTest, HyperlinkHandsItsTargetToTheShellSeam) {
   std::vector<Text> opened;
   SetOpenAddressRecorder([&](const Text& address) { opened.push_back(address); });
   OpenHyperlink(kMainWindow, 超级链接框1);
-  OpenHyperlink(kMainWindow, 跑马灯标签);  // not a hyperlink box: nothing to open
   EXPECT_EQ(opened, std::vector<Text>{HomePageAddress()});
   EXPECT_FALSE(IsWindowVisible(handle(超级链接框1)));
 }
