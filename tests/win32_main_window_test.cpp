@@ -9,6 +9,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,34 @@ TEST_F(MainWindowTest, ControlsHaveTheirKindsAndInitialStates) {
     EXPECT_EQ(std::wstring(text), captions[i]) << "tab " << i;
   }
   EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 0);
+}
+
+// The library whose code runs the window procedure of `control`.
+HMODULE ProcedureLibrary(HWND control) {
+  HMODULE library = nullptr;
+  GetModuleHandleExW(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCWSTR>(GetClassLongPtrW(control, GCLP_WNDPROC)), &library);
+  return library;
+}
+
+// The file name of `library`, lower-cased, without its folder.
+std::wstring LibraryName(HMODULE library) {
+  wchar_t path[MAX_PATH] = L"";
+  GetModuleFileNameW(library, path, MAX_PATH);
+  std::wstring name = path;
+  name = name.substr(name.find_last_of(L"\\/") + 1);
+  for (wchar_t& c : name) c = static_cast<wchar_t>(towlower(c));
+  return name;
+}
+
+TEST_F(MainWindowTest, ControlsAreTheCommonControlsOfVersionSix) {
+  // The manifest in the program's resources selects them: with version 6 the push
+  // buttons and boxes too are common controls, where older versions leave them to the
+  // user library.
+  for (UnitId control : {查询按钮, 全部选择框, 列表框}) {
+    EXPECT_EQ(LibraryName(ProcedureLibrary(handle(control))), L"comctl32.dll") << control;
+  }
 }
 
 TEST_F(MainWindowTest, TextsUseTheTwelvePixelCjkFont) {
