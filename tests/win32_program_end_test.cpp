@@ -1,6 +1,7 @@
 // The end of the program under the Win32 runtime: closing the main window ends the
-// message loop, also while a handler waits in a nested loop, and the exit routine runs
-// exactly once.
+// message loop, also while a handler waits in a nested loop (the window is hidden and
+// out of reach at once, and destroyed once the handler has returned), and the exit
+// routine runs exactly once.
 #include <gtest/gtest.h>
 
 #include "support/win32_input.h"
@@ -15,6 +16,9 @@ constexpr UnitId kButton = 0x16010086u;
 constexpr UnitId kTimer = 0x160101bbu;
 
 int exitRoutineCalls = 0;
+HWND window = nullptr;
+bool hiddenButKeptDuringWait = false;
+bool outOfReachDuringWait = false;
 int ticksWhileWaiting = 0;
 bool waiting = false;
 bool waitEnded = false;
@@ -27,6 +31,10 @@ void OnExit() {
 void OnButton(int, int, int) {
   waiting = true;
   PumpUntil([] { return RuntimeWindowHandle(kWindow) == nullptr; }, 10000);
+  // Closed while this handler runs: hidden, but its windows stay until it has returned.
+  hiddenButKeptDuringWait = IsWindow(window) && !IsWindowVisible(window);
+  outOfReachDuringWait =
+      RuntimeControlHandle(kWindow, kButton) == nullptr && ControlCaption(kWindow, kButton).empty();
   waiting = false;
   waitEnded = true;
 }
@@ -68,7 +76,7 @@ TEST(ProgramEndTest, ClosingTheWindowDuringANestedWaitEndsTheLoopAndTheExitRouti
   RuntimeRunMessageLoop();  // no window: returns at once
   ASSERT_TRUE(RuntimeLoadWindow(
       Window(), {{kButton, kEventClicked, OnButton}, {kTimer, kEventTick, OnTick}}));
-  HWND window = RuntimeWindowHandle(kWindow);
+  window = RuntimeWindowHandle(kWindow);
   BringToFront(window);
   // The click waits in the input queue until the message loop takes it.
   HWND button = RuntimeControlHandle(kWindow, kButton);
@@ -80,6 +88,8 @@ TEST(ProgramEndTest, ClosingTheWindowDuringANestedWaitEndsTheLoopAndTheExitRouti
   SendInput(2, click, sizeof(INPUT));
   RuntimeRunMessageLoop();
   EXPECT_TRUE(waitEnded);
+  EXPECT_TRUE(hiddenButKeptDuringWait);
+  EXPECT_TRUE(outOfReachDuringWait);
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(RuntimeWindowHandle(kWindow), nullptr);
   EXPECT_EQ(exitRoutineCalls, 0) << "the exit routine ran before the program ended";

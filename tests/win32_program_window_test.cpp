@@ -1,13 +1,14 @@
 // The program's own window under the Win32 runtime: the real layout with the real
 // wiring, so that the program's handlers answer real input as they do over Qt: the
-// start-up state, the travel date, the class boxes, the banner and a station lookup
-// that waits on a request while the window stays live.
+// start-up state, the travel date, the class boxes, the banner and the station-name
+// suggestions fetched from a loopback service.
 #include <gtest/gtest.h>
 
 #include "support/win32_input.h"
 
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/settings.h"
 #include "platform/text.h"
 #include "platform/win32/gui/runtime_handles.h"
+#include "support/recording_server.h"
 #include "window/controls.h"
 
 namespace {
@@ -119,19 +121,32 @@ TEST_F(ProgramWindowTest, BannerScrollsPausesUnderThePointerAndOpensTheHomePage)
   EXPECT_TRUE(PumpUntil([&] { return ControlLeft(kMainWindow, 跑马灯标签) < paused; }));
 }
 
-TEST_F(ProgramWindowTest, TypedStationLettersAskForSuggestionsWhileTheWindowStaysLive) {
+TEST_F(ProgramWindowTest, TypedStationLettersFetchSuggestionsIntoTheBox) {
+  RecordingServer service([](const RecordedRequest&) {
+    return RecordingServer::Response(
+        200,
+        "<complete><option value=\"BJP\">北京</option><option value=\"BXP\">北京西</option>"
+        "</complete>");
+  });
+  _putenv_s("QUENLOR_TICKET_HOST", service.hostPort().c_str());
   RECT box;
   GetClientRect(handle(发站组合框), &box);
   Click(handle(发站组合框), 10, box.bottom / 2);
-  const int before = ControlLeft(kMainWindow, 跑马灯标签);
   TypeKeys("BJ");
-  // The request finds no service on the loopback host: the list stays empty, the typed
-  // text stays, and the window went on meanwhile.
-  EXPECT_EQ(ComboEditText(kMainWindow, 发站组合框), "bj");
-  EXPECT_EQ(ComboItemCount(kMainWindow, 发站组合框), 0);
-  EXPECT_TRUE(PumpUntil([&] { return ControlLeft(kMainWindow, 跑马灯标签) < before; }));
+  ASSERT_TRUE(PumpUntil([] { return ComboItemCount(kMainWindow, 发站组合框) == 2; }));
+  _putenv_s("QUENLOR_TICKET_HOST", "");
+  // One letter asks nothing; the second one asks for the names that begin with both,
+  // in capitals.
+  const std::vector<RecordedRequest> requests = service.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_NE(requests[0].requestLine.find("inputValue=BJ&"), std::string::npos)
+      << requests[0].requestLine;
+  EXPECT_EQ(ComboItemText(kMainWindow, 发站组合框, 0), "北京"_gbk);
+  EXPECT_EQ(ComboItemText(kMainWindow, 发站组合框, 1), "北京西"_gbk);
+  EXPECT_EQ(ComboEditText(kMainWindow, 发站组合框), "bj") << "the typed text was replaced";
+  // The pointer is no longer busy once the answer is in.
   MoveMouse(RuntimeTabPageHandle(kMainWindow, 主选择夹, 1), 560, 60);
-  EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW)) << "the busy pointer stayed";
+  EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
 }
 
 }  // namespace

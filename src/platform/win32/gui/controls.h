@@ -51,7 +51,7 @@ HWND CreateHyperlinkBox(HWND parent, const ControlLayout& layout, ControlRecord&
 // timer_ctrl.cpp: a timer on the main window's message queue.
 void CreateTimer(HWND window, const ControlLayout& layout, ControlRecord& record);
 void OnTimerMessage(WindowId window, UINT_PTR timerId);
-void StopTimer(ControlRecord& record);
+void StopTimer(ControlRecord& record, HWND owner);
 
 // browser_ctrl.cpp: the system's web browser control in a host window.
 HWND CreateBrowser(HWND parent, const ControlLayout& layout, ControlRecord& record);

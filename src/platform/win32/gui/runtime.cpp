@@ -20,6 +20,13 @@
 
 // ---- Records --------------------------------------------------------------------------
 
+namespace {
+
+// Posted to a closed window: destroy the closed windows if no handler runs.
+constexpr UINT kDestroyClosed = WM_APP + 1;
+
+}  // namespace
+
 RuntimeState& State() {
   static RuntimeState state;
   return state;
@@ -27,7 +34,8 @@ RuntimeState& State() {
 
 WindowRecord* FindWindowRecord(WindowId window) {
   auto found = State().windows.find(window);
-  return found == State().windows.end() ? nullptr : found->second.get();
+  if (found == State().windows.end() || found->second->closed) return nullptr;
+  return found->second.get();
 }
 
 ControlRecord* FindControl(WindowId window, UnitId control) {
@@ -50,7 +58,15 @@ void Raise(WindowId window, UnitId control, int event, int x, int y, int keys) {
   auto found = record->handlers.find({control, event});
   if (found == record->handlers.end() || found->second == nullptr) return;
   const EventHandler handler = found->second;
+  RuntimeState& state = State();
+  ++state.handlersRunning;
   handler(x, y, keys);
+  if (--state.handlersRunning > 0) return;
+  // The windows closed meanwhile go once control is back in a message loop: the code of
+  // the control whose message is being dealt with may still use its window after this.
+  for (const auto& [id, entry] : state.windows) {
+    if (entry->closed && entry->hwnd != nullptr) PostMessageW(entry->hwnd, kDestroyClosed, 0, 0);
+  }
 }
 
 int KeyStateOfMouseMessage(WPARAM wParam) {
@@ -78,18 +94,55 @@ WindowId WindowOfHandle(HWND hwnd) {
   return 0;
 }
 
+bool AnyWindowOpen() {
+  for (const auto& [id, record] : State().windows) {
+    if (!record->closed) return true;
+  }
+  return false;
+}
+
+// Drops the records of a window whose windows are being destroyed.
 void ForgetWindow(WindowId window) {
-  WindowRecord* record = FindWindowRecord(window);
-  if (record == nullptr) return;
-  for (auto& [id, control] : record->controls) {
-    StopTimer(control);
+  auto found = State().windows.find(window);
+  if (found == State().windows.end()) return;
+  WindowRecord& record = *found->second;
+  for (auto& [id, control] : record.controls) {
+    StopTimer(control, record.hwnd);
     CloseBrowser(control);
   }
   for (auto it = State().byHandle.begin(); it != State().byHandle.end();) {
     it = it->second.first == window ? State().byHandle.erase(it) : std::next(it);
   }
-  State().windows.erase(window);
-  if (State().windows.empty() && State().loopDepth > 0) PostQuitMessage(0);
+  State().windows.erase(found);
+}
+
+void DestroyClosedWindows() {
+  std::vector<WindowId> closed;
+  for (const auto& [id, record] : State().windows) {
+    if (record->closed) closed.push_back(id);
+  }
+  for (WindowId id : closed) {
+    auto found = State().windows.find(id);
+    if (found == State().windows.end()) continue;
+    HWND hwnd = found->second->hwnd;
+    if (hwnd != nullptr && IsWindow(hwnd)) DestroyWindow(hwnd);  // forgets it on WM_DESTROY
+    ForgetWindow(id);
+  }
+}
+
+// The window closes: hidden at once, out of reach of the runtime's calls and raising
+// nothing from now on; its windows go at once when no handler runs, else when the last
+// one has returned. The last window closing ends the message loop.
+void CloseWindow(WindowId window) {
+  RuntimeState& state = State();
+  auto found = state.windows.find(window);
+  if (found == state.windows.end() || found->second->closed) return;
+  WindowRecord& record = *found->second;
+  record.closed = true;
+  for (auto& [id, control] : record.controls) StopTimer(control, record.hwnd);
+  if (record.hwnd != nullptr) ShowWindow(record.hwnd, SW_HIDE);
+  if (state.handlersRunning == 0) DestroyClosedWindows();
+  if (!AnyWindowOpen() && state.loopDepth > 0) PostQuitMessage(0);
 }
 
 // The tab body's frame around a page layer, which covers the container below its strip.
@@ -189,6 +242,15 @@ LRESULT CALLBACK SurfaceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       return ControlColours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_TIMER:
       OnTimerMessage(WindowOfHandle(hwnd), wParam);
+      return 0;
+    case WM_CLOSE: {
+      const WindowId window = WindowOfHandle(hwnd);
+      if (window == 0) break;
+      CloseWindow(window);
+      return 0;
+    }
+    case kDestroyClosed:
+      if (State().handlersRunning == 0) DestroyClosedWindows();
       return 0;
     case WM_SETCURSOR:
       if (HCURSOR busy = BusyCursorOrNull()) {
@@ -426,7 +488,12 @@ void RuntimeSetExitRoutine(void (*routine)()) {
 
 bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>& wiring) {
   RuntimeState& state = State();
-  if (!state.initialised || FindWindowRecord(layout.id) != nullptr) return false;
+  if (!state.initialised) return false;
+  if (state.windows.count(layout.id) > 0) {
+    // A closed window of the same identifier goes first, if no handler still runs.
+    if (FindWindowRecord(layout.id) != nullptr || state.handlersRunning > 0) return false;
+    DestroyClosedWindows();
+  }
   if (!LayoutIsSound(layout)) return false;
 
   auto owned = std::make_unique<WindowRecord>();
@@ -443,7 +510,8 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
   state.windows[layout.id] = std::move(owned);
 
   if (!CreateControls(record, layout)) {
-    RuntimeDestroyWindow(layout.id);
+    DestroyWindow(window);
+    ForgetWindow(layout.id);
     return false;
   }
   StackControls(record, layout);
@@ -467,11 +535,16 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
 
 void RuntimeRunMessageLoop() {
   RuntimeState& state = State();
-  if (!state.initialised || state.windows.empty()) return;
+  if (!state.initialised) return;
+  if (state.handlersRunning == 0) DestroyClosedWindows();
+  if (!AnyWindowOpen()) return;
   ++state.loopDepth;
   MSG message;
-  while (!state.windows.empty() && GetMessageW(&message, nullptr, 0, 0) > 0) Dispatch(message);
+  while (AnyWindowOpen() && GetMessageW(&message, nullptr, 0, 0) > 0) Dispatch(message);
   --state.loopDepth;
+  // The loop ends when the last window closes; its windows go now that every handler
+  // has returned, so that none is left when the loop has.
+  if (state.handlersRunning == 0) DestroyClosedWindows();
 }
 
 void RuntimeShutdown() {
@@ -482,7 +555,10 @@ void RuntimeShutdown() {
   }
   state.exitRoutineRun = true;
   if (!state.initialised) return;
-  while (!state.windows.empty()) RuntimeDestroyWindow(state.windows.begin()->first);
+  std::vector<WindowId> windows;
+  for (const auto& [id, record] : state.windows) windows.push_back(id);
+  for (WindowId id : windows) CloseWindow(id);
+  DestroyClosedWindows();
   if (state.oleStarted) OleUninitialize();
   state.oleStarted = false;
   state.initialised = false;
@@ -621,13 +697,6 @@ HWND RuntimeTabPageHandle(WindowId window, UnitId tabs, int page) {
 }
 
 void RuntimeDestroyWindow(WindowId window) {
-  WindowRecord* record = FindWindowRecord(window);
-  if (record == nullptr) return;
-  HWND hwnd = record->hwnd;
-  if (hwnd == nullptr || !IsWindow(hwnd)) {
-    ForgetWindow(window);
-    return;
-  }
-  DestroyWindow(hwnd);  // forgets the window on WM_DESTROY
-  if (FindWindowRecord(window) != nullptr) ForgetWindow(window);
+  CloseWindow(window);
+  if (State().handlersRunning == 0) DestroyClosedWindows();
 }

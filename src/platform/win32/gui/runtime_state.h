@@ -61,6 +61,9 @@ struct ControlRecord {
 struct WindowRecord {
   WindowId id = 0;
   HWND hwnd = nullptr;
+  // Closed by the user or the program: hidden, raising nothing and out of reach of the
+  // runtime's calls; its windows are destroyed once no handler runs.
+  bool closed = false;
   std::unordered_map<UnitId, ControlRecord> controls;
   std::map<std::pair<UnitId, int>, EventHandler> handlers;
 };
@@ -72,8 +75,9 @@ struct RuntimeState {
   bool exitRoutineRun = false;
   std::map<WindowId, std::unique_ptr<WindowRecord>> windows;
   std::unordered_map<HWND, std::pair<WindowId, UnitId>> byHandle;
-  int loopDepth = 0;      // RuntimeRunMessageLoop frames
-  int programWrites = 0;  // open ProgramWrite sections
+  int loopDepth = 0;        // RuntimeRunMessageLoop frames
+  int programWrites = 0;    // open ProgramWrite sections
+  int handlersRunning = 0;  // handlers on the stack, nested ones included
   int busySections = 0;
   UINT_PTR nextTimerId = 1;
   std::function<void(const Text&)> navigationRecorder;
@@ -81,6 +85,7 @@ struct RuntimeState {
 };
 
 RuntimeState& State();
+// The window if it is open (not closed), else null.
 WindowRecord* FindWindowRecord(WindowId window);
 ControlRecord* FindControl(WindowId window, UnitId control);
 // The control whose window is `hwnd` (a page layer counts as its container), or null.

@@ -33,9 +33,9 @@ void OnTimerMessage(WindowId window, UINT_PTR timerId) {
   }
 }
 
-void StopTimer(ControlRecord& record) {
+void StopTimer(ControlRecord& record, HWND owner) {
   if (record.kind != ControlKind::Timer || record.interval == 0) return;
-  if (HWND owner = OwnerOf(record)) KillTimer(owner, record.timerId);
+  KillTimer(owner, record.timerId);
   record.interval = 0;
 }
 
