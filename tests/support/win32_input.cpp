@@ -51,8 +51,11 @@ INPUT Key(WORD key, bool up) {
   return input;
 }
 
+// Sends the input and dispatches until the thread has taken all of it, and a little
+// longer for what the controls post in answer.
 void Send(std::vector<INPUT> inputs) {
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  PumpUntil([] { return HIWORD(GetQueueStatus(QS_INPUT)) == 0; }, 3000);
   PumpFor(30);
 }
 
