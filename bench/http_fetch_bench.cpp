@@ -3,7 +3,8 @@
 // caller joins. Every request, HttpFetch's and the baselines', goes over a connection of
 // its own (the server closes each one after its answer, and counts them). Then the largest
 // gap between two ticks of a 200 ms timer on the calling thread while a reply takes 3
-// seconds.
+// seconds. Last, the memory of the process while a service sets 80 new cookies of 3 KB on
+// every reply.
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <netinet/in.h>
@@ -31,12 +32,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A loopback server answering every request with `body` after `delay`, one connection
-// at a time.
+// A loopback server answering every request with `body` after `delay`, or with what
+// `respond` makes for each request, one connection at a time.
 class BodyServer {
  public:
+  using Respond = std::function<std::string()>;  // a whole response
+
   BodyServer(std::string body, std::chrono::milliseconds delay)
-      : body_(std::move(body)), delay_(delay) {
+      : BodyServer(Respond(), std::move(body), delay) {}
+  explicit BodyServer(Respond respond) : BodyServer(std::move(respond), "", {}) {}
+  BodyServer(Respond respond, std::string body, std::chrono::milliseconds delay)
+      : respond_(std::move(respond)), body_(std::move(body)), delay_(delay) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int yes = 1;
     ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -60,9 +66,10 @@ class BodyServer {
 
  private:
   void Serve() {
-    const std::string response = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
-                                 std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" +
-                                 body_;
+    const std::string fixed = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                              std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" +
+                              body_;
+    std::string made;
     while (!stopping_) {
       pollfd p{listener_, POLLIN, 0};
       if (::poll(&p, 1, 50) <= 0) continue;
@@ -79,6 +86,8 @@ class BodyServer {
         request.append(buffer, static_cast<std::size_t>(n));
       }
       if (delay_.count() > 0) std::this_thread::sleep_for(delay_);
+      if (respond_) made = respond_();
+      const std::string& response = respond_ ? made : fixed;
       std::size_t sent = 0;
       while (sent < response.size()) {
         ssize_t n = ::send(client, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
@@ -93,6 +102,7 @@ class BodyServer {
     }
   }
 
+  Respond respond_;
   std::string body_;
   std::chrono::milliseconds delay_;
   int listener_ = -1;
@@ -204,6 +214,49 @@ void TimerGapDuringSlowReply() {
                200.0, "<= 250 ms", "ms");
 }
 
+// The resident set of the process, in KiB.
+double ResidentKiB() {
+  long pages = 0, resident = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1024.0;
+}
+
+// Every reply sets 80 cookies of 3 KB whose names were never seen before. The growth of
+// the resident set over queries 21 to 200, beside its growth over the first 20 (while the
+// store fills up): a store without bounds grows by the same amount on every query.
+void MemoryUnderACookieFlood() {
+  int replies = 0;
+  BodyServer server([&replies] {
+    std::string response =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n"
+        "Connection: close\r\n";
+    const std::string value(3000, 'c');
+    for (int i = 0; i < 80; ++i)
+      response += "Set-Cookie: r" + std::to_string(replies) + "n" + std::to_string(i) + "=" +
+                  value + "; Path=/\r\n";
+    ++replies;
+    return response + "\r\nok";
+  });
+  const std::string url = server.url();
+  int answered = 0;
+  auto queries = [&](int count) {
+    for (int i = 0; i < count; ++i)
+      answered += HttpFetch(url, {.method = Text("GET"), .timeoutSeconds = 10}).size() == 2;
+  };
+  const double start = ResidentKiB();
+  queries(20);
+  const double filled = ResidentKiB();
+  queries(180);
+  const double end = ResidentKiB();
+  if (answered != 200)
+    std::fprintf(stderr, "warning: %d of 200 flood replies came back\n", answered);
+  ReportFigure("rss_growth_queries_21_to_200_of_a_cookie_flood", end - filled,
+               "growth over queries 1 to 20", filled - start, "<= 1x", "KiB");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -211,5 +264,6 @@ int main(int argc, char** argv) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   CompareWithBareRequests();
   TimerGapDuringSlowReply();
+  MemoryUnderACookieFlood();
   return 0;
 }

@@ -1,7 +1,9 @@
 // Fuzzes the HTTP worker end to end over loopback: a server thread of this process answers
 // every request with a status line, the input as header lines, and an empty body. The
 // worker reads the reply through the HTTP client, keeps the header block, and stores the
-// cookies of its "Set-Cookie: " lines; the record must then hold a well-formed reply.
+// cookies of its "Set-Cookie: " lines; the record must then hold a well-formed reply, whose
+// header text is one whole header block or none. The cookie store keeps its limits however
+// many cookies the inputs set.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -112,12 +114,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const FetchReply reply = ReadFetchReply(*record);
   FUZZ_CHECK(reply.marker == kReplyMarker);
-  // The header block as kept, or 1024 spaces when there was none or it did not fit.
+  // The header block as kept, or 1024 spaces when there was none, it did not fit, or the
+  // client refused it (a zero byte in a line, for one). Never a part of a block, and never
+  // the trailer fields of a chunked body after it: its one empty line is its last.
   if (reply.headerText != Text(1024, ' ')) {
     FUZZ_CHECK(reply.headerText.size() < 1024);
     FUZZ_CHECK(reply.headerText.compare(0, kStatus.size(), kStatus) == 0);
-    // A text ends at its first zero byte: a header line holding one cuts the block there.
-    FUZZ_CHECK(EndsWith(reply.headerText, "\r\n") || lines.find('\0') != std::string::npos);
+    FUZZ_CHECK(reply.headerText.find("\r\n\r\n") == reply.headerText.size() - 4);
   }
   return 0;
 }

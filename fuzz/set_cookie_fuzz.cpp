@@ -16,6 +16,12 @@ bool IsBlank(const std::string& text) {
   return text.find_first_not_of(" \t") == std::string::npos;
 }
 
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -29,10 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string cookie = equals == std::string::npos ? rest : rest.substr(equals + 1);
 
   const bool stored = HttpSetCookie(host, name, cookie);
-  // A cookie without a name, or whose value holds a control byte (which would break
-  // the store's line layout), is never stored.
+  // A cookie without a name, whose name or value holds a control byte, or whose name and
+  // value pass the size limit, is never stored.
   const std::string value = cookie.substr(0, cookie.find(';'));
   if (IsBlank(name)) FUZZ_CHECK(!stored);
+  if (Trimmed(name).size() + Trimmed(value).size() > kHttpCookieBytes) FUZZ_CHECK(!stored);
   for (char c : value) {
     if (static_cast<unsigned char>(c) < 0x20 && c != ' ' && c != '\t') FUZZ_CHECK(!stored);
   }

@@ -10,9 +10,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <mutex>
 
 #include "net/fetch_handoff.h"
+#include "platform/http_client.h"
 #include "platform/worker_wait.h"
 #include "support/event_timer.h"
 #include "support/recording_server.h"
@@ -130,6 +133,29 @@ TEST(HttpFetchWire, MethodsAndBodies) {
     EXPECT_EQ(requests[0].Header("Expect"), "");
     EXPECT_EQ(requests[0].Header("Accept-Encoding"), "");
   }
+}
+
+// The path and query go on the request line as the caller wrote them: percent escapes,
+// GBK bytes and a fragment unchanged. Only the space differs: WinINet escapes it as %20,
+// where the other build leaves it raw.
+TEST(HttpFetchWire, TheTargetGoesOutAsWritten) {
+  struct Case {
+    std::string target, sent;
+  } cases[] = {
+      {"/p?q=%E5%8C%97&x=1", "/p?q=%E5%8C%97&x=1"},
+      {"/\xB1\xB1?x=\xBE\xA9", "/\xB1\xB1?x=\xBE\xA9"},
+      {"/p?a=1#f", "/p?a=1#f"},
+      {"/a b?q=c d", kWinInet ? "/a%20b?q=c%20d" : "/a b?q=c d"},
+  };
+  RecordingServer server(Answer("ok"));
+  for (const Case& c : cases)
+    EXPECT_EQ(AsString(HttpFetch("http://" + server.hostPort() + c.target, {.timeoutSeconds = 10})),
+              "ok")
+        << c.target;
+  std::vector<RecordedRequest> requests = server.requests();
+  ASSERT_EQ(requests.size(), std::size(cases));
+  for (std::size_t i = 0; i < requests.size(); ++i)
+    EXPECT_EQ(requests[i].requestLine, "GET " + cases[i].sent + " HTTP/1.1");
 }
 
 TEST(HttpFetchWire, CallersHeadersGoOutOnceAndInOrder) {
@@ -364,6 +390,191 @@ TEST(HttpFetchCookies, AttributesOfTheReplyAreHonoured) {
   EXPECT_EQ(after.find("mike"), std::string::npos) << after;
 }
 
+// After a redirect the header text is the last reply's, which comes from another host: no
+// cookie of that reply may reach the first host, by the client's own recording or by the
+// engine's. The first host's cookies, those of the redirect reply included, still come
+// back to it; the other host's come back to it alone.
+TEST(HttpFetchCookies, RedirectToAnotherHostNeverTouchesTheFirstHostsCookies) {
+  struct Case {
+    const char* name;
+    int status;
+    const char* method;
+  };
+  const Case cases[] = {
+      {"302 after a get", 302, "GET"},
+      {"302 after a post", 302, "POST"},
+      {"307 after a get", 307, "GET"},
+      {"307 after a post", 307, "POST"},
+  };
+  int address = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string firstAddress = "127.0.1." + std::to_string(++address);
+    RecordingServer other(
+        [&firstAddress](const RecordedRequest& r) {
+          if (r.requestLine.find("/land") == std::string::npos)
+            return RecordingServer::Response(200, "other");
+          return RecordingServer::Response(
+              200, "landed",
+              {"Set-Cookie: sid=stolen; Path=/", "Set-Cookie: evil=1; Path=/",
+               "Set-Cookie: wide=1; Domain=" + firstAddress + "; Path=/"});
+        },
+        "127.0.1." + std::to_string(++address));
+    const std::string otherOrigin = "http://" + other.hostPort();
+    RecordingServer first(
+        [&c, &otherOrigin](const RecordedRequest& r) {
+          if (r.requestLine.find("/login") != std::string::npos)
+            return RecordingServer::Response(200, "in", {"Set-Cookie: sid=abc; Path=/"});
+          if (r.requestLine.find("/go") != std::string::npos)
+            return RecordingServer::Response(
+                c.status, "moved", {"Location: " + otherOrigin + "/land", "Set-Cookie: hop=a1"});
+          return RecordingServer::Response(200, "first");
+        },
+        firstAddress);
+    const std::string firstOrigin = "http://" + first.hostPort();
+
+    HttpFetch(firstOrigin + "/login", {.timeoutSeconds = 10});
+    Text headers;
+    EXPECT_EQ(AsString(HttpFetch(firstOrigin + "/go", {.method = Text(c.method),
+                                                       .body = Text("q=1"),
+                                                       .timeoutSeconds = 10,
+                                                       .responseHeaders = &headers})),
+              "landed");
+    ASSERT_NE(headers.find("sid=stolen"), std::string::npos);  // the last reply's block
+    HttpFetch(firstOrigin + "/check", {.timeoutSeconds = 10});
+    HttpFetch(otherOrigin + "/check", {.timeoutSeconds = 10});
+
+    ASSERT_EQ(first.requests().size(), 3u);
+    EXPECT_EQ(CookieOf(first, 1), "sid=abc");
+    EXPECT_EQ(CookieOf(first, 2), "sid=abc; hop=a1");
+    ASSERT_EQ(other.requests().size(), 2u);
+    EXPECT_EQ(CookieOf(other, 0), "");
+    EXPECT_EQ(CookieOf(other, 1), "sid=stolen; evil=1");
+  }
+}
+
+// The store keeps a browser's limits: 50 cookies per host, 4096 bytes of name and value
+// per cookie; beyond the count the least recently used go, and the cookies a request
+// carried count as used by its reply. Each case's host is a loopback address of its own;
+// its /login reply sets `before`, its /set reply (to a request that carries `before`)
+// sets `set`, and the request after that carries `back`.
+TEST(HttpFetchCookieStore, LimitsOfOneHost) {
+  auto lines = [](int from, int to, const std::string& prefix, const std::string& value) {
+    std::vector<std::string> out;
+    for (int i = from; i < to; ++i)
+      out.push_back("Set-Cookie: " + prefix + std::to_string(i) + "=" + value + "; Path=/");
+    return out;
+  };
+  auto pairs = [](int from, int to, const std::string& prefix, const std::string& value) {
+    std::string out;
+    for (int i = from; i < to; ++i)
+      out += (out.empty() ? "" : "; ") + prefix + std::to_string(i) + "=" + value;
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> before;
+    std::vector<std::string> set;
+    std::string back;
+  };
+  const Case cases[] = {
+      {"300 new cookies keep the 50 set last",
+       {},
+       lines(0, 300, "n", "v"),
+       pairs(250, 300, "n", "v")},
+      {"the cookie that the request carried stays",
+       {"Set-Cookie: sid=s1; Path=/"},
+       lines(0, 60, "m", "v"),
+       "sid=s1; " + pairs(11, 60, "m", "v")},
+      // WinINet cuts every header line at 4095 bytes, so through it both cookies arrive cut
+      // (to 4079 and 4076 bytes of value) and small enough to be kept.
+      {"a cookie of 4096 bytes is kept, one of 4097 refused",
+       {},
+       {"Set-Cookie: big=" + std::string(4093, 'b'), "Set-Cookie: bigger=" + std::string(4091, 'b'),
+        "Set-Cookie: small=1"},
+       kWinInet
+           ? "big=" + std::string(4079, 'b') + "; bigger=" + std::string(4076, 'b') + "; small=1"
+           : "big=" + std::string(4093, 'b') + "; small=1"},
+      {"an expired cookie removes the stored one",
+       {"Set-Cookie: sid=s1; Path=/"},
+       {"Set-Cookie: sid=gone; Max-Age=0; Path=/", "Set-Cookie: next=1; Path=/"},
+       "next=1"},
+  };
+  int address = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingServer server(
+        [&c](const RecordedRequest& r) {
+          if (r.requestLine.find("/login") != std::string::npos)
+            return RecordingServer::Response(200, "in", c.before);
+          if (r.requestLine.find("/set") != std::string::npos)
+            return RecordingServer::Response(200, "set", c.set);
+          return RecordingServer::Response(200, "back");
+        },
+        "127.0.2." + std::to_string(++address));
+    const std::string origin = "http://" + server.hostPort();
+    if (!c.before.empty()) HttpFetch(origin + "/login", {.timeoutSeconds = 10});
+    EXPECT_EQ(AsString(HttpFetch(origin + "/set", {.timeoutSeconds = 10})), "set");
+    EXPECT_EQ(AsString(HttpFetch(origin + "/back", {.timeoutSeconds = 10})), "back");
+    std::vector<RecordedRequest> requests = server.requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().Header("Cookie"), c.back);
+  }
+}
+
+// A flood of 3 KB cookies from 64 hosts, 60 new ones in each reply, while the ticket
+// host's session cookie goes out between the floods: the store holds 3,000 cookies at
+// most, the least recently used hosts lose theirs, and the session cookie stays.
+TEST(HttpFetchCookieStore, FloodOfManyHostsKeepsTheTotalAndTheSessionCookie) {
+  const int kHosts = 64, kEach = 60;
+  const std::string value(3000, 'x');
+  std::vector<std::string> flood;
+  for (int i = 0; i < kEach; ++i)
+    flood.push_back("Set-Cookie: f" + std::to_string(i) + "=" + value + "; Path=/");
+  RecordingServer ticket(
+      [](const RecordedRequest& r) {
+        if (r.requestLine.find("/login") != std::string::npos)
+          return RecordingServer::Response(200, "in", {"Set-Cookie: JSESSIONID=ticket1; Path=/"});
+        return RecordingServer::Response(200, "tickets");
+      },
+      "127.0.3.1");
+  std::vector<std::unique_ptr<RecordingServer>> hosts;
+  for (int i = 0; i < kHosts; ++i)
+    hosts.push_back(std::make_unique<RecordingServer>(
+        [&flood](const RecordedRequest& r) {
+          if (r.requestLine.find("/flood") != std::string::npos)
+            return RecordingServer::Response(200, "flood", flood);
+          return RecordingServer::Response(200, "probe");
+        },
+        "127.0.3." + std::to_string(10 + i)));
+  const std::string ticketOrigin = "http://" + ticket.hostPort();
+  HttpFetch(ticketOrigin + "/login", {.timeoutSeconds = 10});
+  for (const auto& host : hosts) {
+    ASSERT_EQ(AsString(HttpFetch("http://" + host->hostPort() + "/flood", {.timeoutSeconds = 10})),
+              "flood");
+    HttpFetch(ticketOrigin + "/query", {.timeoutSeconds = 10});
+  }
+  std::vector<int> kept;  // cookies each flooding host still gets back
+  std::size_t total = 0;
+  for (const auto& host : hosts) {
+    HttpFetch("http://" + host->hostPort() + "/probe", {.timeoutSeconds = 10});
+    const std::string back = CookieOf(*host, 1);
+    kept.push_back(back.empty() ? 0
+                                : 1 + static_cast<int>(std::count(back.begin(), back.end(), ';')));
+    total += kept.back();
+  }
+  // Each host keeps 50 of its 60; 64 × 50 and the session cookie pass 3,000 by 201, which
+  // the four hosts flooded first lose, and one cookie of the fifth.
+  std::vector<int> expected(kHosts, 50);
+  std::fill(expected.begin(), expected.begin() + 4, 0);
+  expected[4] = 49;
+  EXPECT_EQ(kept, expected);
+  EXPECT_EQ(total + 1, kHttpCookiesInAll);
+  EXPECT_EQ(CookieOf(*hosts.back(), 1).substr(0, 4), "f10=");
+  HttpFetch(ticketOrigin + "/query", {.timeoutSeconds = 10});
+  EXPECT_EQ(ticket.requests().back().Header("Cookie"), "JSESSIONID=ticket1");
+}
+
 // A second HttpFetch started by a timer inside the first one's wait: each returns its
 // own body, the inner one first, even though the outer worker ends during the inner wait.
 TEST(HttpFetchNesting, InnerCallReturnsFirst) {
@@ -390,6 +601,62 @@ TEST(HttpFetchNesting, InnerCallReturnsFirst) {
       [&] { returned.push_back(AsString(HttpFetch(origin + "/inner", {.timeoutSeconds = 20}))); });
   returned.push_back(AsString(HttpFetch(origin + "/outer", {.timeoutSeconds = 20})));
   EXPECT_THAT(returned, ElementsAre("inner body", "outer body"));
+}
+
+// Cancelling the thread's waits, as the program does when its last window closes, makes
+// every wait under way give up, the outer one included, before its reply has come, and
+// every later one at once, without a request, until the waits are resumed.
+TEST(HttpFetchNesting, CancelledWaitsGiveUpUntilResumed) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int arrived = 0;
+  int answered = 0;
+  bool released = false;
+  RecordingServer server([&](const RecordedRequest&) {
+    std::unique_lock<std::mutex> lock(mutex);
+    ++arrived;
+    changed.notify_all();
+    changed.wait_for(lock, std::chrono::seconds(8), [&] { return released; });
+    ++answered;
+    return RecordingServer::Response(200, "late body");
+  });
+  const auto arrivedSoFar = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return arrived;
+  };
+  const std::string url = "http://" + server.hostPort() + "/held";
+  std::vector<std::string> returned;
+  // Each step polls with a timer of its own, since a timer stays stopped while a wait
+  // runs inside its slot.
+  RepeatingTimer startInner;
+  RepeatingTimer cancel;
+  std::function<void()> cancelStep = [&] {
+    if (arrivedSoFar() < 2) return;
+    cancel.Stop();
+    CancelWorkerWaits();
+    returned.push_back(AsString(HttpFetch(url, {.timeoutSeconds = 20})));
+  };
+  startInner.Start(5, [&] {
+    if (arrivedSoFar() < 1) return;
+    startInner.Stop();
+    cancel.Start(5, cancelStep);
+    returned.push_back(AsString(HttpFetch(url, {.timeoutSeconds = 20})));
+  });
+  returned.push_back(AsString(HttpFetch(url, {.timeoutSeconds = 20})));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(arrived, 2);
+    EXPECT_EQ(answered, 0);
+  }
+  EXPECT_THAT(returned, ElementsAre("", "", ""));
+
+  ResumeWorkerWaits();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    released = true;
+    changed.notify_all();
+  }
+  EXPECT_EQ(AsString(HttpFetch(url, {.timeoutSeconds = 20})), "late body");
 }
 
 }  // namespace
@@ -552,11 +819,15 @@ TEST(HttpFetchConnections, NothingCarriesOverToTheNextRequest) {
   std::lock_guard<std::mutex> lock(mutex);
   ASSERT_GE(withCredentials, 1u);
   ASSERT_GE(seen.size(), withCredentials + 4);
-  if (!kWinInet) EXPECT_EQ(seen.size(), static_cast<std::size_t>(connectionCount));
+  if (!kWinInet) {
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(connectionCount));
+  }
   for (std::size_t i = 0; i < seen.size(); ++i) {
     SCOPED_TRACE(seen[i].second.requestLine);
     // Each request on a connection of its own.
-    if (!kWinInet) EXPECT_EQ(seen[i].first, static_cast<int>(i));
+    if (!kWinInet) {
+      EXPECT_EQ(seen[i].first, static_cast<int>(i));
+    }
     if (i >= withCredentials) {
       EXPECT_EQ(seen[i].second.Header("Authorization"), "");
     }

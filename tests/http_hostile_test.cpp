@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "net/http_fetch.h"
@@ -155,33 +156,6 @@ TEST_F(HostileServer, EachMisbehaviourGivesItsResult) {
          SendThenEnd(s, server, chunked, false);
        },
        false, "abcdefg"},
-      {"sends a zero byte inside a header line",
-       [](int s, const ScriptedServer& server) {
-         RecordedRequest request;
-         ReadHttpRequest(s, request);
-         // A broken reply: never the forged bytes after the zero as its body.
-         const std::string forged("X-Tag: a\0\x05\0\0\0forge", 18);
-         SendThenEnd(s, server, Head("4", {forged}) + "real", false);
-       },
-       false, kWinInet ? "real" : ""},
-      {"folds its first header line",
-       [](int s, const ScriptedServer& server) {
-         RecordedRequest request;
-         ReadHttpRequest(s, request);
-         SendThenEnd(s, server, "HTTP/1.1 200 OK\r\n   folded: x\r\nContent-Length: 2\r\n\r\nok",
-                     false);
-       },
-       false, kWinInet ? "ok" : ""},
-      {"sends 10,000 Set-Cookie lines",
-       [](int s, const ScriptedServer& server) {
-         RecordedRequest request;
-         ReadHttpRequest(s, request);
-         std::vector<std::string> lines;
-         for (int i = 0; i < 10000; ++i)
-           lines.push_back("Set-Cookie: many" + std::to_string(i) + "=v" + std::to_string(i));
-         SendThenEnd(s, server, Head("7", lines) + "cookies", false);
-       },
-       false, "cookies"},
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,6 +171,123 @@ TEST_F(HostileServer, EachMisbehaviourGivesItsResult) {
     EXPECT_EQ(AsString(got), c.body);
     EXPECT_EQ(server.connections(), 1);
     EXPECT_TRUE(WaitForAllWorkerThreads(10s));
+  }
+}
+
+// A header line of exactly `size` bytes, its CR LF included.
+std::string LineOf(const std::string& name, std::size_t size) {
+  return name + ": " + std::string(size - name.size() - 4, 'x');
+}
+
+// A header block of exactly `size` bytes (status line and empty line included) that sets
+// the cookie "whole=1" and announces a body of 2 bytes.
+std::string BlockOf(std::size_t size) {
+  std::string block = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nSet-Cookie: whole=1; Path=/\r\n";
+  while (block.size() + 1000 + 2 + 16 < size) block += LineOf("X-Fill", 1000) + "\r\n";
+  return block + LineOf("X-Last", size - block.size() - 2) + "\r\n\r\n";
+}
+
+std::string SetCookieLines(int count, const std::function<std::string(int)>& cookie) {
+  std::string lines;
+  for (int i = 0; i < count; ++i) lines += "Set-Cookie: " + cookie(i) + "\r\n";
+  return lines;
+}
+
+// Through WinINet (the Windows build) some of these go otherwise, and no option of it
+// changes that: it cuts every header line at 4095 bytes, so that it never shows a line of
+// 100 KiB; it reads a header line with a zero byte as the line up to the zero, a folded
+// first header line as a line of its own, and a block that the connection cuts as the
+// lines that came whole.
+// A reply is read with its whole header block or not at all: the caller gets either that
+// block (when it is shorter than 1024 bytes) or 1024 spaces, never a part of it; a block
+// that the client refuses, or that the connection cuts, gives the empty body and sets no
+// cookie. Each case has a loopback address of its own, so that the Cookie header of the
+// next request to it shows exactly the cookies that the case's reply left in the store.
+TEST_F(HostileServer, HeaderAnomaliesGiveTheWholeBlockOrAFailure) {
+  const std::string spaces(1024, ' ');
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n";
+  const std::string trailerBlock =
+      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nSet-Cookie: head=1; Path=/\r\n\r\n";
+  const std::string shortCookies = SetCookieLines(
+      10000, [](int i) { return "many" + std::to_string(i) + "=v" + std::to_string(i); });
+  const std::string pathCookies = SetCookieLines(
+      10000, [](int i) { return "c" + std::to_string(i) + "=v" + std::to_string(i) + "; Path=/"; });
+  std::string lastFifty;  // of the short cookies: the per-host limit keeps those set last
+  for (int i = 10000 - 50; i < 10000; ++i)
+    lastFifty +=
+        (lastFifty.empty() ? "" : "; ") + ("many" + std::to_string(i)) + "=v" + std::to_string(i);
+  struct Case {
+    const char* name;
+    std::string reply;
+    std::string headers;      // the header text the caller gets
+    std::string body;         // the body the caller gets
+    std::string cookiesBack;  // the Cookie header of the next request to the same host
+  };
+  const Case cases[] = {
+      {"a header line of 100 KiB less one byte",
+       head + "Set-Cookie: long=1; Path=/\r\n" + LineOf("X-Big", 102399) + "\r\n\r\nok", spaces,
+       "ok", "long=1"},
+      {"a header line of 100 KiB",
+       head + "Set-Cookie: long=1; Path=/\r\n" + LineOf("X-Big", 102400) + "\r\n\r\nok", spaces,
+       kWinInet ? "ok" : "", kWinInet ? "long=1" : ""},
+      {"a header block of 300 KiB", BlockOf(307200) + "ok", spaces, "ok", "whole=1"},
+      {"a header block of 300 KiB and one byte", BlockOf(307201) + "ok", spaces, "", ""},
+      {"10,000 short Set-Cookie lines", head + shortCookies + "\r\nok", spaces, "ok", lastFifty},
+      {"10,000 Set-Cookie lines with a Path each", head + pathCookies + "\r\nok", spaces, "", ""},
+      {"a zero byte inside a header line",
+       // Never the forged bytes after the zero as the body, nor (but through WinINet) the
+       // real body.
+       head + "Set-Cookie: zero=1; Path=/\r\n" + std::string("X-Tag: a\0\x05\0\0\0forge", 18) +
+           "\r\n\r\nok",
+       kWinInet ? head + "Set-Cookie: zero=1; Path=/\r\nX-Tag: a\r\n\r\n" : spaces,
+       kWinInet ? "ok" : "", kWinInet ? "zero=1" : ""},
+      {"a folded first header line",
+       "HTTP/1.1 200 OK\r\n   folded: x\r\nSet-Cookie: folded=1; Path=/\r\nContent-Length: "
+       "2\r\n\r\nok",
+       kWinInet ? "HTTP/1.1 200 OK\r\nfolded: x\r\nSet-Cookie: folded=1; Path=/\r\nContent-Length: "
+                  "2\r\n\r\n"
+                : spaces,
+       kWinInet ? "ok" : "", kWinInet ? "folded=1" : ""},
+      {"the connection ends inside the header block",
+       "HTTP/1.1 200 OK\r\nSet-Cookie: cut=1; Path=/\r\nContent-Len",
+       kWinInet ? "HTTP/1.1 200 OK\r\nSet-Cookie: cut=1; Path=/\r\n\r\n" : spaces, "",
+       kWinInet ? "cut=1" : ""},
+      {"trailer fields after a chunked body",
+       trailerBlock +
+           "4\r\nabcd\r\n3\r\nefg\r\n0\r\nSet-Cookie: trailer=1; Path=/\r\nX-Trailer: t\r\n\r\n",
+       trailerBlock, "abcdefg", "head=1"},
+  };
+  int address = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mutex mutex;
+    std::string cookiesBack = "<no second request>";
+    ScriptedServer server(
+        [&](int s, const ScriptedServer& self) {
+          RecordedRequest request;
+          if (!ReadHttpRequest(s, request)) return;
+          if (request.requestLine.find("/probe") != std::string::npos) {
+            {
+              std::lock_guard<std::mutex> lock(mutex);
+              cookiesBack = request.Header("Cookie");
+            }
+            SendThenEnd(s, self, Head("5") + "probe", false);
+            return;
+          }
+          SendThenEnd(s, self, c.reply, false);
+        },
+        "127.0.4." + std::to_string(++address));
+    Text headers = "untouched";
+    ByteSet got = Fetch(server.hostPort(), 30, &headers);
+    EXPECT_EQ(LiveWorkerThreads(), 0);  // the worker ended by itself
+    EXPECT_EQ(AsString(got), c.body);
+    EXPECT_EQ(headers, c.headers);
+    EXPECT_EQ(AsString(HttpFetch("http://" + server.hostPort() + "/TrainQuery/probe",
+                                 {.timeoutSeconds = 10})),
+              "probe");
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(cookiesBack, c.cookiesBack);
+    EXPECT_EQ(server.connections(), 2);
   }
 }
 
@@ -223,7 +314,9 @@ TEST_F(HostileServer, EndlessBodyIsCutAndGivesTheEmptyBody) {
   // WinINet, once the client lets go of the request, reads out the rest of the body itself
   // (to keep the connection for another request) and throws it away, so there the server
   // gets to send all of it.
-  if (!kWinInet) EXPECT_LT(sent.load(), hundredMiB);
+  if (!kWinInet) {
+    EXPECT_LT(sent.load(), hundredMiB);
+  }
 }
 
 TEST_F(HostileServer, LargeHeaderBlockGivesSpacesButKeepsTheBodyAndItsCookies) {

@@ -2,13 +2,19 @@
 // right edge, pauses while the pointer rests on it and opens the home page on a click.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 
 #include "app/banner.h"
+#include "app/wiring.h"
+#include "platform/qt/qstring_text.h"
+#include "platform/qt/transparent_label.h"
 #include "platform/settings.h"
 #include "support/main_window_fixture.h"
 #include "support/runtime_widgets.h"
+#include "window/layout.h"
 
 namespace {
 
@@ -123,6 +129,51 @@ TEST_F(BannerTest, CaptionShowsTheShortAddressAndFitsTheLabel) {
   EXPECT_EQ(caption.find("http://"), Text::npos);
   // One pixel column per half cell of 6 pixels: the caption's bytes times 6.
   EXPECT_LE(static_cast<int>(caption.size()) * 6, ControlWidth(kMainWindow, 跑马灯标签));
+}
+
+// The banner with a configured home-page address far longer than the classic label.
+class LongAddressBannerTest : public BannerTest {
+ protected:
+  bool LoadWindow() override {
+    setenv("QUENLOR_HOME_PAGE", "http://127.0.0.1:8306/quenlor/downloads/latest-release/", 1);
+    const bool loaded = RuntimeLoadWindow(BuildMainWindowLayout(), MainWindowWiring());
+    unsetenv("QUENLOR_HOME_PAGE");
+    return loaded;
+  }
+};
+
+TEST_F(LongAddressBannerTest, TheCaptionIsShownWholeAndRestartsOnceFullyPast) {
+  const Text caption = ControlCaption(kMainWindow, 跑马灯标签);
+  const Text tail = "127.0.0.1:8306/quenlor/downloads/latest-release)";
+  ASSERT_GE(caption.size(), tail.size());
+  EXPECT_EQ(caption.substr(caption.size() - tail.size()), tail);
+  const int width = ControlWidth(kMainWindow, 跑马灯标签);
+  EXPECT_EQ(width, static_cast<int>(caption.size()) * 6);
+
+  // The whole caption on one line, and the closing bracket drawn at the label's right end.
+  auto* label = dynamic_cast<GuiTransparentLabel*>(widget(跑马灯标签));
+  ASSERT_NE(label, nullptr);
+  ASSERT_EQ(label->shownLines().size(), 1u);
+  EXPECT_EQ(GbkFromQString(label->shownLines().front()), caption);
+  const QImage drawn = label->grab().toImage();
+  int rightmostRed = -1;
+  for (int x = 0; x < drawn.width(); ++x) {
+    for (int y = 0; y < drawn.height(); ++y) {
+      const QColor colour(drawn.pixel(x, y));
+      if (colour.red() - colour.green() > 60 && colour.red() - colour.blue() > 60) rightmostRed = x;
+    }
+  }
+  EXPECT_GE(rightmostRed, width - 6) << "the end of the caption is not drawn";
+
+  // Five pixels a tick; the restart comes once the label is its whole width past the
+  // frame's left edge.
+  int ticksToGo = (285 + width) / 5;
+  ticks(ticksToGo);
+  EXPECT_EQ(left(), 285 - 5 * ticksToGo);
+  while (left() > -width) ticks(1);
+  EXPECT_LE(left(), -width);
+  ticks(1);
+  EXPECT_EQ(left(), 659);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/qt/qstring_text.h"
+#include "platform/qt/transparent_label.h"
 #include "support/main_window_fixture.h"
 #include "window/layout.h"
 
@@ -105,6 +106,23 @@ TEST(LegendTest, BlanksLeaveRoomForTheBoxesOverThem) {
   const int room = LegendX(note, note.caption, blanks);
   EXPECT_GE(time.left, room);
   EXPECT_LE(time.left + static_cast<int>(time.caption.size()) * 6, room + 6 * 6);
+}
+
+TEST_F(LayoutTest, LabelsWrapByTheRulesOfChineseText) {
+  auto* note = dynamic_cast<GuiTransparentLabel*>(widget(透明标签3));
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->shownLines(), (std::vector<QString>{QStringLiteral("※以下信息默认按列车发时排"),
+                                                      QStringLiteral("序。")}));
+  // No line of any label begins with closing punctuation.
+  const QString closing = QStringLiteral("。，、；：？！）】」』》”’");
+  for (const ControlLayout& control : MainWindowLayout().controls) {
+    auto* label = dynamic_cast<GuiTransparentLabel*>(widget(control.id));
+    if (label == nullptr) continue;
+    SCOPED_TRACE(QStringFromGbk(control.name).toStdString());
+    for (const QString& line : label->shownLines()) {
+      EXPECT_FALSE(!line.isEmpty() && closing.contains(line.front())) << line.toStdString();
+    }
+  }
 }
 
 TEST(DisclaimerTest, HasItsTitleAndHeadingsOnLinesOfTheirOwn) {

@@ -83,6 +83,13 @@ class FakeCompletion {
     std::lock_guard lock(mutex_);
     holds_[inputValue] = other;
   }
+  // Forgets the holds and what was received and answered.
+  void Reset() {
+    std::lock_guard lock(mutex_);
+    holds_.clear();
+    received_.clear();
+    answered_.clear();
+  }
   bool Received(const std::string& inputValue) {
     std::lock_guard lock(mutex_);
     return received_.count(inputValue) != 0;
@@ -299,11 +306,12 @@ TEST_F(StationLookupTest, LettersTypedWhileEarlierRequestsWaitRunNested) {
       &scope, [&] { return service.Received("BJ"); }, [&] { typeInto(发站组合框, "x"); });
   WhenReady(
       &scope, [&] { return service.Received("BJX"); }, [&] { typeInto(发站组合框, "y"); });
+  // Returns once the outermost run, and so every run nested in it, has finished.
   typeInto(发站组合框, "bj");
-  ASSERT_TRUE(waitUntil([&] { return ComboItemCount(kMainWindow, 发站组合框) == 6; }));
 
-  // The innermost run finished first; each waiting run added its items after it.
-  EXPECT_EQ(items(发站组合框), Gbk({"BJXY-1", "BJXY-2", "BJX-1", "BJX-2", "BJ-1", "BJ-2"}));
+  // The innermost run finished first; the waiting runs' replies, for texts the box no
+  // longer holds, were dropped.
+  EXPECT_EQ(items(发站组合框), Gbk({"BJXY-1", "BJXY-2"}));
   EXPECT_EQ(ComboEditText(kMainWindow, 发站组合框), "bjxy");
   std::vector<std::string> sent;
   for (const RecordedRequest& request : requests()) {
@@ -315,6 +323,90 @@ TEST_F(StationLookupTest, LettersTypedWhileEarlierRequestsWaitRunNested) {
   typeInto(发站组合框, "z");
   EXPECT_EQ(ComboEditText(kMainWindow, 发站组合框), "bjxyz");
   EXPECT_EQ(items(发站组合框), Gbk({"BJXYZ-1", "BJXYZ-2"}));
+}
+
+TEST_F(StationLookupTest, ARunNestedForTheOtherBoxLeavesTheWaitingRunItsReply) {
+  struct Case {
+    UnitId outer;
+    const char* outerLetters;
+    UnitId nested;
+    const char* nestedLetters;
+  };
+  const Case cases[] = {{发站组合框, "bj", 到站组合框, "sh"}, {到站组合框, "sh", 发站组合框, "bj"}};
+  service.SetReply("BJ", OptionReply({"北京"}));
+  service.SetReply("SH", OptionReply({"上海"}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.outerLetters);
+    service.Reset();
+    for (const UnitId box : {发站组合框, 到站组合框}) {
+      SetComboEditText(kMainWindow, box, "");
+      ComboRemoveAllItems(kMainWindow, box);
+    }
+    const std::string outerValue = TextUpper(c.outerLetters);
+    const std::string nestedValue = TextUpper(c.nestedLetters);
+    service.HoldUntilAnswered(outerValue, nestedValue);
+    QObject scope;
+    WhenReady(
+        &scope, [&] { return service.Received(outerValue); },
+        [&] { typeInto(c.nested, c.nestedLetters); });
+    typeInto(c.outer, c.outerLetters);
+
+    // Each box's text is still the one its run looked up: both replies count.
+    EXPECT_EQ(items(发站组合框), Gbk({"北京"}));
+    EXPECT_EQ(items(到站组合框), Gbk({"上海"}));
+    EXPECT_EQ(ComboEditText(kMainWindow, c.outer), c.outerLetters);
+    EXPECT_EQ(ComboEditText(kMainWindow, c.nested), c.nestedLetters);
+  }
+}
+
+TEST_F(StationLookupTest, ARequestKeepsTheCaretAndTheUndoHistory) {
+  struct Step {
+    const char* letters;  // typed; null for `key`
+    Qt::Key key;
+  };
+  struct Case {
+    std::vector<Step> steps;
+    std::vector<std::string> sent;
+    const char* text;
+    int caret;
+  };
+  const Case cases[] = {
+      {{{"bx"}, {nullptr, Qt::Key_Left}, {"j"}, {"n"}}, {"BX", "BJX", "BJNX"}, "bjnx", 3},
+      {{{"bjx"}, {nullptr, Qt::Key_Home}, {"n"}}, {"BJ", "BJX", "NBJX"}, "nbjx", 1},
+      {{{"shz"}, {nullptr, Qt::Key_Left}, {nullptr, Qt::Key_Left}, {nullptr, Qt::Key_Backspace}},
+       {"SH", "SHZ", "HZ"},
+       "hz",
+       0},
+  };
+  QLineEdit* edit = widgetAs<QComboBox>(到站组合框)->lineEdit();
+  std::size_t before = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SetComboEditText(kMainWindow, 到站组合框, "");
+    for (const Step& step : c.steps) {
+      if (step.letters != nullptr) {
+        typeInto(到站组合框, step.letters);
+      } else {
+        QTest::keyClick(edit, step.key);
+      }
+    }
+    std::vector<std::string> sent;
+    const std::vector<RecordedRequest> recorded = requests();
+    for (std::size_t i = before; i < recorded.size(); ++i) {
+      sent.push_back(ParseSuggestionRequest(recorded[i]).inputValue);
+    }
+    before = recorded.size();
+    EXPECT_EQ(sent, c.sent);
+    EXPECT_EQ(ComboEditText(kMainWindow, 到站组合框), c.text);
+    EXPECT_EQ(edit->cursorPosition(), c.caret);
+    EXPECT_FALSE(edit->hasSelectedText());
+  }
+  // Undo takes back the user's last edit, not the program's emptying of the list, and
+  // the text it brings back is looked up like any edit.
+  QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(ComboEditText(kMainWindow, 到站组合框), "shz");
+  ASSERT_EQ(requests().size(), before + 1);
+  EXPECT_EQ(ParseSuggestionRequest(requests().back()).inputValue, "SHZ");
 }
 
 // The whole road through the real window against the sample service: suggestions for

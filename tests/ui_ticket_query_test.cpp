@@ -375,18 +375,39 @@ TEST_F(TicketQueryWindowTest, PointerShowsBusyWhileTheQueryWaits) {
 }
 
 TEST_F(TicketQueryWindowTest, SummaryAndWeatherUseTheStationsShownAfterTheReply) {
-  fillStations("北京", "上海");
-  HeldAnswer held;
-  setOnTicketRequest([&held] { held.hold(); });
-  WhileHeld(held, [this] {
+  struct Case {
+    const char* name;
+    UnitId box;         // emptied while the reply is awaited
+    const char* typed;  // then typed into it, UTF-8
+    const char* line;   // the summary line, UTF-8
+    const char* city;   // what follows "city=" in the weather address
+  };
+  const Case cases[] = {
+      {"arrival changed", 到站组合框, "广州", "日期：20100517；北京→广州列车过路车余票信息3条：",
+       "%B9%E3%D6%DD"},
+      // Looked up as it is: the fixed page is only the one the window opens with.
+      {"arrival emptied", 到站组合框, "", "日期：20100517；北京→列车过路车余票信息3条：", ""},
+      {"departure changed", 发站组合框, "天津", "日期：20100517；天津→上海列车过路车余票信息3条：",
+       "%C9%CF%BA%A3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearBox(发站组合框);
     clearBox(到站组合框);
-    typeInto(到站组合框, "广州");
-  });
-  const std::string body = query(查询按钮);
-  EXPECT_EQ(FormValue(body, "arriveStation_ticketLeft"), "%E4%B8%8A%E6%B5%B7");  // 上海
-  EXPECT_EQ(ControlCaption(kMainWindow, 信息标签),
-            "日期：20100517；北京→广州列车过路车余票信息3条："_gbk);
-  EXPECT_EQ(navigations.back(), weatherAddress("%B9%E3%D6%DD"));
+    fillStations("北京", "上海");
+    HeldAnswer held;
+    setOnTicketRequest([&held] { held.hold(); });
+    WhileHeld(held, [this, &c] {
+      clearBox(c.box);
+      typeInto(c.box, QString::fromUtf8(c.typed));
+    });
+    const std::string body = query(查询按钮);
+    setOnTicketRequest(nullptr);
+    EXPECT_EQ(FormValue(body, "startStation_ticketLeft"), "%E5%8C%97%E4%BA%AC");   // 北京
+    EXPECT_EQ(FormValue(body, "arriveStation_ticketLeft"), "%E4%B8%8A%E6%B5%B7");  // 上海
+    EXPECT_EQ(ControlCaption(kMainWindow, 信息标签), GbkFromUtf8(c.line));
+    EXPECT_EQ(navigations.back(), weatherAddress(c.city));
+  }
 }
 
 // The window against the real sample service.

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -174,6 +175,52 @@ TEST_F(TrainListTest, RepliesWithoutEntriesLeaveTheListEmpty) {
     openAndClose();
     EXPECT_TRUE(trains().empty());
     EXPECT_EQ(ComboSelection(kMainWindow, 车次组合框), -1);
+  }
+}
+
+TEST_F(TrainListTest, TheListDropsDownOnlyWhereTheUserStillIs) {
+  struct Case {
+    const char* name;
+    std::function<void()> duringWait;
+    bool opens;
+  };
+  QWidget other;
+  other.resize(100, 100);
+  const Case cases[] = {
+      {"stayed", [] {}, true},
+      {"another page", [&] { showPage(3); }, false},
+      {"another window",
+       [&] {
+         other.show();
+         other.activateWindow();
+         waitUntil([&] { return !window()->isActiveWindow(); });
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setReply("<complete><option>T1</option><option>K2</option></complete>", /*hold=*/true);
+    const std::size_t sent = requests().size();
+    QObject scope;
+    auto* look = new QTimer(&scope);
+    look->setInterval(1);
+    QObject::connect(look, &QTimer::timeout, &scope, [&] {
+      if (requests().size() <= sent) return;
+      look->stop();
+      c.duringWait();
+      releaseReply();
+    });
+    look->start();
+    openList();
+    ASSERT_TRUE(waitUntil([&] { return trains().size() == 2; }));
+    // The list is filled in every case; it opens only over the page it belongs to.
+    RuntimeProcessPendingEvents();
+    EXPECT_EQ(dropDownOpen(车次组合框), c.opens);
+    closeList();
+    other.hide();
+    showPage(1);
+    window()->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return window()->isActiveWindow(); }));
   }
 }
 

@@ -20,9 +20,25 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEDEBUG=-all
 export WINEARCH=win64
 
-# The prefix is made once, before the tests start side by side.
-wineboot --init >/dev/null 2>&1 </dev/null || wine64 wineboot --init >/dev/null 2>&1 </dev/null
-wineserver -w
+# The prefix is made once, before the tests start side by side, by a Wine server that stays
+# for the whole run with the system processes it starts (services, devices): started by a
+# test instead, they would hold on to that test's output, and its run would last until the
+# last test ended.
+wineserver -p >/dev/null 2>&1 </dev/null
+wineboot --init >/dev/null 2>&1 </dev/null
+
+# Every executable is self-contained: it imports only DLLs of the system (those of the
+# prefix's system32), and never WinINet, which the HTTP client loads by name at run time.
+system32="$prefix/drive_c/windows/system32"
+while IFS= read -r -d '' exe; do
+  while read -r dll; do
+    lower=${dll,,}
+    if [[ "$lower" == wininet.dll || ! -e "$system32/$lower" ]]; then
+      echo "$exe imports $dll, which is not a system DLL or must be loaded at run time" >&2
+      exit 1
+    fi
+  done < <(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p')
+done < <(find "$build" -name '*.exe' -not -path '*/CMakeFiles/*' -print0)
 
 log="$build/windows-test.log"
 status=0

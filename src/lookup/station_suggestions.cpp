@@ -42,12 +42,16 @@ void SuggestStationNames(WindowId window, UnitId box) {
       "http://" + TicketHost() +
       "/TrainQuery/autocomplete.do?method=getStationName&inputValue=" + TextUpper(typed) +
       "&date=2010" + date.month + date.day + "&a_dhx_rSeed=" + JsTimestamp();
-  // Other handlers, this one included, may run while the request waits; this run
-  // adds its own items once its own reply is there.
+  // Other handlers, this one included, may run while the request waits.
   const ByteSet reply = HttpFetch(url, {.proxy = HttpProxy,
                                         .timeoutSeconds = kLookupTimeoutSeconds,
                                         .userName = HttpUserName,
                                         .password = HttpPassword});
+  // A reply is used only while it still answers the box: the text is still the one looked
+  // up, and no run started meanwhile has filled the list (a later run for the same text
+  // answers it just as well). So the list holds the names for what the box says now,
+  // whatever order the replies come in.
+  if (ComboEditText(window, box) != typed || ComboItemCount(window, box) != 0) return;
   for (const Text& name : OptionListItems(Utf8ToGbk(reply))) {
     ComboAddItem(window, box, name);
   }

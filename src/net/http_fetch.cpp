@@ -14,9 +14,9 @@ const char kAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 constexpr std::size_t kHeaderBuffer = 1024;
 constexpr std::int32_t kDefaultTimeoutSeconds = 90;
 
-// Each "Set-Cookie: " line of the header text stored once more under
-// "http://" and the host; the name is what comes before the first "=", the data all
-// that follows it, attributes included.
+// Each "Set-Cookie: " line of the header text stored once more under "http://" and the
+// host that sent that header text; the name is what comes before the first "=", the data
+// all that follows it, attributes included.
 void RecordCookies(const Text& host, const Text& headerText) {
   const Text marker = "Set-Cookie: ";
   if (TextFindNoCase(headerText, marker) < 0) return;
@@ -104,14 +104,18 @@ int HttpWorker(FetchHandoff* record) {
   if (std::optional<std::string> raw = HttpRawHeaders(http); raw && raw->size() < kHeaderBuffer)
     responseHeaderText = *raw;
 
+  // After redirects the header text is the last reply's, which may come from another host
+  // than the request's: its cookies belong to that host alone.
+  const Text replyHost = HttpReplyHost(http);
+
   // The reply, then the handles in reverse order.
   WriteFetchReply(*record, responseHeaderText, body);
   HttpClose(http);
   HttpClose(connection);
   HttpClose(session);
 
-  // The cookies of the reply, under the request's host.
-  RecordCookies(host, responseHeaderText);
+  // The cookies of the reply, under the host that sent it.
+  RecordCookies(replyHost, responseHeaderText);
   return 1;
 }
 

@@ -76,4 +76,14 @@ struct WindowLayout {
   int left = 0, top = 0, width = 0, height = 0;  // outer position and size
   Text title;
   std::vector<ControlLayout> controls;  // in layout order
+  // The order in which the Tab key visits the controls (Shift+Tab the reverse), wrapping
+  // round at either end. Only controls that take the focus belong here: combo boxes,
+  // buttons, check boxes, radio buttons, list views, edit boxes and browsers. Hidden
+  // controls (on another page) are passed over. The radio buttons of one group (those with
+  // the same parent and page) are one stop, the checked one (the first listed when none
+  // is); the arrow keys move within the group and check the button they reach. A control
+  // not listed is no stop of the Tab key (a click still focuses it). The window opens with
+  // the focus on the first control listed. An empty list leaves the runtime's own order,
+  // the order of creation.
+  std::vector<UnitId> tabOrder;
 };

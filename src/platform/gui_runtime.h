@@ -21,7 +21,8 @@ enum ControlEvent : int {
   kEventListItemSelected = 0,  // combo box: the user picked an item and the pick took effect
   kEventTick = 0,              // timer
   kEventEditChanged = 1,       // combo box: the user changed the text of the edit field
-  kEventListDropDown = 2,      // combo box: the list is about to open (it opens after the handler)
+  kEventListDropDown = 2,      // combo box: the list is about to open (it opens after the
+                               // handler, see "Combo boxes" below)
   kEventLeftButtonUp = -2,     // any control: x, y in client coordinates, keys
   kEventMouseMove = -6,        // any control: x, y in client coordinates, keys
 };
@@ -57,6 +58,10 @@ void RuntimeSetExitRoutine(void (*routine)());
 // Builds the window and all of its controls from `layout`, binds `wiring`, raises the
 // created event while the window is still hidden, then shows it. False when the window
 // could not be built.
+// Tab and Shift+Tab follow the layout's tab order, and the window opens with the focus on
+// its first control (see WindowLayout::tabOrder); the focused control shows a clearly
+// visible frame round it. Transparent labels lay their captions out by CaptionLines
+// (platform/caption_lines.h).
 bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>& wiring);
 // Runs the message loop until no window of the program is left. Returns at once when
 // none exists.
@@ -95,10 +100,27 @@ bool IsChecked(WindowId window, UnitId control);
 void SetChecked(WindowId window, UnitId control, bool checked);
 
 // ---- Combo boxes -----------------------------------------------------------------------
+//
+// What the user meets, on every system:
+// - F4, Alt+Down, a click on the box (on its arrow for an editable box) and, for a
+//   pick-only box, the space bar open the list. The list drops down below the box (above
+//   it only where the screen ends), in rows with room for the 12-pixel CJK font.
+// - The drop-down event runs first. Its handler may wait (a request): the list then opens
+//   only if the box is still visible and its window has not stopped being the active one
+//   meanwhile.
+// - The list opens with the selected item highlighted, the first item when none is
+//   selected; Up and Down move the highlight. Enter, or a click on an item, picks it:
+//   the selection takes effect and the list-item-selected event is raised once. Escape
+//   closes the list and leaves the box as it was.
+// - A click outside the open list closes it and still reaches what it hits (a button is
+//   pressed, a check box toggles); a click on the box's own arrow only closes it.
 
 // The text of an editable box's edit field; for a pick-only box, the selected item's.
 Text ComboEditText(WindowId window, UnitId combo);
-// Sets an editable box's edit field (a pick-only box has none: ignored).
+// Sets an editable box's edit field (a pick-only box has none: ignored). Putting back the
+// very text that ComboRemoveAllItems has just emptied out of the field, before the user
+// edits it, restores the field as it was: the caret, the selection and the undo history
+// stay (the user's next Undo takes back the user's last edit).
 void SetComboEditText(WindowId window, UnitId combo, const Text& text);
 // The 0-based index of the selected item, -1 for none.
 int ComboSelection(WindowId window, UnitId combo);

@@ -1,7 +1,8 @@
 // The HTTP client the engine's worker drives: a session (agent, proxy), a connection
 // (host, port, credentials), a request (verb, path), sending it with the caller's header
-// text and body, reading the body and the raw header block, and the process-wide cookie
-// store. Built on libcurl; nothing else of the program sees libcurl.
+// text and body, reading the body and the raw header block and learning which host sent
+// them, and the process-wide cookie store. Built on libcurl on this system; nothing else of
+// the program sees the library a backend is built on.
 #pragma once
 
 #include <atomic>
@@ -18,6 +19,22 @@ struct HttpRequest;
 
 // A body larger than this ends the exchange as a failure.
 inline constexpr std::size_t kHttpBodyLimit = std::size_t{32} << 20;
+
+// The limits of a response's header block: a line as long as kHttpHeaderLineLimit or
+// longer (its line end included), or a block longer than kHttpHeaderBlockLimit (every
+// line and its line end, the status line and the empty line included), is refused.
+inline constexpr std::size_t kHttpHeaderLineLimit = std::size_t{100} << 10;
+inline constexpr std::size_t kHttpHeaderBlockLimit = std::size_t{300} << 10;
+
+// The limits of the cookie store, those that browsers keep: cookies per host (per domain,
+// for cookies that a Domain attribute gives to a whole domain), cookies in all, and bytes
+// of one cookie's name and value together (a longer cookie is refused). When a count
+// passes its limit, the least recently used cookies go: a cookie is used when it is set
+// and whenever it goes out with a request, and the cookies a request carried count as
+// used by its response after the cookies that response sets.
+inline constexpr std::size_t kHttpCookiesPerHost = 50;
+inline constexpr std::size_t kHttpCookiesInAll = 3000;
+inline constexpr std::size_t kHttpCookieBytes = 4096;
 
 // Opens a session that sends `agent`. An empty `proxy` means a direct connection (the
 // system's proxy settings and the proxy environment variables are never used); otherwise
@@ -38,16 +55,27 @@ HttpRequest* HttpOpenRequest(HttpConnection* connection, const std::string& verb
                              const std::string& path);
 
 enum class HttpSendOutcome {
-  kAnswered,  // a response came, perhaps cut short
-  kFailed,    // no response: unreachable, refused, cancelled before an answer
+  kAnswered,  // a response came, its body perhaps cut short
+  kFailed,    // no response: unreachable, refused, cancelled before an answer, or a header
+              // block that the client refused or that was cut
   kTooLarge,  // the body passed kHttpBodyLimit
   kCut,       // the deadline passed or the session was cancelled during the exchange
 };
 
 // Sends the request with `headerText` (lines ending in CR LF) and, when `body` is given,
-// its bytes as they are. The client adds only Host, the agent and the stored cookies.
-// Redirects are followed over http only, at most 10. The cookies of every response go
-// into the process-wide store.
+// its bytes as they are. The client adds only Host, the agent and the stored cookies of
+// the host each request goes to. Redirects are followed over http only, at most 10.
+//
+// A response counts only with its whole header block. A block that the client refuses
+// (one that passes the limits above; and on this backend also a zero byte in a line or a
+// continuation line right after the status line), or that the connection cuts before its
+// empty line, makes the exchange kFailed: no body, no header block, no host, and no
+// cookie from that response.
+//
+// The cookies of every response with a whole header block, redirects included, go into
+// the process-wide store under the host that sent that response, and under no other
+// host. The trailer fields of a chunked body are not headers: they are neither part of
+// the header block nor a source of cookies.
 HttpSendOutcome HttpSendRequest(HttpRequest* request, const std::string& headerText,
                                 const std::string* body);
 
@@ -55,13 +83,21 @@ HttpSendOutcome HttpSendRequest(HttpRequest* request, const std::string& headerT
 std::vector<std::uint8_t> HttpTakeBody(HttpRequest* request);
 
 // The raw header block of the final response: the status line and the header lines, CR LF
-// after each, and an empty line at the end. Empty when no response came or the block was
-// too large to keep (64 KiB).
+// after each, and an empty line at the end; never any trailer field. Empty when no
+// response came or the block was too large to keep (64 KiB).
 std::optional<std::string> HttpRawHeaders(HttpRequest* request);
 
+// The host that sent the final response, whose header block HttpRawHeaders gives: after
+// redirects the host of the last one, not the host of the connection. Lower-case, without
+// port, as HttpConnect takes it. Empty when no response came.
+std::string HttpReplyHost(HttpRequest* request);
+
 // Stores a cookie as if a reply from "http://<host>" had set `name` to `data` (the value,
-// then any attributes such as "; path=/; expires=..."). Refused (false) when the name is
-// empty or not a plain token, or when a Domain attribute does not domain-match `host`.
+// then any attributes such as "; path=/; expires=..."); without a Path attribute it covers
+// every path of the host. Refused (false) when the name is empty or not a plain token,
+// when name and value pass kHttpCookieBytes, when a Domain attribute does not
+// domain-match `host`, or when the cookie is Secure (it could never go out over http). A
+// cookie whose expiry has passed removes the stored one of the same name, domain and path.
 bool HttpSetCookie(const std::string& host, const std::string& name, const std::string& data);
 
 void HttpClose(HttpRequest* request);

@@ -15,9 +15,10 @@ using WorkerThread = std::shared_ptr<WorkerThreadState>;
 WorkerThread StartWorkerThread(std::function<void()> work);
 
 enum class WorkerWait {
-  kEnded,     // the worker has finished its work
-  kTimedOut,  // the deadline passed first
-  kFailed,    // the wait itself could not be made
+  kEnded,      // the worker has finished its work
+  kTimedOut,   // the deadline passed first
+  kFailed,     // the wait itself could not be made
+  kCancelled,  // the thread's waits were cancelled (see CancelWorkerWaits)
 };
 
 // Waits until the worker has ended or `deadline` has passed, dispatching the calling
@@ -26,6 +27,13 @@ enum class WorkerWait {
 // worker ended in the meantime, this wait returns right after the nested one.
 WorkerWait WaitForWorkerThread(const WorkerThread& worker,
                                std::chrono::steady_clock::time_point deadline);
+
+// The program is ending: every event-loop wait under way on the calling thread returns
+// kCancelled as soon as the waits nested inside it have, and so does every later one at
+// once, until ResumeWorkerWaits. A worker whose wait is cancelled goes on by itself.
+void CancelWorkerWaits();
+// Lets the calling thread's waits wait again.
+void ResumeWorkerWaits();
 
 // Lets go of the worker; one that has not ended goes on by itself.
 void ReleaseWorkerThread(WorkerThread& worker);

@@ -81,14 +81,16 @@ void QueryRemainingTickets(const std::optional<Text>& passengerType) {
   const TravelDate date = TravelDateDigits();
   const TicketQueryForm form = ReadQueryForm(passengerType.value_or(Text("00")), date);
 
-  // From here on nothing processes events, so no other handler sees a half-filled list.
-  // The reply is let go as soon as its rows are in the list. The stations of the summary
-  // line are read anew: they may have changed during the wait.
+  // Once the reply is in, nothing processes events, so no other handler sees a half-filled
+  // list. The reply is let go as soon as its rows are in the list. The stations of the summary
+  // line and of the weather lookup are read anew: they may have changed during the wait.
+  // An arrival box emptied meanwhile is looked up as it is: the fixed page is only the
+  // one the window opens with.
   const int rowCalls = ShowTicketRows(FetchTicketReply(TicketQueryBody(form)));
   SetControlCaption(kMainWindow, 信息标签,
                     TicketInformationLine(date.month, date.day, EditText(发站组合框),
                                           EditText(到站组合框), rowCalls));
-  ShowWeatherPage();
+  BrowserNavigate(kMainWindow, 浏览器, CityWeatherAddress(EditText(到站组合框)));
 }
 
 int ShowTicketRows(const Text& reply) {

@@ -1,5 +1,6 @@
 #include "window/layout.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/settings.h"
@@ -89,8 +90,20 @@ FontSpec TabFont() {
   return FontSpec{"宋体"_gbk, 12, false};
 }
 
+// The banner label is as wide as its caption (a byte takes half of a 12-pixel cell), and
+// never narrower than the classic layout's 376 pixels, so that any home-page address is
+// shown whole; the banner restarts once it has moved its whole width past the frame.
+int BannerLabelWidth(const Text& caption) {
+  constexpr int kLayoutWidth = 376;
+  constexpr int kPixelsPerByte = 6;
+  return std::max(kLayoutWidth, static_cast<int>(caption.size()) * kPixelsPerByte);
+}
+
+}  // namespace
+
 WindowLayout BuildMainWindowLayout() {
   const Text homePage = HomePageAddress();
+  const Text bannerCaption = BannerCaption(homePage);
   WindowLayout layout{
       .id = kMainWindow, .left = 50, .top = 50, .width = 800, .height = 580, .title = "Quenlor"};
   // clang-format off
@@ -104,8 +117,8 @@ WindowLayout BuildMainWindowLayout() {
     {.id = 外形框1, .kind = K::ShapeBox, .name = "外形框1"_gbk,
      .left = 128, .top = 0, .width = 664, .height = 30},
     {.id = 跑马灯标签, .kind = K::TransparentLabel, .name = "跑马灯标签"_gbk,
-     .parent = 外形框1, .left = 285, .top = 9, .width = 376, .height = 16,
-     .caption = BannerCaption(homePage), .textColour = kRed, .handPointer = true},
+     .parent = 外形框1, .left = 285, .top = 9, .width = BannerLabelWidth(bannerCaption),
+     .height = 16, .caption = bannerCaption, .textColour = kRed, .handPointer = true},
     {.id = 编辑框1, .kind = K::EditBox, .name = "编辑框1"_gbk,
      .parent = 主选择夹, .page = 3, .left = 8, .top = 40, .width = 776, .height = 336,
      .caption = Disclaimer(), .background = kDisclaimerGrey,
@@ -203,10 +216,17 @@ WindowLayout BuildMainWindowLayout() {
      .pageCaptions = {"余票查询"_gbk, "票价查询 "_gbk, "关于"_gbk}},
   };
   // clang-format on
+  // The reading order of the form: the date, the stations and the train, how the trains
+  // use the stations, the classes, the three queries, the result table; the disclaimer on
+  // its page; the weather page under every page.
+  layout.tabOrder = {
+      月组合框,   日组合框,   发站组合框, 到站组合框, 车次组合框, 全部单选框,
+      始发单选框, 终到单选框, 始终单选框, 过路单选框, 全部选择框, 特快选择框,
+      直特选择框, 动车选择框, 快速选择框, 普快选择框, 临客选择框, 查询按钮,
+      学生按钮,   农民工按钮, 列表框,     编辑框1,    浏览器,
+  };
   return layout;
 }
-
-}  // namespace
 
 Text BannerCaption(const Text& homePage) {
   Text address = homePage;

@@ -5,7 +5,10 @@
 #include "platform/gui_layout.h"
 #include "platform/text.h"
 
+// Built once, on the first call, from the settings of that moment.
 const WindowLayout& MainWindowLayout();
+// The same layout built afresh from the present settings.
+WindowLayout BuildMainWindowLayout();
 // The banner caption: the notice followed by the maker's address in its short form
 // (without the scheme and the trailing slash), so that it fits the banner label.
 Text BannerCaption(const Text& homePage);

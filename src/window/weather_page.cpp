@@ -31,9 +31,13 @@ Text PercentEncodeBytes(const Text& text) {
 
 }  // namespace
 
+Text CityWeatherAddress(const Text& arrival) {
+  return "http://" + WeatherHost() + "/weather/get.asp?city=" + PercentEncodeBytes(arrival);
+}
+
 Text WeatherPageAddress(const Text& arrival) {
   if (arrival.empty()) return "http://" + WeatherMobileHost() + "/m/pn12/weather.htm";
-  return "http://" + WeatherHost() + "/weather/get.asp?city=" + PercentEncodeBytes(arrival);
+  return CityWeatherAddress(arrival);
 }
 
 void ShowWeatherPage() {

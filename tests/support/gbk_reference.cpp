@@ -34,10 +34,19 @@ std::optional<std::string> ReferenceGbkToUtf8(std::string_view code) {
 
 namespace {
 
-// Converts one code from CP936 to `target` with a converter kept by this thread.
+// The converters from CP936 that this thread has opened, by target, closed with it.
+struct Converters {
+  std::map<std::string, iconv_t> byTarget;
+  ~Converters() {
+    for (auto& [target, cd] : byTarget)
+      if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  }
+};
+
+// Converts one code from CP936 to `target`.
 std::optional<std::string> Convert(const char* target, std::string_view code) {
-  thread_local std::map<std::string, iconv_t> converters;
-  auto [found, added] = converters.try_emplace(target, iconv_t());
+  thread_local Converters converters;
+  auto [found, added] = converters.byTarget.try_emplace(target, iconv_t());
   if (added) found->second = iconv_open(target, "CP936");
   iconv_t cd = found->second;
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;

@@ -16,6 +16,7 @@
 
 #include "app/program.h"
 #include "support/runtime_widgets.h"
+#include "window/layout.h"
 
 namespace {
 
@@ -38,11 +39,15 @@ void MainWindowTest::SetUp() {
   SetLocalDateSourceForTesting([this] { return Today(); });
   SetBrowserNavigationRecorder([this](const Text& address) { navigations.push_back(address); });
   SetOpenAddressRecorder([this](const Text& address) { openedAddresses.push_back(address); });
-  ASSERT_TRUE(LoadMainWindow());
+  ASSERT_TRUE(LoadWindow());
   QWidget* shown = window();
   ASSERT_NE(shown, nullptr);
   shown->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+}
+
+bool MainWindowTest::LoadWindow() {
+  return LoadMainWindow();
 }
 
 void MainWindowTest::TearDown() {
@@ -100,6 +105,29 @@ void MainWindowTest::pressKey(UnitId control, int key) {
   ASSERT_NE(target, nullptr);
   target->setFocus(Qt::TabFocusReason);
   QTest::keyClick(target, static_cast<Qt::Key>(key));
+}
+
+void MainWindowTest::key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  // The offscreen platform leaves a closed list's window the focus window; a desktop
+  // gives the focus back to the window the list belonged to.
+  if (QApplication::activePopupWidget() == nullptr &&
+      QGuiApplication::focusWindow() != window()->windowHandle()) {
+    window()->activateWindow();
+    ASSERT_TRUE(
+        waitUntil([&] { return QGuiApplication::focusWindow() == window()->windowHandle(); }));
+  }
+  // Without a widget Qt Test picks the receiver as the window system would: the open
+  // popup's focus, else the focused widget.
+  QTest::keyClick(static_cast<QWidget*>(nullptr), key, modifiers);
+}
+
+UnitId MainWindowTest::focusedControl() const {
+  for (QWidget* at = QApplication::focusWidget(); at != nullptr; at = at->parentWidget()) {
+    for (const ControlLayout& control : MainWindowLayout().controls) {
+      if (widget(control.id) == at) return control.id;
+    }
+  }
+  return 0;
 }
 
 void MainWindowTest::openDropDown(UnitId combo) {

@@ -41,6 +41,8 @@ class MainWindowTest : public ::testing::Test {
 
   void SetUp() override;     // installs the recorders, fixes the date, loads the window
   void TearDown() override;  // closes and destroys the window
+  // Loads the window; by default as the program does (LoadMainWindow).
+  virtual bool LoadWindow();
 
   // The main window's own widget, and the Qt widget of a control (null for the timer).
   QWidget* window() const;
@@ -61,6 +63,11 @@ class MainWindowTest : public ::testing::Test {
   void typeInto(UnitId combo, const QString& keys);
   // A real key press and release on the control (focused first), e.g. Qt::Key_Space.
   void pressKey(UnitId control, int key);
+  // A real key press and release where the keyboard is: in the open list of a combo box,
+  // else in the focused control.
+  void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  // The control whose widget holds (or contains) the keyboard focus; 0 for none.
+  UnitId focusedControl() const;
   // A real click that opens the combo box's list; its drop-down event runs first.
   void openDropDown(UnitId combo);
   // Opens the list if it is not open, then clicks the item with the mouse.

@@ -300,8 +300,9 @@ void RecordingServer::Handle(int client) {
   }
 }
 
-ScriptedServer::ScriptedServer(Script script) : script_(std::move(script)) {
-  listener_ = Listen("127.0.0.1", port_);
+ScriptedServer::ScriptedServer(Script script, const std::string& address)
+    : script_(std::move(script)), address_(address) {
+  listener_ = Listen(address_, port_);
   thread_ = std::thread([this] {
     while (!stopping_) {
       pollfd p = Readable(listener_);

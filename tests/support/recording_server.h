@@ -70,18 +70,19 @@ bool WriteAll(int socket, std::string_view bytes);
 class ScriptedServer {
  public:
   using Script = std::function<void(int socket, const ScriptedServer& server)>;
-  explicit ScriptedServer(Script script);
+  explicit ScriptedServer(Script script, const std::string& address = "127.0.0.1");
   ~ScriptedServer();
   ScriptedServer(const ScriptedServer&) = delete;
   ScriptedServer& operator=(const ScriptedServer&) = delete;
 
   int port() const { return port_; }
-  std::string hostPort() const { return "127.0.0.1:" + std::to_string(port_); }
+  std::string hostPort() const { return address_ + ":" + std::to_string(port_); }
   bool stopping() const { return stopping_; }
   int connections() const { return connections_; }
 
  private:
   Script script_;
+  std::string address_;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};

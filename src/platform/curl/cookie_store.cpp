@@ -1,57 +1,43 @@
 #include "platform/curl/cookie_store.h"
 
+#include <curl/curl.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <list>
 #include <mutex>
-#include <string>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/curl/ascii.h"
 #include "platform/http_client.h"
 
 namespace {
 
-class CookieShare {
- public:
-  CookieShare() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    share_ = curl_share_init();
-    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &CookieShare::Lock);
-    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &CookieShare::Unlock);
-    curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
-    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-  }
-  CURLSH* handle() const { return share_; }
+// A Domain or Path attribute longer than this is ignored, as browsers ignore it; so a
+// stored cookie never holds more than its name and value and two such attributes.
+constexpr std::size_t kAttributeLimit = 1024;
 
- private:
-  static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
-    static_cast<CookieShare*>(self)->MutexOf(data).lock();
-  }
-  static void Unlock(CURL*, curl_lock_data data, void* self) {
-    static_cast<CookieShare*>(self)->MutexOf(data).unlock();
-  }
-  std::mutex& MutexOf(curl_lock_data data) {
-    return data == CURL_LOCK_DATA_COOKIE ? cookies_ : other_;
-  }
-
-  CURLSH* share_ = nullptr;
-  std::mutex cookies_;
-  std::mutex other_;  // the share's own bookkeeping
+struct Cookie {
+  std::string name;
+  std::string value;
+  std::string domain;  // the host that set it, or the domain whose hosts all get it
+  std::string path;
+  bool hostOnly = true;   // sent to `domain` itself only, not to its subdomains
+  long long expires = 0;  // seconds since the epoch; 0 for a cookie of the session
+  std::uint64_t id = 0;   // the order of creation, kept when the cookie is replaced
+  std::uint64_t used = 0;
 };
 
-CookieShare& Share() {
-  static CookieShare* share = new CookieShare();
-  return *share;
-}
-
-}  // namespace
-
-CURLSH* CookieStoreShare() {
-  return Share().handle();
-}
-
-namespace {
+// One cookie as a response sets it: a cookie to store, or (when its expiry has passed)
+// the removal of the stored cookie of the same name, domain and path.
+struct Setting {
+  Cookie cookie;
+  bool removal = false;
+};
 
 bool IsTokenByte(unsigned char c) {
   return c > 0x20 && c < 0x7F && !std::strchr("()<>@,;:\\\"/[]?={}", c);
@@ -61,35 +47,69 @@ bool IsValueByte(unsigned char c) {
   return c >= 0x20 && c != 0x7F && c != ';';
 }
 
-// The time of an Expires attribute, or -1 when it cannot be read.
-long long ExpiresAt(const std::string& text) {
-  time_t at = curl_getdate(text.c_str(), nullptr);
-  return static_cast<long long>(at);
+long long Now() {
+  return static_cast<long long>(std::time(nullptr));
 }
 
-}  // namespace
+bool Expired(const Cookie& cookie, long long now) {
+  return cookie.expires != 0 && cookie.expires <= now;
+}
 
-bool HttpSetCookie(const std::string& host, const std::string& name, const std::string& data) {
+// The path of a request without its query, "/" when it does not begin with one.
+std::string_view RequestPath(std::string_view path) {
+  path = path.substr(0, path.find_first_of("?#"));
+  return path.empty() || path[0] != '/' ? std::string_view("/") : path;
+}
+
+// The path of a cookie that names none: the directory of the request's path.
+std::string DefaultPath(std::string_view requestPath) {
+  std::string_view path = RequestPath(requestPath);
+  std::size_t slash = path.rfind('/');
+  return slash == 0 ? std::string("/") : std::string(path.substr(0, slash));
+}
+
+bool PathMatches(std::string_view requestPath, const std::string& cookiePath) {
+  if (requestPath.substr(0, cookiePath.size()) != cookiePath) return false;
+  return requestPath.size() == cookiePath.size() || cookiePath.back() == '/' ||
+         requestPath[cookiePath.size()] == '/';
+}
+
+// The keys under which the cookies that `host` may receive are stored: the host itself
+// and, for a host name, every domain it belongs to.
+std::vector<std::string_view> DomainsOf(std::string_view host) {
+  std::vector<std::string_view> domains{host};
+  if (IsIpAddress(host)) return domains;
+  for (std::size_t dot = host.find('.'); dot != std::string_view::npos;
+       dot = host.find('.', dot + 1))
+    if (dot + 1 < host.size()) domains.push_back(host.substr(dot + 1));
+  return domains;
+}
+
+// Reads the cookie that a response from `host` sets as `name` with `data` (the value,
+// then its attributes), or nothing when it may not be stored.
+std::optional<Setting> ReadSetting(const std::string& host, std::string_view defaultPath,
+                                   std::string_view name, std::string_view data) {
   const std::string requestHost = LowerText(host);
   std::string_view cookieName = Trim(name);
   if (requestHost.empty() || HasLineBreakOrZero(requestHost) || cookieName.empty() ||
-      cookieName.size() > 4096 || !std::all_of(cookieName.begin(), cookieName.end(), [](char c) {
-        return IsTokenByte(static_cast<unsigned char>(c));
-      }))
-    return false;
-  std::string_view rest(data);
+      cookieName.size() > kHttpCookieBytes ||
+      !std::all_of(cookieName.begin(), cookieName.end(),
+                   [](char c) { return IsTokenByte(static_cast<unsigned char>(c)); }))
+    return std::nullopt;
+  std::string_view rest = data;
   std::size_t semicolon = rest.find(';');
   std::string_view value = Trim(rest.substr(0, semicolon));
-  if (value.size() + cookieName.size() > 4096 ||
+  if (value.size() + cookieName.size() > kHttpCookieBytes ||
       !std::all_of(value.begin(), value.end(),
                    [](char c) { return IsValueByte(static_cast<unsigned char>(c)); }))
-    return false;
+    return std::nullopt;
 
-  std::string domain = requestHost;
-  bool tailMatch = false;
-  std::string path = "/";
-  bool secure = false, httpOnly = false;
-  long long expires = 0;  // a session cookie
+  Setting setting;
+  Cookie& cookie = setting.cookie;
+  cookie.name = cookieName;
+  cookie.value = value;
+  cookie.domain = requestHost;
+  cookie.path = defaultPath;
   bool maxAgeSeen = false;
   while (semicolon != std::string_view::npos) {
     rest.remove_prefix(semicolon + 1);
@@ -99,60 +119,205 @@ bool HttpSetCookie(const std::string& host, const std::string& name, const std::
     std::string key = LowerText(Trim(attribute.substr(0, equals)));
     std::string argument(equals == std::string_view::npos ? std::string_view()
                                                           : Trim(attribute.substr(equals + 1)));
-    if (argument.find('\t') != std::string::npos || HasLineBreakOrZero(argument)) return false;
-    if (key == "domain") {
+    if (HasLineBreakOrZero(argument)) return std::nullopt;
+    if (key == "domain" && argument.size() <= kAttributeLimit) {
       std::string wanted = LowerText(argument);
       while (!wanted.empty() && wanted.front() == '.') wanted.erase(0, 1);
       if (wanted.empty()) continue;
       if (wanted == requestHost) {
-        tailMatch = !IsIpAddress(requestHost);
+        cookie.domain = requestHost;
+        cookie.hostOnly = IsIpAddress(requestHost);
       } else if (!IsIpAddress(requestHost) && wanted.find('.') != std::string::npos &&
                  requestHost.size() > wanted.size() &&
                  requestHost.compare(requestHost.size() - wanted.size(), wanted.size(), wanted) ==
                      0 &&
                  requestHost[requestHost.size() - wanted.size() - 1] == '.') {
-        domain = wanted;
-        tailMatch = true;
+        cookie.domain = wanted;
+        cookie.hostOnly = false;
       } else {
-        return false;  // a reply may never set a cookie of another host
+        return std::nullopt;  // a response may never set a cookie of another host
       }
-    } else if (key == "path") {
-      if (!argument.empty() && argument[0] == '/') path = argument;
+    } else if (key == "path" && argument.size() <= kAttributeLimit) {
+      if (!argument.empty() && argument[0] == '/') cookie.path = argument;
     } else if (key == "expires" && !maxAgeSeen) {
-      long long at = ExpiresAt(argument);
-      if (at >= 0) expires = at <= 0 ? 1 : at;
+      long long at = static_cast<long long>(curl_getdate(argument.c_str(), nullptr));
+      if (at >= 0) cookie.expires = at <= 0 ? 1 : at;
     } else if (key == "max-age") {
       char* end = nullptr;
       long long seconds = std::strtoll(argument.c_str(), &end, 10);
       if (end != argument.c_str()) {
         maxAgeSeen = true;
-        long long now = static_cast<long long>(std::time(nullptr));
-        expires = seconds <= 0 ? 1 : (seconds > (1LL << 40) ? (1LL << 40) : now + seconds);
+        cookie.expires = seconds <= 0 ? 1 : (seconds > (1LL << 40) ? (1LL << 40) : Now() + seconds);
       }
     } else if (key == "secure") {
-      secure = true;
-    } else if (key == "httponly") {
-      httpOnly = true;
+      return std::nullopt;  // over plain http such a cookie could never go out
     }
   }
-  if (path.find('\t') != std::string::npos) return false;
+  setting.removal = Expired(cookie, Now());
+  return setting;
+}
 
-  // One line of the Netscape cookie-file layout, which the store reads as it is.
-  std::string line = httpOnly ? "#HttpOnly_" : "";
-  line += domain;
-  line += tailMatch ? "\tTRUE\t" : "\tFALSE\t";
-  line += path;
-  line += secure ? "\tTRUE\t" : "\tFALSE\t";
-  line += std::to_string(expires);
-  line += "\t";
-  line += cookieName;
-  line += "\t";
-  line += value;
+class Store {
+ public:
+  std::string HeaderFor(const std::string& host, std::string_view path,
+                        std::vector<std::uint64_t>* sent) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const long long now = Now();
+    const std::string_view requestPath = RequestPath(path);
+    std::vector<Entry> matched, expired;
+    for (std::string_view domain : DomainsOf(host)) {
+      auto found = byDomain_.find(std::string(domain));
+      if (found == byDomain_.end()) continue;
+      for (Entry entry : found->second) {
+        if (Expired(*entry, now))
+          expired.push_back(entry);
+        else if ((domain == host || !entry->hostOnly) && PathMatches(requestPath, entry->path))
+          matched.push_back(entry);
+      }
+    }
+    for (Entry entry : expired) Remove(entry);
+    std::sort(matched.begin(), matched.end(), [](Entry a, Entry b) {
+      return a->path.size() != b->path.size() ? a->path.size() > b->path.size() : a->id < b->id;
+    });
+    std::string header;
+    for (Entry entry : matched) {
+      if (!header.empty()) header += "; ";
+      header += entry->name;
+      header += '=';
+      header += entry->value;
+      Touch(entry);
+      if (sent) sent->push_back(entry->id);
+    }
+    return header;
+  }
 
-  CURL* easy = curl_easy_init();
-  if (!easy) return false;
-  curl_easy_setopt(easy, CURLOPT_SHARE, CookieStoreShare());
-  bool stored = curl_easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str()) == CURLE_OK;
-  curl_easy_cleanup(easy);
-  return stored;
+  void Put(const std::string& host, std::vector<Setting>& settings,
+           const std::vector<std::uint64_t>& sent) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> domains;
+    for (Setting& setting : settings) {
+      if (std::find(domains.begin(), domains.end(), setting.cookie.domain) == domains.end())
+        domains.push_back(setting.cookie.domain);
+      if (setting.removal) {
+        if (std::optional<Entry> old = Find(setting.cookie)) Remove(*old);
+      } else {
+        Insert(std::move(setting.cookie));
+      }
+    }
+    for (std::uint64_t id : sent) {
+      for (std::string_view domain : DomainsOf(host)) {
+        auto found = byDomain_.find(std::string(domain));
+        if (found == byDomain_.end()) continue;
+        auto entry = std::find_if(found->second.begin(), found->second.end(),
+                                  [id](Entry e) { return e->id == id; });
+        if (entry != found->second.end()) {
+          Touch(*entry);
+          break;
+        }
+      }
+    }
+    for (const std::string& domain : domains) TrimDomain(domain);
+    while (cookies_.size() > kHttpCookiesInAll) Remove(cookies_.begin());
+  }
+
+ private:
+  using List = std::list<Cookie>;  // the least recently used first
+  using Entry = List::iterator;
+
+  std::optional<Entry> Find(const Cookie& cookie) {
+    auto found = byDomain_.find(cookie.domain);
+    if (found == byDomain_.end()) return std::nullopt;
+    for (Entry entry : found->second)
+      if (entry->name == cookie.name && entry->path == cookie.path) return entry;
+    return std::nullopt;
+  }
+
+  void Insert(Cookie cookie) {
+    if (std::optional<Entry> old = Find(cookie)) {
+      cookie.id = (*old)->id;
+      **old = std::move(cookie);
+      Touch(*old);
+      return;
+    }
+    cookie.id = ++created_;
+    cookie.used = ++clock_;
+    cookies_.push_back(std::move(cookie));
+    Entry entry = std::prev(cookies_.end());
+    byDomain_[entry->domain].push_back(entry);
+  }
+
+  void Touch(Entry entry) {
+    entry->used = ++clock_;
+    cookies_.splice(cookies_.end(), cookies_, entry);
+  }
+
+  void Remove(Entry entry) {
+    auto found = byDomain_.find(entry->domain);
+    if (found != byDomain_.end()) {
+      std::vector<Entry>& entries = found->second;
+      entries.erase(std::find(entries.begin(), entries.end(), entry));
+      if (entries.empty()) byDomain_.erase(found);
+    }
+    cookies_.erase(entry);
+  }
+
+  // Brings one host's cookies down to the limit: the expired ones first, then the least
+  // recently used.
+  void TrimDomain(const std::string& domain) {
+    auto found = byDomain_.find(domain);
+    if (found == byDomain_.end() || found->second.size() <= kHttpCookiesPerHost) return;
+    std::vector<Entry> entries = found->second;
+    const long long now = Now();
+    std::sort(entries.begin(), entries.end(), [now](Entry a, Entry b) {
+      bool aExpired = Expired(*a, now), bExpired = Expired(*b, now);
+      return aExpired != bExpired ? aExpired : a->used < b->used;
+    });
+    for (std::size_t i = 0; i < entries.size() - kHttpCookiesPerHost; ++i) Remove(entries[i]);
+  }
+
+  std::mutex mutex_;
+  List cookies_;
+  std::unordered_map<std::string, std::vector<Entry>> byDomain_;
+  std::uint64_t created_ = 0;
+  std::uint64_t clock_ = 0;
+};
+
+// Kept for the life of the process: abandoned workers may still use it while the
+// process ends.
+Store& TheStore() {
+  static Store* store = new Store();
+  return *store;
+}
+
+}  // namespace
+
+std::string CookieHeaderFor(const std::string& host, const std::string& path,
+                            std::vector<std::uint64_t>* sent) {
+  return TheStore().HeaderFor(LowerText(host), path, sent);
+}
+
+void StoreResponseCookies(const std::string& host, const std::string& path,
+                          const std::vector<std::string>& setCookies,
+                          const std::vector<std::uint64_t>& sent) {
+  const std::string defaultPath = DefaultPath(path);
+  std::vector<Setting> settings;
+  for (const std::string& text : setCookies) {
+    // The name is what stands before the first "=" of the name and value; a pair without
+    // one sets nothing.
+    std::string_view pair = std::string_view(text).substr(0, text.find(';'));
+    std::size_t equals = pair.find('=');
+    if (equals == std::string_view::npos) continue;
+    if (std::optional<Setting> setting = ReadSetting(host, defaultPath, pair.substr(0, equals),
+                                                     std::string_view(text).substr(equals + 1)))
+      settings.push_back(std::move(*setting));
+  }
+  if (!settings.empty() || !sent.empty()) TheStore().Put(LowerText(host), settings, sent);
+}
+
+bool HttpSetCookie(const std::string& host, const std::string& name, const std::string& data) {
+  std::optional<Setting> setting = ReadSetting(host, "/", name, data);
+  if (!setting) return false;
+  std::vector<Setting> settings{std::move(*setting)};
+  TheStore().Put(LowerText(host), settings, {});
+  return true;
 }

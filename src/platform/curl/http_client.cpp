@@ -45,8 +45,21 @@ struct HttpRequest {
   std::vector<std::uint8_t> body;  // the response body
   std::string headerBlock;         // of the response being received
   bool headerBlockTooLarge = false;
-  bool answered = false;
+  bool answered = false;  // the last hop's final response came with its whole header block
   bool tooLarge = false;
+  std::string replyHost;  // the host that sent that response
+
+  // The hop under way: where it went, the ids of the cookies it carried, and how far the
+  // header block of its response has come.
+  std::string hopHost;
+  std::string hopTarget;
+  std::vector<std::uint64_t> sentCookies;
+  bool requestWent = false;             // a request went out and its response has not begun
+  bool blockOpen = false;               // a status line came, the block's empty line not yet
+  bool interim = false;                 // the response under way, or the last one, is a 1xx
+  bool finalBlockEnded = false;         // the block of a final response is whole
+  std::size_t headerBytes = 0;          // of the responses to the request that went last
+  std::vector<std::string> setCookies;  // the Set-Cookie values of the open block
 };
 
 namespace {
@@ -76,14 +89,54 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
   return n;
 }
 
+// Called as each request of a hop goes out (a second one answers an authentication
+// challenge).
+int OnRequestGoes(void* user, char*, char*, int, int) {
+  auto* request = static_cast<HttpRequest*>(user);
+  request->requestWent = true;
+  request->headerBytes = 0;
+  return CURL_PREREQFUNC_OK;
+}
+
+// Every header line of a hop comes here, and so do the trailer fields of a chunked body.
+// A status line begins a block only when a response is due (a request went out, or an
+// interim response came before); outside a block every other line is a trailer field,
+// which is never part of the block and never sets a cookie.
 std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
   auto* request = static_cast<HttpRequest*>(user);
   std::size_t n = size * count;
   std::string_view line(data, n);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  if (StartsWithNoCase(line, "HTTP/")) {  // a new response (interim, redirect or final)
+  if (!request->blockOpen) {
+    if (!(request->requestWent || request->interim) || !StartsWithNoCase(line, "HTTP/")) return n;
+    request->requestWent = false;
+    request->blockOpen = true;
+    request->finalBlockEnded = false;
+    std::size_t space = line.find(' ');
+    request->interim =
+        space != std::string_view::npos && space + 1 < line.size() && line[space + 1] == '1';
     request->headerBlock.clear();
     request->headerBlockTooLarge = false;
+    request->setCookies.clear();
+    request->body.clear();  // of a response before this one, such as a challenge
+  }
+  // The limits, checked here before a line counts: libcurl checks the block's size only
+  // after handing a line over, so that the empty line itself may pass it.
+  request->headerBytes += n;
+  if (n >= kHttpHeaderLineLimit || request->headerBytes > kHttpHeaderBlockLimit) {
+    request->blockOpen = false;
+    request->finalBlockEnded = false;
+    return 0;  // ends the transfer
+  }
+  if (StartsWithNoCase(line, "Set-Cookie:"))
+    request->setCookies.emplace_back(Trim(line.substr(std::strlen("Set-Cookie:"))));
+  if (line.empty()) {
+    // The block is whole: its cookies go into the store under the host that sent it.
+    request->blockOpen = false;
+    request->finalBlockEnded = !request->interim;
+    StoreResponseCookies(request->hopHost, request->hopTarget, request->setCookies,
+                         request->sentCookies);
+    request->setCookies.clear();
   }
   if (!request->headerBlockTooLarge) {
     if (request->headerBlock.size() + line.size() + 2 > kRawHeaderLimit) {
@@ -189,8 +242,6 @@ std::string PerformHop(HttpRequest* request, const Hop& hop, const std::string& 
     return "";
   }
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_SHARE, CookieStoreShare());
-  curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // the cookie engine, over the shared store
   curl_easy_setopt(easy, CURLOPT_CURLU, url);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
@@ -244,17 +295,39 @@ std::string PerformHop(HttpRequest* request, const Hop& hop, const std::string& 
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, request);
+  curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &OnRequestGoes);
+  curl_easy_setopt(easy, CURLOPT_PREREQDATA, request);
+  // The cookies of the store for this hop's host and path; libcurl's own cookie engine
+  // stays off.
+  request->sentCookies.clear();
+  const std::string cookies = CookieHeaderFor(hop.host, hop.target, &request->sentCookies);
+  if (!cookies.empty()) curl_easy_setopt(easy, CURLOPT_COOKIE, cookies.c_str());
 
   request->body.clear();
   request->headerBlock.clear();
   request->headerBlockTooLarge = false;
+  request->hopHost = hop.host;
+  request->hopTarget = hop.target;
+  request->requestWent = false;
+  request->blockOpen = false;
+  request->interim = false;
+  request->finalBlockEnded = false;
+  request->setCookies.clear();
   *code = curl_easy_perform(easy);
 
   *status = 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, status);
-  request->answered = request->answered || *status != 0;
+  // Without the whole header block of a final response (refused by libcurl, or cut by the
+  // connection) the hop brought no response: neither its partial block nor anything of
+  // its body counts.
+  request->answered = request->finalBlockEnded;
+  request->replyHost = request->answered ? hop.host : std::string();
+  if (!request->answered) {
+    request->body.clear();
+    request->headerBlock.clear();
+  }
   std::string location;
-  if (*code == CURLE_OK && *status >= 300 && *status < 400) {
+  if (*code == CURLE_OK && request->answered && *status >= 300 && *status < 400) {
     char* next = nullptr;
     if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &next) == CURLE_OK && next) location = next;
   }
@@ -305,7 +378,8 @@ bool NextHop(const std::string& location, long status, Hop& hop) {
 HttpSession* HttpOpenSession(const std::string& agent, const std::string& proxy,
                              const std::atomic<bool>* cancel,
                              std::chrono::steady_clock::time_point deadline) {
-  CookieStoreShare();  // libcurl's global set-up, once per process
+  static std::once_flag initialised;  // libcurl's global set-up, once per process
+  std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   return new HttpSession{agent, proxy, cancel, deadline};
 }
 
@@ -374,6 +448,10 @@ std::optional<std::string> HttpRawHeaders(HttpRequest* request) {
       request->headerBlock.empty())
     return std::nullopt;
   return request->headerBlock;
+}
+
+std::string HttpReplyHost(HttpRequest* request) {
+  return request && request->answered ? request->replyHost : std::string();
 }
 
 void HttpClose(HttpRequest* request) {

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
-#include <QStyleFactory>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/gui_runtime.h"
 #include "platform/qt/qstring_text.h"
@@ -19,7 +19,7 @@ void RuntimeInit(int& argc, char** argv, const RuntimeOptions& options) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   state.application = new QApplication(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
-  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setStyle(CreateRuntimeStyle());
   QApplication::setFont(DefaultGuiFont());
   state.exitRoutineRun = false;
 }
@@ -30,12 +30,17 @@ void RuntimeSetExitRoutine(void (*routine)()) {
 
 void RuntimeRunMessageLoop() {
   RuntimeState& state = State();
-  if (state.application == nullptr || state.windows.empty()) return;
+  if (state.application == nullptr) return;
+  if (state.handlersRunning == 0) DestroyClosedWindows();
+  if (!AnyWindowOpen()) return;
   QEventLoop loop;
   QEventLoop* outer = state.loop;
   state.loop = &loop;
   loop.exec();
   state.loop = outer;
+  // The loop ends when the last window closes; its widgets go now that every handler
+  // has returned, so that no window is left when the loop has.
+  if (state.handlersRunning == 0) DestroyClosedWindows();
 }
 
 void RuntimeShutdown() {
@@ -46,7 +51,10 @@ void RuntimeShutdown() {
   }
   state.exitRoutineRun = true;
   if (state.application == nullptr) return;
-  while (!state.windows.empty()) DestroyWindow(state.windows.begin()->first);
+  std::vector<WindowId> windows;
+  for (const auto& [id, record] : state.windows) windows.push_back(id);
+  for (WindowId id : windows) CloseWindow(id);
+  DestroyClosedWindows();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   delete state.application;
   state.application = nullptr;

@@ -38,6 +38,7 @@ class WebViewStarter : public QObject {
       if (control.kind != ControlKind::WebBrowser || control.widget.isNull()) continue;
       auto* view = new QWebEngineView(control.widget);
       control.widget->layout()->addWidget(view);
+      control.widget->setFocusProxy(view);
       view->show();
       if (!control.pendingLoad.isEmpty()) view->setUrl(control.pendingLoad);
       control.pendingLoad = QUrl();

@@ -30,11 +30,10 @@ void SetRole(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
 namespace {
 
 void MakeTransparentLabel(const ControlLayout& layout, const BuildContext&, Built& built) {
-  const QString caption = DisplayFromGbk(layout.caption);
   auto* label = new GuiTransparentLabel;
   const QFont font = layout.font ? FontFromSpec(*layout.font) : DefaultGuiFont();
   label->setCellFont(font, layout.font ? layout.font->characterHeight : 12);
-  label->setCaption(caption);
+  label->setCaption(layout.caption);
   if (layout.textColour) label->setTextColour(ColourOf(*layout.textColour));
   built.widget = label;
 }
@@ -83,6 +82,8 @@ void MakeWebBrowser(const ControlLayout&, const BuildContext&, Built& built) {
   auto* fill = new QVBoxLayout(holder);
   fill->setContentsMargins(0, 0, 0, 0);
   holder->setAutoFillBackground(true);
+  // A stop of the Tab key; the web view takes the focus once it is there.
+  holder->setFocusPolicy(Qt::StrongFocus);
   SetRole(holder, QPalette::Window, Qt::white);
   built.widget = holder;
 }
@@ -103,6 +104,8 @@ void MakeListView(const ControlLayout& layout, const BuildContext& context, Buil
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab leaves the table for the next control instead of walking its cells.
+  view->setTabKeyNavigation(false);
   view->setShowGrid(true);
   view->setWordWrap(false);
   view->setSortingEnabled(false);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/gui_runtime.h"
+#include "platform/qt/combo_box.h"
 #include "platform/qt/qstring_text.h"
 #include "platform/qt/runtime_state.h"
 #include "platform/qt/transparent_label.h"
@@ -64,7 +65,7 @@ void SetControlCaption(WindowId window, UnitId control, const Text& caption) {
   if (widget == nullptr) return;
   const QString shown = DisplayFromGbk(caption);
   if (auto* label = dynamic_cast<GuiTransparentLabel*>(widget)) {
-    label->setCaption(shown);
+    label->setCaption(caption);
   } else if (auto* link = qobject_cast<QLabel*>(widget)) {
     link->setText(shown);
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -102,9 +103,9 @@ Text ComboEditText(WindowId window, UnitId combo) {
 }
 
 void SetComboEditText(WindowId window, UnitId combo, const Text& text) {
-  auto* box = WidgetAs<QComboBox>(window, combo);
+  auto* box = dynamic_cast<GuiComboBox*>(WidgetAs<QComboBox>(window, combo));
   if (box == nullptr || !box->isEditable()) return;
-  box->setEditText(QStringFromGbk(text));
+  box->putEditText(QStringFromGbk(text));
 }
 
 int ComboSelection(WindowId window, UnitId combo) {
@@ -138,10 +139,8 @@ void ComboAddItem(WindowId window, UnitId combo, const Text& text) {
 }
 
 void ComboRemoveAllItems(WindowId window, UnitId combo) {
-  auto* box = WidgetAs<QComboBox>(window, combo);
-  if (box == nullptr) return;
-  box->clear();
-  if (box->isEditable()) box->clearEditText();
+  auto* box = dynamic_cast<GuiComboBox*>(WidgetAs<QComboBox>(window, combo));
+  if (box != nullptr) box->removeAllItems();
 }
 
 // ---- Timer --------------------------------------------------------------------------------

@@ -1,5 +1,9 @@
 #include "platform/qt/runtime_state.h"
 
+#include <vector>
+
+#include "platform/worker_wait.h"
+
 RuntimeState& State() {
   static RuntimeState state;
   return state;
@@ -7,7 +11,15 @@ RuntimeState& State() {
 
 WindowRecord* FindWindow(WindowId window) {
   auto found = State().windows.find(window);
-  return found == State().windows.end() ? nullptr : found->second.get();
+  if (found == State().windows.end() || found->second->closed) return nullptr;
+  return found->second.get();
+}
+
+bool AnyWindowOpen() {
+  for (const auto& [id, record] : State().windows) {
+    if (!record->closed) return true;
+  }
+  return false;
 }
 
 ControlRecord* FindControl(WindowId window, UnitId control) {
@@ -23,11 +35,51 @@ void Raise(WindowId window, UnitId control, int event, int x, int y, int keys) {
   auto found = record->handlers.find({control, event});
   if (found == record->handlers.end() || found->second == nullptr) return;
   const EventHandler handler = found->second;
+  RuntimeState& state = State();
+  ++state.handlersRunning;
   handler(x, y, keys);
+  if (--state.handlersRunning > 0) return;
+  // Qt deletes them once control is back in an event loop below the event being dealt
+  // with now, whose code may still use them after this returns.
+  for (const auto& [id, entry] : state.windows) {
+    if (entry->closed && !entry->window.isNull()) entry->window->deleteLater();
+  }
 }
 
 bool HasHandler(const WindowRecord& record, UnitId control, int event) {
   return record.handlers.count({control, event}) > 0;
+}
+
+void CloseWindow(WindowId window) {
+  RuntimeState& state = State();
+  auto found = state.windows.find(window);
+  if (found == state.windows.end() || found->second->closed) return;
+  WindowRecord& record = *found->second;
+  record.closed = true;
+  if (!record.window.isNull()) {
+    record.window->hide();
+    if (state.handlersRunning == 0) record.window->deleteLater();
+  }
+  if (AnyWindowOpen()) return;
+  CancelWorkerWaits();
+  if (state.loop != nullptr) state.loop->quit();
+}
+
+void DestroyClosedWindows() {
+  std::vector<WindowId> closed;
+  for (const auto& [id, record] : State().windows) {
+    if (record->closed) closed.push_back(id);
+  }
+  for (WindowId id : closed) {
+    auto found = State().windows.find(id);
+    if (found == State().windows.end()) continue;
+    QPointer<QWidget> widget = found->second->window;
+    if (widget.isNull()) {
+      ForgetWindow(id);
+    } else {
+      delete widget.data();  // forgets the window through its destroyed signal
+    }
+  }
 }
 
 void ForgetWindow(WindowId window) {
@@ -37,12 +89,7 @@ void ForgetWindow(WindowId window) {
 
 void DestroyWindow(WindowId window) {
   WindowRecord* record = FindWindow(window);
-  if (record == nullptr) return;
-  QPointer<QWidget> widget = record->window;
-  if (widget.isNull()) {
-    ForgetWindow(window);
-    return;
-  }
-  widget->close();
-  delete widget.data();  // forgets the window through its destroyed signal
+  if (record != nullptr && !record->window.isNull()) record->window->close();
+  CloseWindow(window);
+  if (State().handlersRunning == 0) DestroyClosedWindows();
 }

@@ -35,6 +35,8 @@ struct ControlRecord {
 struct WindowRecord {
   WindowId id = 0;
   QPointer<QWidget> window;
+  // Closed and hidden, its widgets waiting to be destroyed (see CloseWindow).
+  bool closed = false;
   std::unordered_map<UnitId, ControlRecord> controls;
   std::map<std::pair<UnitId, int>, EventHandler> handlers;
 };
@@ -48,10 +50,13 @@ struct RuntimeState {
   std::function<void(const Text&)> navigationRecorder;
   std::function<void(const Text&)> openAddressRecorder;
   int busySections = 0;
+  int handlersRunning = 0;  // handlers on the stack, nested ones included
 };
 
 RuntimeState& State();
+// A window that is open, and a control of one: a closed window is gone for the program.
 WindowRecord* FindWindow(WindowId window);
+bool AnyWindowOpen();
 ControlRecord* FindControl(WindowId window, UnitId control);
 
 template <class T>
@@ -60,14 +65,24 @@ T* WidgetAs(WindowId window, UnitId control) {
   return record == nullptr ? nullptr : qobject_cast<T*>(record->widget.data());
 }
 
-// Runs the handler wired to (control, event), if any. Handlers may run nested (a
-// handler waiting on a request keeps dispatching events), so nothing is held across
-// the call: the window may even be gone when it returns.
+// Runs the handler wired to (control, event) of an open window, if any. Handlers may run
+// nested (a handler waiting on a request keeps dispatching events), so nothing is held
+// across the call: the window may even be closed when it returns. When the outermost
+// handler returns, the windows closed meanwhile are destroyed as soon as the event that
+// raised it has been dealt with.
 void Raise(WindowId window, UnitId control, int event, int x = 0, int y = 0, int keys = 0);
 bool HasHandler(const WindowRecord& record, UnitId control, int event);
 
+// The window was closed: it is hidden, raises no more events and is out of reach of
+// the runtime's calls. The last open window closing ends the message loop and makes
+// every wait under way give up, so that the handlers waiting in it return. Its widgets
+// stay until no handler runs any more, since the stack below a handler (a key press in
+// an edit field, a list about to open) goes on with them once it returns.
+void CloseWindow(WindowId window);
+// Destroys the closed windows now. Only while no handler runs.
+void DestroyClosedWindows();
 // Drops the record of a window whose widget is gone; the message loop ends with the last.
 void ForgetWindow(WindowId window);
-// Closes and destroys the window at once (as the user closing it would, without waiting
-// for the event loop).
+// Closes the window (as the user closing it would) and destroys it at once, or, while a
+// handler runs, once the outermost handler has returned.
 void DestroyWindow(WindowId window);

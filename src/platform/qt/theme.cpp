@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStringList>
+#include <QStyleFactory>
 
 #include "platform/gui_runtime.h"
 #include "platform/qt/qstring_text.h"
@@ -70,7 +72,23 @@ QPalette SilverPalette() {
   return palette;
 }
 
+class RuntimeStyle : public QProxyStyle {
+ public:
+  RuntimeStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    // A list placed with its current item over the box hides the box and, for a long
+    // list, climbs off the window.
+    if (hint == SH_ComboBox_Popup) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+};
+
 }  // namespace
+
+QStyle* CreateRuntimeStyle() {
+  return new RuntimeStyle;
+}
 
 QFont DefaultGuiFont() {
   QFont font;

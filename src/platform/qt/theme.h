@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFont>
+#include <QStyle>
 
 #include "platform/gui_layout.h"
 
@@ -9,3 +10,6 @@
 QFont DefaultGuiFont();
 // A layout font, falling back to the closest installed face when the named one is absent.
 QFont FontFromSpec(const FontSpec& spec);
+// The widget style of the runtime: Fusion, with every combo box's list dropping down
+// below its box (above it only where the screen ends) instead of opening over it.
+QStyle* CreateRuntimeStyle();

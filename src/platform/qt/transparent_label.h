@@ -5,23 +5,35 @@
 #include <QFont>
 #include <QString>
 #include <QWidget>
+#include <vector>
+
+#include "platform/caption_lines.h"
+#include "platform/text.h"
 
 // A label without a background, drawn in the classic 12-pixel character cells: every
 // double-byte character takes a full cell, every single-byte one half a cell, and lines
-// are one cell high. The cells make blanks line up with the boxes placed over them.
+// are one cell high. The cells make blanks line up with the boxes placed over them. A
+// label at least two lines high wraps its caption at its width (see CaptionLines).
 class GuiTransparentLabel : public QWidget {
  public:
   explicit GuiTransparentLabel(QWidget* parent = nullptr);
-  void setCaption(const QString& caption);
+  void setCaption(const Text& caption);
   void setTextColour(const QColor& colour);
   void setCellFont(const QFont& font, int cellHeight);
-  const QString& caption() const { return caption_; }
+  // The lines as drawn at the label's present size, as screen text.
+  std::vector<QString> shownLines() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
-  QString caption_;
+  void layOut();
+
+  Text caption_;
+  // The caption's characters by the byte each begins at; empty for bytes inside one.
+  std::vector<QString> glyphAt_;
+  std::vector<CaptionLine> lines_;
   QColor colour_ = Qt::black;
   int cellHeight_ = 12;
 };

@@ -1,5 +1,6 @@
 // Builds a window and its controls from the window's layout: makes every control, gives
 // it its parent, place and stacking, and binds the wiring table.
+#include <QCloseEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <algorithm>
@@ -10,9 +11,11 @@
 #include "platform/qt/browser.h"
 #include "platform/qt/control_factory.h"
 #include "platform/qt/event_relay.h"
+#include "platform/qt/focus.h"
 #include "platform/qt/qstring_text.h"
 #include "platform/qt/runtime_state.h"
 #include "platform/qt/transparent_label.h"
+#include "platform/worker_wait.h"
 
 namespace {
 
@@ -23,6 +26,22 @@ constexpr int kPageLayerTop = 30;
 // The outer frame that the layout's outer size includes: borders and caption.
 constexpr int kFrameWidth = 6;
 constexpr int kFrameHeight = 30;
+
+// A window's own widget. Once closed it is hidden and left to the runtime, which destroys
+// it when no handler runs any more (see CloseWindow).
+class GuiWindow : public QWidget {
+ public:
+  explicit GuiWindow(WindowId id) : id_(id) {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    QWidget::closeEvent(event);
+    if (event->isAccepted()) CloseWindow(id_);
+  }
+
+ private:
+  WindowId id_;
+};
 
 // Lets the tabs of a tab strip through a shape lying over the strip: the shape's mask
 // leaves out the tabs, so that they stay visible and clickable.
@@ -93,15 +112,14 @@ bool LayoutIsSound(const WindowLayout& layout) {
 
 bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>& wiring) {
   RuntimeState& state = State();
-  if (state.application == nullptr || FindWindow(layout.id) != nullptr) return false;
+  if (state.application == nullptr || state.windows.count(layout.id) != 0) return false;
   if (!LayoutIsSound(layout)) return false;
 
   auto record = std::make_unique<WindowRecord>();
   record->id = layout.id;
   for (const WiringRow& row : wiring) record->handlers[{row.control, row.event}] = row.handler;
 
-  auto* window = new QWidget;
-  window->setAttribute(Qt::WA_DeleteOnClose);
+  auto* window = new GuiWindow(layout.id);
   window->setWindowTitle(QStringFromGbk(layout.title));
   window->setObjectName(QStringFromGbk(layout.title));
   window->move(layout.left, layout.top);
@@ -187,10 +205,15 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
     }
   }
 
+  ApplyTabOrder(layout, *record);
+  ShowFocusFrame(*record);
+
   const WindowId id = layout.id;
   QObject::connect(window, &QObject::destroyed, [id] { ForgetWindow(id); });
   StartBrowsersAfterFirstPaint(id, window);
   state.windows[id] = std::move(record);
+  // A window open again: the waits given up when the last one closed may wait again.
+  ResumeWorkerWaits();
 
   Raise(id, id, kEventCreated);
   if (FindWindow(id) == nullptr) return true;  // the created handler closed it

@@ -127,6 +127,14 @@ class ThreadWaits {
     }
     return dispatcher;
   }
+  // Ends every wait under way, and every later one, until Resume.
+  void Cancel() {
+    cancelled_ = true;
+    for (WaitLoop* loop : loops_) loop->quit();
+  }
+  void Resume() { cancelled_ = false; }
+  bool Cancelled() const { return cancelled_; }
+
   // Makes `loop` one of the waits under way for as long as it lives.
   class Entry {
    public:
@@ -146,6 +154,7 @@ class ThreadWaits {
 
   QPointer<QAbstractEventDispatcher> dispatcher_;
   std::vector<WaitLoop*> loops_;
+  bool cancelled_ = false;
 };
 
 ThreadWaits& WaitsOfThisThread() {
@@ -222,6 +231,10 @@ WorkerWait WaitForWorkerThread(const WorkerThread& worker,
         outcome = WorkerWait::kEnded;
         break;
       }
+      if (waits.Cancelled()) {
+        outcome = WorkerWait::kCancelled;
+        break;
+      }
       state.waiter = dispatcher;
     }
     auto left =
@@ -248,9 +261,18 @@ WorkerWait WaitForWorkerThread(const WorkerThread& worker,
       outcome = WorkerWait::kTimedOut;
       break;
     }
-    // Woken for another reason (the application asked every loop to end): wait on.
+    // Woken for another reason: the application asked every loop to end (wait on), or
+    // the waits were cancelled (the next round returns).
   }
   return outcome;
+}
+
+void CancelWorkerWaits() {
+  WaitsOfThisThread().Cancel();
+}
+
+void ResumeWorkerWaits() {
+  WaitsOfThisThread().Resume();
 }
 
 void ReleaseWorkerThread(WorkerThread& worker) {

@@ -21,12 +21,14 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string_view>
 
 namespace {
 
 constexpr int kMaxRedirects = 10;
 constexpr std::size_t kRawHeaderLimit = 64 * 1024;
+constexpr const char* kLongAgo = "Thu, 01 Jan 1970 00:00:01 GMT";
 constexpr DWORD kReadChunk = 64 * 1024;
 
 // ---- WinINet, loaded once and kept for the life of the process: workers that were
@@ -44,6 +46,7 @@ struct WinInet {
   decltype(&::InternetSetCookieExA) InternetSetCookieExA = nullptr;
   decltype(&::InternetGetCookieExA) InternetGetCookieExA = nullptr;
   decltype(&::InternetCloseHandle) InternetCloseHandle = nullptr;
+  decltype(&::InternetTimeToSystemTimeA) InternetTimeToSystemTimeA = nullptr;
 };
 
 template <typename Function>
@@ -69,7 +72,8 @@ const WinInet* Api() {
         Bind(module, "InternetSetOptionA", functions->InternetSetOptionA) &&
         Bind(module, "InternetSetCookieExA", functions->InternetSetCookieExA) &&
         Bind(module, "InternetGetCookieExA", functions->InternetGetCookieExA) &&
-        Bind(module, "InternetCloseHandle", functions->InternetCloseHandle);
+        Bind(module, "InternetCloseHandle", functions->InternetCloseHandle) &&
+        Bind(module, "InternetTimeToSystemTimeA", functions->InternetTimeToSystemTimeA);
     if (!complete) {
       delete functions;
       return nullptr;
@@ -157,6 +161,7 @@ struct HttpRequest {
   bool headerBlockTooLarge = false;
   bool answered = false;
   bool tooLarge = false;
+  std::string replyHost;  // the host that sent the final response
 };
 
 namespace {
@@ -172,7 +177,54 @@ struct Hop {
   bool keepBodyHeaders = true;  // Content-Type and Content-Length lines of the caller
 };
 
-enum class HopEnd { kAnswered, kFailed, kTooLarge, kCut };
+// kStale: the request went over a connection that WinINet had kept from an earlier
+// exchange and that the server has closed since; worth one more try.
+enum class HopEnd { kAnswered, kFailed, kTooLarge, kCut, kStale };
+
+// The servers ("host:port") whose last reply left a connection that WinINet keeps for the
+// next request: an HTTP/1.1 reply without "Connection: close". WinINet takes such a
+// connection for the next request to that server without knowing whether the server has
+// closed it meanwhile.
+class KeptConnections {
+ public:
+  void Note(const std::string& server, bool kept) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = std::find(servers_.begin(), servers_.end(), server);
+    if (kept && found == servers_.end()) servers_.push_back(server);
+    if (!kept && found != servers_.end()) servers_.erase(found);
+  }
+  // Whether the server had a kept connection; it has none afterwards.
+  bool Forget(const std::string& server) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = std::find(servers_.begin(), servers_.end(), server);
+    if (found == servers_.end()) return false;
+    servers_.erase(found);
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> servers_;
+};
+
+KeptConnections& Kept() {
+  static KeptConnections* kept = new KeptConnections();
+  return *kept;
+}
+
+bool KeepsConnection(const std::string& block) {
+  if (!block.starts_with("HTTP/1.1 ")) return false;
+  std::size_t start = block.find("\r\n");
+  while (start != std::string::npos && start + 2 < block.size()) {
+    std::size_t end = block.find("\r\n", start + 2);
+    if (end == std::string::npos) break;
+    std::string_view line(block.data() + start + 2, end - start - 2);
+    if (StartsWithNoCase(line, "Connection:") && LowerText(line).find("close") != std::string::npos)
+      return false;
+    start = end;
+  }
+  return true;
+}
 
 bool Stopped(const HttpSession* session) {
   return (session->cancel && session->cancel->load()) ||
@@ -191,17 +243,13 @@ bool LimitToDeadline(const WinInet& api, HINTERNET handle, const HttpSession* se
   return true;
 }
 
-// The raw header block of the response on `request`; empty when it is missing, and
-// `*tooLarge` set when it passes kRawHeaderLimit.
+// The raw header block of the response on `request` (WinINet keeps it whole, up to its own
+// limit); empty when it is missing. `*tooLarge` is set when it passes kRawHeaderLimit.
 std::string QueryRawHeaders(const WinInet& api, HINTERNET request, bool* tooLarge) {
-  *tooLarge = false;
   DWORD size = 0;
   api.HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &size, nullptr);
+  *tooLarge = size > kRawHeaderLimit + 1;
   if (size == 0) return "";
-  if (size > kRawHeaderLimit + 1) {
-    *tooLarge = true;
-    return "";
-  }
   std::string block(size, '\0');
   if (!api.HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, block.data(), &size, nullptr))
     return "";
@@ -215,6 +263,20 @@ DWORD StatusOf(const WinInet& api, HINTERNET request) {
                           nullptr))
     return 0;
   return status;
+}
+
+// A header block past the limits of the contract: a line of kHttpHeaderLineLimit bytes or
+// more with its line end, or more than kHttpHeaderBlockLimit bytes in all.
+bool PassesLimits(const std::string& block) {
+  if (block.size() > kHttpHeaderBlockLimit) return true;
+  std::size_t start = 0;
+  while (start < block.size()) {
+    std::size_t end = block.find("\r\n", start);
+    if (end == std::string::npos) end = block.size();
+    if (end + 2 - start >= kHttpHeaderLineLimit) return true;
+    start = end + 2;
+  }
+  return false;
 }
 
 // A header block that the other builds refuse as broken: a status line that is not
@@ -260,12 +322,27 @@ std::string DefaultCookiePath(const std::string& target) {
   return path.substr(0, slash);
 }
 
-bool StoreCookie(const std::string& host, const std::string& defaultPath, std::string_view name,
-                 std::string_view data);
+struct CookieKey {
+  std::string domain;  // the host, or the domain that a Domain attribute names
+  std::string path;
+  std::string name;
+  bool hostOnly = true;
+  bool operator==(const CookieKey&) const = default;
+};
 
-// Every Set-Cookie line of a reply's header block into the store.
-void StoreReplyCookies(const std::string& block, const Hop& hop) {
+bool StoreCookie(const std::string& host, const std::string& defaultPath, std::string_view name,
+                 std::string_view data, std::vector<std::string>* touchedDomains = nullptr);
+void CookiesSent(const std::string& host, const std::string& path, const std::string& line,
+                 std::vector<CookieKey>* sent);
+void TrimCookies(const std::vector<std::string>& domains, const std::vector<CookieKey>& sent);
+
+// The Set-Cookie lines of a reply's header block into the store, and then the cookies
+// that its request carried (`sent`) counted as used, so that a reply setting many new
+// cookies never pushes those out.
+void StoreReplyCookies(const std::string& block, const Hop& hop,
+                       const std::vector<CookieKey>& sent) {
   const std::string defaultPath = DefaultCookiePath(hop.target);
+  std::vector<std::string> domains;
   std::size_t start = 0;
   while (start < block.size()) {
     std::size_t end = block.find("\r\n", start);
@@ -277,13 +354,17 @@ void StoreReplyCookies(const std::string& block, const Hop& hop) {
     std::size_t equals = line.find('=');
     std::size_t semicolon = line.find(';');
     if (equals == std::string_view::npos || equals > semicolon) continue;  // no name
-    StoreCookie(hop.host, defaultPath, Trim(line.substr(0, equals)), line.substr(equals + 1));
+    StoreCookie(hop.host, defaultPath, Trim(line.substr(0, equals)), line.substr(equals + 1),
+                &domains);
   }
+  TrimCookies(domains, sent);
 }
 
-// The store's cookies for a hop, as a Cookie line; empty when there are none.
-std::string CookieLine(const WinInet& api, const Hop& hop) {
-  const std::string url = "http://" + hop.host + hop.target.substr(0, hop.target.find('?'));
+// The store's cookies for a hop, as a Cookie line; empty when there are none. The cookies
+// named there count as used; they go to `sent`.
+std::string CookieLine(const WinInet& api, const Hop& hop, std::vector<CookieKey>* sent) {
+  const std::string path = hop.target.substr(0, hop.target.find('?'));
+  const std::string url = "http://" + hop.host + path;
   DWORD size = 0;
   if (!api.InternetGetCookieExA(url.c_str(), nullptr, nullptr, &size, INTERNET_COOKIE_HTTPONLY,
                                 nullptr) ||
@@ -295,6 +376,7 @@ std::string CookieLine(const WinInet& api, const Hop& hop) {
     return "";
   cookies.resize(std::strlen(cookies.c_str()));
   if (cookies.empty() || HasLineBreakOrZero(cookies)) return "";
+  CookiesSent(hop.host, path, cookies, sent);
   return "Cookie: " + cookies + "\r\n";
 }
 
@@ -361,7 +443,9 @@ HopEnd PerformHop(const WinInet& api, HttpRequest* request, const Hop& hop,
   }
 
   HopEnd end = HopEnd::kAnswered;
-  std::string headers = OutgoingHeaders(headerText, hop) + CookieLine(api, hop);
+  const std::string server = hop.host + ":" + std::to_string(hop.port);
+  std::vector<CookieKey> sent;
+  std::string headers = OutgoingHeaders(headerText, hop) + CookieLine(api, hop, &sent);
   if (authorize)
     headers += "Authorization: Basic " + Base64(connection->userName + ":" + connection->password) +
                "\r\n";
@@ -375,19 +459,30 @@ HopEnd PerformHop(const WinInet& api, HttpRequest* request, const Hop& hop,
     end = HopEnd::kCut;
   } else if (!api.HttpSendRequestA(http, headers.empty() ? nullptr : headers.c_str(),
                                    static_cast<DWORD>(headers.size()), data, dataLength)) {
-    end = Stopped(session) || GetLastError() == ERROR_INTERNET_TIMEOUT ? HopEnd::kCut
-                                                                       : HopEnd::kFailed;
+    const DWORD error = GetLastError();
+    if (Stopped(session) || error == ERROR_INTERNET_TIMEOUT)
+      end = HopEnd::kCut;
+    else if ((error == ERROR_INTERNET_CONNECTION_RESET ||
+              error == ERROR_INTERNET_CONNECTION_ABORTED ||
+              error == ERROR_HTTP_INVALID_SERVER_RESPONSE) &&
+             Kept().Forget(server))
+      end = HopEnd::kStale;
+    else
+      end = HopEnd::kFailed;
   } else {
     bool tooLarge = false;
     std::string block = QueryRawHeaders(api, http, &tooLarge);
-    if (!tooLarge && (block.empty() || IsBrokenBlock(block))) {
-      end = HopEnd::kFailed;
+    if (block.empty() || IsBrokenBlock(block) || PassesLimits(block)) {
+      end = Kept().Forget(server) && !Stopped(session) ? HopEnd::kStale : HopEnd::kFailed;
     } else {
+      Kept().Note(server, KeepsConnection(block));
       *status = StatusOf(api, http);
       request->answered = true;
-      request->headerBlock = std::move(block);
+      request->replyHost = hop.host;
+      // The cookies of a block too large to keep go into the store all the same.
+      StoreReplyCookies(block, hop, sent);
       request->headerBlockTooLarge = tooLarge;
-      if (!tooLarge) StoreReplyCookies(request->headerBlock, hop);
+      if (!tooLarge) request->headerBlock = std::move(block);
       if (*status >= 300 && *status < 400) {
         DWORD size = 0;
         api.HttpQueryInfoA(http, HTTP_QUERY_LOCATION, nullptr, &size, nullptr);
@@ -399,9 +494,16 @@ HopEnd PerformHop(const WinInet& api, HttpRequest* request, const Hop& hop,
           }
         }
       }
-      // The body, in pieces, until its end, a failed read, the cap or the deadline.
+      // The body, in pieces, until its end, a failed read, the cap or the deadline. A body
+      // that announces more than the cap is refused before it is read.
       std::vector<std::uint8_t>& bytes = request->body;
-      for (;;) {
+      DWORD64 announced = 0;
+      DWORD announcedSize = sizeof announced;
+      if (api.HttpQueryInfoA(http, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER64, &announced,
+                             &announcedSize, nullptr) &&
+          announced > kHttpBodyLimit)
+        end = HopEnd::kTooLarge;
+      while (end == HopEnd::kAnswered) {
         if (Stopped(session) || !LimitToDeadline(api, http, session)) {
           end = HopEnd::kCut;
           break;
@@ -556,12 +658,150 @@ std::string HttpDate(long long seconds) {
   return text;
 }
 
+// The cookies that this client has put into WinINet's store, with the order of their
+// last use, so that the store keeps a browser's limits (see http_client.h): WinINet keeps
+// the cookies, and this index takes out those that a limit has no room for. One lock
+// guards it; it is kept for the life of the process.
+class CookieIndex {
+ public:
+  // A cookie set in the store, or removed from it when `removal`.
+  void Set(const CookieKey& key, bool removal) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = Find(key);
+    if (removal) {
+      if (found != entries_.end()) entries_.erase(found);
+      return;
+    }
+    if (found != entries_.end()) {
+      found->used = ++clock_;
+      return;
+    }
+    entries_.push_back(Entry{key, ++clock_});
+  }
+
+  // The stored cookies of the names in a Cookie line that went to `host` for `path`.
+  void Sent(const std::string& host, const std::string& path, const std::string& line,
+            std::vector<CookieKey>* sent) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start < line.size()) {
+      std::size_t end = line.find(';', start);
+      if (end == std::string::npos) end = line.size();
+      std::string_view pair = ::Trim(std::string_view(line).substr(start, end - start));
+      names.emplace_back(pair.substr(0, pair.find('=')));
+      start = end + 1;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Entry& entry : entries_) {
+      if (!Covers(entry.key, host, path) ||
+          std::find(names.begin(), names.end(), entry.key.name) == names.end())
+        continue;
+      entry.used = ++clock_;
+      if (sent) sent->push_back(entry.key);
+    }
+  }
+
+  // Counts the `sent` cookies as used now, then brings each of `domains` down to its limit
+  // and the whole store down to its own, the least recently used first. Returns the
+  // cookies to take out of the store.
+  std::vector<CookieKey> Evict(const std::vector<std::string>& domains,
+                               const std::vector<CookieKey>& sent) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const CookieKey& key : sent) {
+      auto found = Find(key);
+      if (found != entries_.end()) found->used = ++clock_;
+    }
+    std::vector<CookieKey> out;
+    auto byUse = [](const Entry& a, const Entry& b) { return a.used < b.used; };
+    for (const std::string& domain : domains) {
+      std::vector<Entry> ofDomain;
+      for (const Entry& entry : entries_)
+        if (entry.key.domain == domain) ofDomain.push_back(entry);
+      if (ofDomain.size() <= kHttpCookiesPerHost) continue;
+      std::sort(ofDomain.begin(), ofDomain.end(), byUse);
+      for (std::size_t i = 0; i < ofDomain.size() - kHttpCookiesPerHost; ++i) {
+        out.push_back(ofDomain[i].key);
+        entries_.erase(Find(ofDomain[i].key));
+      }
+    }
+    if (entries_.size() > kHttpCookiesInAll) {
+      std::sort(entries_.begin(), entries_.end(), byUse);
+      const std::size_t over = entries_.size() - kHttpCookiesInAll;
+      for (std::size_t i = 0; i < over; ++i) out.push_back(entries_[i].key);
+      entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(over));
+    }
+    return out;
+  }
+
+ private:
+  struct Entry {
+    CookieKey key;
+    std::uint64_t used = 0;
+  };
+
+  std::vector<Entry>::iterator Find(const CookieKey& key) {
+    return std::find_if(entries_.begin(), entries_.end(), [&key](const Entry& entry) {
+      return entry.key.domain == key.domain && entry.key.path == key.path &&
+             entry.key.name == key.name;
+    });
+  }
+
+  // Whether a cookie goes out with a request to `host` for `path`.
+  static bool Covers(const CookieKey& key, const std::string& host, const std::string& path) {
+    const bool domainMatch =
+        host == key.domain ||
+        (!key.hostOnly && host.size() > key.domain.size() && host.ends_with(key.domain) &&
+         host[host.size() - key.domain.size() - 1] == '.');
+    if (!domainMatch) return false;
+    if (key.path == "/" || path == key.path) return true;
+    return path.starts_with(key.path) && (key.path.back() == '/' || path[key.path.size()] == '/');
+  }
+
+  std::mutex mutex_;
+  std::vector<Entry> entries_;
+  std::uint64_t clock_ = 0;
+};
+
+CookieIndex& Index() {
+  static CookieIndex* index = new CookieIndex();
+  return *index;
+}
+
+void CookiesSent(const std::string& host, const std::string& path, const std::string& line,
+                 std::vector<CookieKey>* sent) {
+  Index().Sent(host, path, line, sent);
+}
+
+// Takes the cookies that the limits leave no room for out of WinINet's store.
+void TrimCookies(const std::vector<std::string>& domains, const std::vector<CookieKey>& sent) {
+  const WinInet* api = Api();
+  if (!api) return;
+  for (const CookieKey& key : Index().Evict(domains, sent)) {
+    std::string gone = "gone";
+    if (!key.hostOnly) gone += "; domain=" + key.domain;
+    gone += "; path=" + key.path + "; expires=" + kLongAgo;
+    const std::string url = "http://" + key.domain + "/";
+    api->InternetSetCookieExA(url.c_str(), key.name.c_str(), gone.c_str(), INTERNET_COOKIE_HTTPONLY,
+                              0);
+  }
+}
+
+// Whether an Expires date has passed; a date that cannot be read has not.
+bool HasPassed(const WinInet& api, const std::string& date) {
+  SYSTEMTIME at{};
+  if (!api.InternetTimeToSystemTimeA(date.c_str(), &at, 0)) return false;
+  FILETIME when{}, now{};
+  if (!SystemTimeToFileTime(&at, &when)) return false;
+  GetSystemTimeAsFileTime(&now);
+  return CompareFileTime(&when, &now) <= 0;
+}
+
 // Stores `name` = `data` (the value, then any attributes) as if a reply from
 // "http://<host>" for a page under `defaultPath` had set it. Refused under the same rules
 // on every build: a name that is no plain token, a value with bytes a cookie cannot hold,
 // or a Domain that does not domain-match the host.
 bool StoreCookie(const std::string& host, const std::string& defaultPath, std::string_view name,
-                 std::string_view data) {
+                 std::string_view data, std::vector<std::string>* touchedDomains) {
   const WinInet* api = Api();
   if (!api) return false;
   const std::string requestHost = LowerText(host);
@@ -574,7 +814,7 @@ bool StoreCookie(const std::string& host, const std::string& defaultPath, std::s
   std::string_view rest(data);
   std::size_t semicolon = rest.find(';');
   std::string_view value = Trim(rest.substr(0, semicolon));
-  if (value.size() + cookieName.size() > 4096 ||
+  if (value.size() + cookieName.size() > kHttpCookieBytes ||
       !std::all_of(value.begin(), value.end(),
                    [](char c) { return IsValueByte(static_cast<unsigned char>(c)); }))
     return false;
@@ -627,17 +867,25 @@ bool StoreCookie(const std::string& host, const std::string& defaultPath, std::s
     }
   }
 
+  if (secure) return false;  // it could never go out over http
+
   // The store reads the attributes from the data; they go to it in one plain form.
   std::string stored(value);
   if (!domain.empty()) stored += "; domain=" + domain;
   stored += "; path=" + path;
   if (!expires.empty()) stored += "; expires=" + expires;
-  if (secure) stored += "; secure";
   if (httpOnly) stored += "; httponly";
   const std::string url = "http://" + requestHost + "/";
   const std::string cookieNameText(cookieName);
-  return api->InternetSetCookieExA(url.c_str(), cookieNameText.c_str(), stored.c_str(),
-                                   INTERNET_COOKIE_HTTPONLY, 0) != 0;
+  if (!api->InternetSetCookieExA(url.c_str(), cookieNameText.c_str(), stored.c_str(),
+                                 INTERNET_COOKIE_HTTPONLY, 0))
+    return false;
+  const CookieKey key{domain.empty() ? requestHost : domain, path, cookieNameText, domain.empty()};
+  Index().Set(key, !expires.empty() && HasPassed(*api, expires));
+  if (touchedDomains && std::find(touchedDomains->begin(), touchedDomains->end(), key.domain) ==
+                            touchedDomains->end())
+    touchedDomains->push_back(key.domain);
+  return true;
 }
 
 }  // namespace
@@ -692,6 +940,9 @@ HttpSendOutcome HttpSendRequest(HttpRequest* request, const std::string& headerT
     DWORD status = 0;
     std::string location;
     end = PerformHop(*api, request, hop, headerText, body, &status, &location, false);
+    if (end == HopEnd::kStale)
+      end = PerformHop(*api, request, hop, headerText, body, &status, &location, false);
+    if (end == HopEnd::kStale) end = HopEnd::kFailed;
     // A challenge that the credentials can answer: the hop once more, answered.
     if (end == HopEnd::kAnswered && status == HTTP_STATUS_DENIED && hop.withCredentials &&
         !request->connection->userName.empty() && OffersBasic(request->headerBlock))
@@ -724,8 +975,15 @@ std::optional<std::string> HttpRawHeaders(HttpRequest* request) {
   return request->headerBlock;
 }
 
+std::string HttpReplyHost(HttpRequest* request) {
+  return request && request->answered ? request->replyHost : std::string();
+}
+
 bool HttpSetCookie(const std::string& host, const std::string& name, const std::string& data) {
-  return StoreCookie(host, "/", name, data);
+  std::vector<std::string> domains;
+  if (!StoreCookie(host, "/", name, data, &domains)) return false;
+  TrimCookies(domains, {});
+  return true;
 }
 
 void HttpClose(HttpRequest* request) {

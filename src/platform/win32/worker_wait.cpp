@@ -55,6 +55,9 @@ bool HasEnded(HANDLE thread) {
   return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
 }
 
+// Set while the calling thread's waits are cancelled (the program is ending).
+thread_local bool waitsCancelled = false;
+
 // Dispatches the messages waiting in the calling thread's queue, stopping as soon as the
 // worker has ended (a handler may have waited for another worker meanwhile). A WM_QUIT is
 // kept back in `quit` for the loop outside every wait.
@@ -67,7 +70,7 @@ void DispatchWaiting(HANDLE thread, std::optional<WPARAM>& quit) {
     }
     TranslateMessage(&message);
     DispatchMessageW(&message);
-    if (HasEnded(thread)) break;
+    if (HasEnded(thread) || waitsCancelled) break;
   }
 }
 
@@ -97,9 +100,13 @@ WorkerWait WaitForWorkerThread(const WorkerThread& worker,
   std::optional<WPARAM> quit;
   WorkerWait outcome = WorkerWait::kTimedOut;
   for (;;) {
-    DispatchWaiting(thread, quit);
+    if (!waitsCancelled) DispatchWaiting(thread, quit);
     if (HasEnded(thread)) {
       outcome = WorkerWait::kEnded;
+      break;
+    }
+    if (waitsCancelled) {
+      outcome = WorkerWait::kCancelled;
       break;
     }
     auto left =
@@ -122,6 +129,14 @@ WorkerWait WaitForWorkerThread(const WorkerThread& worker,
   }
   if (quit) PostQuitMessage(static_cast<int>(*quit));
   return outcome;
+}
+
+void CancelWorkerWaits() {
+  waitsCancelled = true;
+}
+
+void ResumeWorkerWaits() {
+  waitsCancelled = false;
 }
 
 void ReleaseWorkerThread(WorkerThread& worker) {

@@ -1,0 +1,27 @@
+// How a label lays its caption out, the same on every system: in character cells, a
+// double-byte character taking a full cell and a single-byte one half a cell, one cell
+// high per line, and wrapped by the line-breaking rules of Chinese text.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/text.h"
+
+// One line of a caption: its bytes [begin, end), without the line break.
+struct CaptionLine {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
+// The lines of `caption` (GBK) drawn in cells of `cellWidth` pixels (the full cell). CR
+// LF, a lone CR and a lone LF each end a line. With `wrapWidth` above 0 a line that would
+// grow past that many pixels wraps, at the last place before it where a break is allowed:
+//  - never before closing punctuation (。，、；：？！ and closing brackets and quotes, in
+//    full and half width), so that no line begins with one;
+//  - never after opening brackets and quotes, so that no line ends with one;
+//  - never inside a run of half-width letters, digits and signs (a word or a number);
+//  - anywhere else, which for Chinese text is between any two characters.
+// A line without such a place breaks where it is full. A single character wider than the
+// line stands on a line of its own.
+std::vector<CaptionLine> CaptionLines(const Text& caption, int cellWidth, int wrapWidth);
