@@ -8,7 +8,10 @@
 
 #include <commctrl.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -147,6 +150,46 @@ TEST_F(ProgramWindowTest, TypedStationLettersFetchSuggestionsIntoTheBox) {
   // The pointer is no longer busy once the answer is in.
   MoveMouse(RuntimeTabPageHandle(kMainWindow, 主选择夹, 1), 560, 60);
   EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
+}
+
+// The user closes the window a moment into the wait.
+void CALLBACK CloseMainWindow(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  PostMessageW(RuntimeWindowHandle(kMainWindow), WM_CLOSE, 0, 0);
+}
+
+TEST_F(ProgramWindowTest, ClosingTheWindowDuringALookupGivesTheWaitUpAtOnce) {
+  // The service holds its answer far longer than the test waits for the window to go.
+  std::mutex mutex;
+  std::condition_variable released;
+  bool release = false;
+  int answered = 0;
+  RecordingServer service([&](const RecordedRequest&) {
+    std::unique_lock lock(mutex);
+    released.wait_for(lock, std::chrono::seconds(8), [&] { return release; });
+    ++answered;
+    return RecordingServer::Response(200, "<complete></complete>");
+  });
+  _putenv_s("QUENLOR_TICKET_HOST", service.hostPort().c_str());
+  HWND hwnd = window;
+  RECT box;
+  GetClientRect(handle(发站组合框), &box);
+  Click(handle(发站组合框), 10, box.bottom / 2);
+  SetTimer(nullptr, 0, 500, CloseMainWindow);
+  TypeKeys("BJ");  // the second letter's handler waits for the reply
+  PumpUntil([&] { return !IsWindow(hwnd); }, 7000);
+  int answeredWhenGone = 0;
+  {
+    std::lock_guard lock(mutex);
+    answeredWhenGone = answered;
+    release = true;
+  }
+  released.notify_all();
+  _putenv_s("QUENLOR_TICKET_HOST", "");
+  EXPECT_FALSE(IsWindow(hwnd)) << "the window was left after its handler returned";
+  EXPECT_EQ(RuntimeWindowHandle(kMainWindow), nullptr);
+  EXPECT_EQ(service.requests().size(), 1u);
+  EXPECT_EQ(answeredWhenGone, 0) << "the wait went on after the window closed";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "controls.h"
 #include "gbk_wide.h"
+#include "platform/worker_wait.h"
 #include "runtime_handles.h"
 #include "theme.h"
 
@@ -132,7 +133,7 @@ void DestroyClosedWindows() {
 
 // The window closes: hidden at once, out of reach of the runtime's calls and raising
 // nothing from now on; its windows go at once when no handler runs, else when the last
-// one has returned. The last window closing ends the message loop.
+// one has returned. The last window closing ends the message loop and every wait.
 void CloseWindow(WindowId window) {
   RuntimeState& state = State();
   auto found = state.windows.find(window);
@@ -142,7 +143,10 @@ void CloseWindow(WindowId window) {
   for (auto& [id, control] : record.controls) StopTimer(control, record.hwnd);
   if (record.hwnd != nullptr) ShowWindow(record.hwnd, SW_HIDE);
   if (state.handlersRunning == 0) DestroyClosedWindows();
-  if (!AnyWindowOpen() && state.loopDepth > 0) PostQuitMessage(0);
+  if (AnyWindowOpen()) return;
+  // The program is ending: the handlers that wait for their replies give up.
+  CancelWorkerWaits();
+  if (state.loopDepth > 0) PostQuitMessage(0);
 }
 
 // The tab body's frame around a page layer, which covers the container below its strip.
@@ -508,6 +512,8 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
   if (window == nullptr) return false;
   record.hwnd = window;
   state.windows[layout.id] = std::move(owned);
+  // A window open again: the waits given up when the last one closed may wait again.
+  ResumeWorkerWaits();
 
   if (!CreateControls(record, layout)) {
     DestroyWindow(window);
