@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 
 WINDOWS_BUILD ?= build-windows
 
-.PHONY: all deps configure build run test bench fuzz format clean windows windows-test
+.PHONY: all deps configure build run test package bench fuzz format clean windows windows-test
 
 all: build
 
@@ -27,6 +27,10 @@ run:
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The Debian package of the program, build/quenlor_<version>_<arch>.deb.
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 bench: deps
 	@cmake -S . -B $(BUILD) -DQUENLOR_BENCH=ON $(CMAKE_FLAGS) >/dev/null

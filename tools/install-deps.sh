@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, and only
-# those that are missing. Uses sudo when not run as root.
+# those that are missing. Uses sudo when not run as root. The last two lines are for the
+# icons, the manual pages and the Debian package, and for checking what is installed.
 #   tools/install-deps.sh           the Linux build, its tests, benchmarks and fuzzers
 #   tools/install-deps.sh windows   the Windows cross-build and Wine to test it
 # A package manager held by another process is waited for (at most 10 minutes).
@@ -13,6 +14,8 @@ packages=(
   libgtest-dev libgmock-dev
   clang clang-format libclang-rt-14-dev llvm-14
   fonts-arphic-uming xvfb xauth
+  librsvg2-bin dpkg-dev file man-db
+  desktop-file-utils appstream x11-utils libglib2.0-bin
 )
 if [[ "${1:-}" == "windows" ]]; then
   # mingw-w64 with the POSIX thread model (std::thread, std::mutex), GoogleTest's

@@ -1,10 +1,38 @@
-// The hosts and the address that the program talks to. Compiled defaults point at
-// the bundled sample service; each can be overridden from the environment.
+// The hosts and the address that the program talks to. Each one comes, in this order, from
+// its environment variable (when set and not empty), from the [hosts] section of the user's
+// settings file, or from the compiled default, which points at the bundled sample service.
+//
+// The settings file is SettingsFilePath(), an INI file:
+//   [hosts]
+//   ticket = 127.0.0.1:8306
+//   weather = 127.0.0.1:8306
+//   mobile_weather = 127.0.0.1:8306
+//   home_page = http://127.0.0.1:8306/
+// Any key may be left out; blank lines and lines starting with '#' or ';' are comments.
+// The file is read once, when the first of the four is asked for. Each problem in it (a
+// line that is not "key = value", an unknown key, a value that is not a host) gets one
+// line on standard error naming the file, the line and the key, and the value is not used.
+// A missing file is no problem.
 #pragma once
+
+#include <string>
 
 #include "platform/text.h"
 
-Text TicketHost();         // QUENLOR_TICKET_HOST, the dynamic-query host ("host" or "host:port")
-Text WeatherHost();        // QUENLOR_WEATHER_HOST, the weather-lookup host
-Text WeatherMobileHost();  // QUENLOR_WEATHER_MOBILE_HOST, the public weather service's mobile host
-Text HomePageAddress();    // QUENLOR_HOME_PAGE, the maker's home page (a full address)
+// QUENLOR_TICKET_HOST, key ticket: the dynamic-query host ("host" or "host:port").
+Text TicketHost();
+// QUENLOR_WEATHER_HOST, key weather: the weather-lookup host.
+Text WeatherHost();
+// QUENLOR_WEATHER_MOBILE_HOST, key mobile_weather: the public weather service's mobile host.
+Text WeatherMobileHost();
+// QUENLOR_HOME_PAGE, key home_page: the maker's home page (a full http:// or https:// address).
+Text HomePageAddress();
+
+// $XDG_CONFIG_HOME/quenlor/quenlor.conf, or ~/.config/quenlor/quenlor.conf when
+// XDG_CONFIG_HOME is unset, empty or not an absolute path; empty when neither that nor
+// HOME gives a folder.
+std::string SettingsFilePath();
+
+// Reads the settings file now, in place of what an earlier reading found. The four above
+// do this themselves on first use; a test calls it after changing the file or its folder.
+void ReadSettingsFile();

@@ -34,8 +34,12 @@ std::vector<Text> TextSplit(const Text& text, const Text& separator);
 // Every occurrence of `from` replaced by `to`, left to right, without rescanning.
 Text TextReplaceAll(const Text& text, const Text& from, const Text& to);
 
+// Whether the 0-based byte position `x` of `text` starts a character, given that the
+// position `known` (at or before x) does. Looks only at the bytes between the two.
+bool TextStartsCharacter(std::string_view text, std::size_t known, std::size_t x);
+
 // Leading and trailing ASCII spaces and full-width spaces (A1 A1) removed.
-Text TextTrim(const Text& text);
+Text TextTrim(std::string_view text);
 // True when the text holds nothing but ASCII spaces and full-width spaces.
 bool TextIsBlank(const Text& text);
 

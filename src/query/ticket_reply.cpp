@@ -39,23 +39,6 @@ std::size_t CharLength(const unsigned char* s, std::size_t n, std::size_t i) {
   return (IsHigh(s[i]) && i + 1 < n) ? 2 : 1;
 }
 
-// Whether `x` starts a character, given that `known` (at or before x) does. The bytes of
-// 0x80 or above right before x pair up from a character start (the byte before them ends
-// a character, or they begin at `known`), so x starts one when they are even in number.
-bool IsCharStart(const unsigned char* s, std::size_t known, std::size_t x) {
-  std::size_t run = 0;
-  while (x - run > known && IsHigh(s[x - run - 1])) ++run;
-  return run % 2 == 0;
-}
-
-// The length of the ASCII space (1) or full-width space (2) at `i` of `n` bytes, 0 when
-// the character there is no space.
-std::size_t SpaceLength(const unsigned char* s, std::size_t n, std::size_t i) {
-  if (s[i] == ' ') return 1;
-  if (s[i] == 0xA1 && i + 1 < n && s[i + 1] == 0xA1) return 2;
-  return 0;
-}
-
 // The train number or a station of a field: the bytes before its first "^", the whole
 // field when it has none.
 Text VisiblePart(std::string_view field) {
@@ -65,41 +48,9 @@ Text VisiblePart(std::string_view field) {
     const void* hit = std::memchr(s + from, '^', field.size() - from);
     if (hit == nullptr) return Text(field);
     const std::size_t caret = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - s);
-    if (IsCharStart(s, from, caret)) return Text(field.substr(0, caret));
+    if (TextStartsCharacter(field, from, caret)) return Text(field.substr(0, caret));
     from = caret + 1;  // the second byte of a character; the next one starts after it
   }
-}
-
-// A time or a seat count: the field without its leading and trailing ASCII and
-// full-width spaces. Only the tail of spaces and A1 bytes is walked by characters, from
-// the first character start at or before it.
-Text Trimmed(std::string_view field) {
-  const auto* s = reinterpret_cast<const unsigned char*>(field.data());
-  const std::size_t n = field.size();
-  std::size_t begin = 0;
-  while (begin < n) {
-    const std::size_t space = SpaceLength(s, n, begin);
-    if (space == 0) break;
-    begin += space;
-  }
-  std::size_t tail = n;
-  while (tail > begin && (s[tail - 1] == ' ' || s[tail - 1] == 0xA1)) --tail;
-  std::size_t end = tail;
-  std::size_t i = tail;
-  if (tail > begin && !IsCharStart(s, begin, tail)) {
-    i = tail + 1;  // the character before the tail reaches into it
-    end = i;
-  }
-  while (i < n) {
-    const std::size_t space = SpaceLength(s, n, i);
-    if (space != 0) {
-      i += space;
-    } else {
-      i += CharLength(s, n, i);
-      end = i;
-    }
-  }
-  return Text(field.substr(begin, end - begin));
 }
 
 // ---- The walk over the reply --------------------------------------------------------
@@ -244,7 +195,8 @@ void AddRow(RowWalk& walk, const unsigned char* s, TicketReply& cut) {
       bytes = field.joined;
     }
     // Train number and the two stations, then the times and the seat counts.
-    row.cells[column] = column < 3 ? VisiblePart(bytes) : Trimmed(bytes);
+    // A time or a seat count: the field without its leading and trailing spaces.
+    row.cells[column] = column < 3 ? VisiblePart(bytes) : TextTrim(bytes);
   }
 }
 
@@ -359,7 +311,7 @@ TicketReply CutTicketReply(const Text& reply) {
 
     const std::size_t at = NextStop(s, walk, n, stops);
     if (at >= n) break;
-    if (!IsCharStart(s, walk, at)) {
+    if (!TextStartsCharacter(reply, walk, at)) {
       walk = at + 1;  // the second byte of a character; the next one starts after it
       continue;
     }

@@ -25,13 +25,13 @@ unsigned char AsciiLower(unsigned char byte) {
 
 // Length in bytes of the character that starts at `i` (a lead byte at the very end is
 // a character of one byte).
-std::size_t CharLength(const Text& text, std::size_t i) {
+std::size_t CharLength(std::string_view text, std::size_t i) {
   return (IsHigh(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
 }
 
 // The length of the ASCII space (1) or full-width space (2) at `i`, or 0 when the
 // character there is not a space.
-std::size_t SpaceLength(const Text& text, std::size_t i) {
+std::size_t SpaceLength(std::string_view text, std::size_t i) {
   unsigned char byte = static_cast<unsigned char>(text[i]);
   if (byte == ' ') return 1;
   if (byte == 0xA1 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA1)
@@ -176,7 +176,7 @@ Text TextReplaceAll(const Text& text, const Text& from, const Text& to) {
   return result;
 }
 
-Text TextTrim(const Text& text) {
+Text TextTrim(std::string_view text) {
   const std::size_t n = text.size();
   const unsigned char* s = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t begin = 0;
@@ -206,7 +206,11 @@ Text TextTrim(const Text& text) {
       end = i;
     }
   }
-  return text.substr(begin, end - begin);
+  return Text(text.substr(begin, end - begin));
+}
+
+bool TextStartsCharacter(std::string_view text, std::size_t known, std::size_t x) {
+  return IsCharStart(reinterpret_cast<const unsigned char*>(text.data()), known, x);
 }
 
 bool TextIsBlank(const Text& text) {

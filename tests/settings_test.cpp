@@ -1,0 +1,314 @@
+// The four host settings: environment variable, then the user's settings file, then the
+// compiled default; and what a broken settings file says on standard error.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/settings.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+#ifdef _WIN32
+// The environment through the C library's own calls, which keep the process's environment
+// in step.
+void setenv(const char* name, const char* value, int) {
+  _putenv_s(name, value);
+}
+void unsetenv(const char* name) {
+  _putenv_s(name, "");
+}
+// The folder that holds the settings file's folder: %APPDATA% on Windows.
+constexpr const char* kConfigurationVariable = "APPDATA";
+#else
+constexpr const char* kConfigurationVariable = "XDG_CONFIG_HOME";
+#endif
+
+const char* const kVariables[] = {kConfigurationVariable,        "HOME",
+                                  "QUENLOR_TICKET_HOST",         "QUENLOR_WEATHER_HOST",
+                                  "QUENLOR_WEATHER_MOBILE_HOST", "QUENLOR_HOME_PAGE"};
+
+// A fresh configuration folder in XDG_CONFIG_HOME (APPDATA on Windows) and none of the
+// program's variables set;
+// the environment as it was comes back afterwards.
+class SettingsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : kVariables) {
+      const char* value = std::getenv(name);
+      if (value != nullptr) saved_[name] = value;
+      unsetenv(name);
+    }
+#ifdef _WIN32
+    root_ = (fs::temp_directory_path() / ("quenlor-settings-" + std::to_string(GetTickCount64())))
+                .string();
+    ASSERT_TRUE(fs::create_directories(root_));
+    path_ = root_ + "\\quenlor\\quenlor.conf";
+#else
+    char pattern[] = "/tmp/quenlor-settings-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    path_ = root_ + "/quenlor/quenlor.conf";
+#endif
+    setenv(kConfigurationVariable, root_.c_str(), 1);
+    fs::create_directories(root_ + "/quenlor");
+  }
+
+  void TearDown() override {
+    fs::remove_all(root_);
+    for (const char* name : kVariables) {
+      const auto found = saved_.find(name);
+      if (found != saved_.end()) {
+        setenv(name, found->second.c_str(), 1);
+      } else {
+        unsetenv(name);
+      }
+    }
+    ReadSettingsFile();  // later tests in this binary see the real environment again
+  }
+
+  void WriteFile(const std::string& contents) {
+    std::ofstream file(path_, std::ios::binary | std::ios::trunc);
+    file << contents;
+  }
+
+  // Reads the file afresh and gives what it wrote on standard error.
+  std::string ReadCapturingErrors() {
+    testing::internal::CaptureStderr();
+    ReadSettingsFile();
+    return testing::internal::GetCapturedStderr();
+  }
+
+  std::string root_;
+  std::string path_;
+  std::map<std::string, std::string> saved_;
+};
+
+struct Values {
+  std::string ticket, weather, mobileWeather, homePage;
+};
+
+const Values kDefaults{"127.0.0.1:8306", "127.0.0.1:8306", "127.0.0.1:8306",
+                       "http://127.0.0.1:8306/"};
+
+Values Current() {
+  return {TicketHost(), WeatherHost(), WeatherMobileHost(), HomePageAddress()};
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST_F(SettingsTest, EnvironmentThenFileThenDefault) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> file;  // nullopt: no settings file
+    std::map<std::string, std::string> environment;
+    Values expected;
+    std::string errors;  // "FILE" stands for the file's path
+  };
+  const std::string allFour =
+      "[hosts]\n"
+      "ticket = tickets.example:8080\n"
+      "weather = weather.example\n"
+      "mobile_weather = m.weather.example:81\n"
+      "home_page = https://home.example/quenlor/\n";
+  const Values fromFile{"tickets.example:8080", "weather.example", "m.weather.example:81",
+                        "https://home.example/quenlor/"};
+  std::string manyBadLines = "[hosts]\n";
+  std::string firstTwentyReported;
+  for (int line = 2; line <= 26; ++line) {
+    manyBadLines += "x\n";
+    if (line <= 21)
+      firstTwentyReported += "quenlor: FILE:" + std::to_string(line) +
+                             ": \"x\" is not \"key = value\" or a [section] heading; the line is "
+                             "ignored\n";
+  }
+  const Case cases[] = {
+      {"no file, no variables", std::nullopt, {}, kDefaults, ""},
+      {"every key from the file", allFour, {}, fromFile, ""},
+      {"an empty file", "", {}, kDefaults, ""},
+      {"keys left out keep their defaults",
+       "[hosts]\nweather = 10.0.0.2:9000\n",
+       {},
+       {kDefaults.ticket, "10.0.0.2:9000", kDefaults.mobileWeather, kDefaults.homePage},
+       ""},
+      {"a variable beats the file",
+       allFour,
+       {{"QUENLOR_TICKET_HOST", "127.0.0.2:1"}, {"QUENLOR_HOME_PAGE", "http://127.0.0.3/"}},
+       {"127.0.0.2:1", fromFile.weather, fromFile.mobileWeather, "http://127.0.0.3/"},
+       ""},
+      {"a variable beats the default",
+       std::nullopt,
+       {{"QUENLOR_WEATHER_MOBILE_HOST", "127.0.0.4:5"}},
+       {kDefaults.ticket, kDefaults.weather, "127.0.0.4:5", kDefaults.homePage},
+       ""},
+      {"an empty variable counts as unset", allFour, {{"QUENLOR_WEATHER_HOST", ""}}, fromFile, ""},
+      {"comments, blanks, CRLF, a byte-order mark and spacing",
+       "\xEF\xBB\xBF# my hosts\r\n\r\n  [ hosts ]  \r\n; the ticket host\r\n"
+       "ticket=127.0.0.9:7000\r\n\tweather   =   [::1]:8306  \r\n",
+       {},
+       {"127.0.0.9:7000", "[::1]:8306", kDefaults.mobileWeather, kDefaults.homePage},
+       ""},
+      {"a line that is not key = value",
+       "[hosts]\nticket 127.0.0.9\nweather = 127.0.0.8\n",
+       {},
+       {kDefaults.ticket, "127.0.0.8", kDefaults.mobileWeather, kDefaults.homePage},
+       "quenlor: FILE:2: \"ticket 127.0.0.9\" is not \"key = value\" or a [section] heading; the "
+       "line is ignored\n"},
+      {"a port out of range, an address where a host belongs",
+       "[hosts]\nticket = 127.0.0.1:99999\nweather = http://127.0.0.8/\nmobile_weather = m:82\n",
+       {},
+       {kDefaults.ticket, kDefaults.weather, "m:82", kDefaults.homePage},
+       "quenlor: FILE:2: ticket: \"127.0.0.1:99999\" is not a host or host:port (port 1 to "
+       "65535); the default 127.0.0.1:8306 is used\n"
+       "quenlor: FILE:3: weather: \"http://127.0.0.8/\" is not a host or host:port (port 1 to "
+       "65535); the default 127.0.0.1:8306 is used\n"},
+      {"a home page that is not an http address, a host with a blank",
+       "[hosts]\nhome_page = ftp://files.example/\nmobile_weather = a b\n",
+       {},
+       kDefaults,
+       "quenlor: FILE:2: home_page: \"ftp://files.example/\" is not an http:// or https:// "
+       "address; the default http://127.0.0.1:8306/ is used\n"
+       "quenlor: FILE:3: mobile_weather: \"a b\" is not a host or host:port (port 1 to 65535); "
+       "the default 127.0.0.1:8306 is used\n"},
+      {"an empty value",
+       "[hosts]\nticket =\n",
+       {},
+       kDefaults,
+       "quenlor: FILE:2: ticket: no value; the default 127.0.0.1:8306 is used\n"},
+      {"a misspelt key, a key before the heading",
+       "ticket = 127.0.0.5\n[hosts]\ntickett = 127.0.0.6\n",
+       {},
+       kDefaults,
+       "quenlor: FILE:1: key ticket comes before the [hosts] heading; the line is ignored\n"
+       "quenlor: FILE:3: unknown key tickett in [hosts] (known: ticket, weather, mobile_weather, "
+       "home_page); the line is ignored\n"},
+      {"keys of another section are not hosts",
+       "[proxy]\nticket = 127.0.0.5\n[hosts]\nweather = 127.0.0.6\n[hosts\n",
+       {},
+       {kDefaults.ticket, "127.0.0.6", kDefaults.mobileWeather, kDefaults.homePage},
+       "quenlor: FILE:1: unknown section [proxy] (only [hosts] is read); its keys are ignored\n"
+       "quenlor: FILE:5: \"[hosts\" is not a [section] heading; the line is ignored\n"},
+      {"a key given twice: the later value",
+       "[hosts]\nticket = 127.0.0.5\nticket = 127.0.0.6\n",
+       {},
+       {"127.0.0.6", kDefaults.weather, kDefaults.mobileWeather, kDefaults.homePage},
+       "quenlor: FILE:3: ticket: given again (first on line 2); this later value is used\n"},
+      {"a binary file",
+       "[hosts]\nticket = 127.0.0.5\n\0\x01\x02"s,
+       {},
+       kDefaults,
+       "quenlor: FILE: is not a text file (it holds a zero byte); the defaults are used\n"},
+      {"twenty problems are reported, then one line for the rest",
+       manyBadLines + "ticket = 127.0.0.5\n",
+       {},
+       {"127.0.0.5", kDefaults.weather, kDefaults.mobileWeather, kDefaults.homePage},
+       firstTwentyReported + "quenlor: FILE: further problems are not shown\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path_);
+    if (c.file) WriteFile(*c.file);
+    for (const char* name : kVariables)
+      if (std::string(name).rfind("QUENLOR_", 0) == 0) unsetenv(name);
+    for (const auto& [name, value] : c.environment) setenv(name.c_str(), value.c_str(), 1);
+
+    EXPECT_EQ(ReadCapturingErrors(), Replace(c.errors, "FILE", path_));
+    const Values values = Current();
+    EXPECT_EQ(values.ticket, c.expected.ticket);
+    EXPECT_EQ(values.weather, c.expected.weather);
+    EXPECT_EQ(values.mobileWeather, c.expected.mobileWeather);
+    EXPECT_EQ(values.homePage, c.expected.homePage);
+  }
+}
+
+TEST_F(SettingsTest, AnUnreadableFileLeavesTheDefaults) {
+  fs::create_directories(path_);  // a folder where the file belongs
+  // The C library's own words for the error: Windows' refuses a folder as a file.
+#ifdef _WIN32
+  const std::string reason = "Permission denied";
+#else
+  const std::string reason = "Is a directory";
+#endif
+  EXPECT_EQ(ReadCapturingErrors(),
+            "quenlor: " + path_ + ": cannot be read (" + reason + "); the defaults are used\n");
+  const Values values = Current();
+  EXPECT_EQ(values.ticket, kDefaults.ticket);
+  EXPECT_EQ(values.homePage, kDefaults.homePage);
+}
+
+TEST_F(SettingsTest, TheFileIsReadOnceAndReportedOnce) {
+  WriteFile("[hosts]\nticket = 127.0.0.7\nweather = nonsense:0\n");
+  EXPECT_NE(ReadCapturingErrors(), "");
+  WriteFile("[hosts]\nticket = 127.0.0.8\n");
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(TicketHost(), "127.0.0.7");
+    EXPECT_EQ(WeatherHost(), kDefaults.weather);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+#ifdef _WIN32
+TEST_F(SettingsTest, WhereTheFileIs) {
+  setenv("APPDATA", "C:\\Users\\u\\AppData\\Roaming", 1);
+  EXPECT_EQ(SettingsFilePath(), "C:\\Users\\u\\AppData\\Roaming\\quenlor\\quenlor.conf");
+  unsetenv("APPDATA");
+  EXPECT_EQ(SettingsFilePath(), "");
+}
+#else
+TEST_F(SettingsTest, WhereTheFileIs) {
+  struct Case {
+    std::optional<std::string> configHome, home;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"/cfg", "/home/u", "/cfg/quenlor/quenlor.conf"},
+      {std::nullopt, "/home/u", "/home/u/.config/quenlor/quenlor.conf"},
+      {"", "/home/u", "/home/u/.config/quenlor/quenlor.conf"},
+      {"relative/cfg", "/home/u", "/home/u/.config/quenlor/quenlor.conf"},  // only absolute counts
+      {"/cfg", std::nullopt, "/cfg/quenlor/quenlor.conf"},
+      {std::nullopt, std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    for (const auto& [name, value] :
+         {std::pair{"XDG_CONFIG_HOME", c.configHome}, std::pair{"HOME", c.home}}) {
+      if (value) {
+        setenv(name, value->c_str(), 1);
+      } else {
+        unsetenv(name);
+      }
+    }
+    EXPECT_EQ(SettingsFilePath(), c.expected);
+  }
+}
+#endif
+
+#ifndef _WIN32
+TEST_F(SettingsTest, TheHomeFolderWhenNoConfigurationFolderIsSet) {
+  unsetenv("XDG_CONFIG_HOME");
+  setenv("HOME", root_.c_str(), 1);
+  fs::create_directories(root_ + "/.config/quenlor");
+  std::ofstream(root_ + "/.config/quenlor/quenlor.conf") << "[hosts]\nhome_page = http://h/\n";
+  EXPECT_EQ(ReadCapturingErrors(), "");
+  EXPECT_EQ(HomePageAddress(), "http://h/");
+}
+#endif
+
+}  // namespace
