@@ -134,20 +134,16 @@ TEST_F(MainWindowTest, ControlsHaveTheirKindsAndInitialStates) {
   struct Expected {
     ControlKind kind;
     const wchar_t* windowClass;
-    bool tabStop;
   };
   const std::vector<Expected> kinds = {
-      {ControlKind::ComboBox, L"ComboBox", true},
-      {ControlKind::ListView, L"SysListView32", true},
-      {ControlKind::Button, L"Button", true},
-      {ControlKind::CheckBox, L"Button", true},
-      {ControlKind::RadioButton, L"Button", true},
-      {ControlKind::EditBox, L"Edit", true},
-      {ControlKind::TabbedContainer, L"SysTabControl32", false},
-      {ControlKind::HyperlinkBox, L"Static", false},
-      {ControlKind::WebBrowser, nullptr, true},
-      {ControlKind::TransparentLabel, nullptr, false},
-      {ControlKind::ShapeBox, nullptr, false},
+      {ControlKind::ComboBox, L"ComboBox"},
+      {ControlKind::ListView, L"SysListView32"},
+      {ControlKind::Button, L"Button"},
+      {ControlKind::CheckBox, L"Button"},
+      {ControlKind::RadioButton, L"Button"},
+      {ControlKind::EditBox, L"Edit"},
+      {ControlKind::TabbedContainer, L"SysTabControl32"},
+      {ControlKind::HyperlinkBox, L"Static"},
   };
   for (const ControlLayout& control : MainWindowLayout().controls) {
     if (control.kind == ControlKind::Timer) continue;
@@ -156,10 +152,6 @@ TEST_F(MainWindowTest, ControlsHaveTheirKindsAndInitialStates) {
     for (const Expected& expected : kinds) {
       if (expected.kind != control.kind) continue;
       if (expected.windowClass != nullptr) EXPECT_EQ(ClassOf(hwnd), expected.windowClass);
-      // Tab reaches a group of radio buttons at its selected button.
-      const bool tabStop =
-          control.kind == ControlKind::RadioButton ? control.checked : expected.tabStop;
-      EXPECT_EQ((GetWindowLongW(hwnd, GWL_STYLE) & WS_TABSTOP) != 0, tabStop);
     }
     EXPECT_EQ(ControlVisible(kMainWindow, control.id), control.id != 超级链接框1);
     EXPECT_TRUE(IsWindowEnabled(hwnd));
@@ -242,6 +234,47 @@ TEST_F(MainWindowTest, ControlsAreTheCommonControlsOfVersionSix) {
   for (UnitId control : {查询按钮, 全部选择框, 列表框}) {
     EXPECT_EQ(LibraryName(ProcedureLibrary(handle(control))), L"comctl32.dll") << control;
   }
+}
+
+// The control that holds the focus (a combo box for its edit field), 0 for none.
+UnitId FocusedControl() {
+  for (HWND focus = GetFocus(); focus != nullptr; focus = GetParent(focus)) {
+    for (const ControlLayout& control : MainWindowLayout().controls) {
+      if (RuntimeControlHandle(kMainWindow, control.id) == focus) return control.id;
+    }
+  }
+  return 0;
+}
+
+TEST_F(MainWindowTest, TabFollowsTheLayoutsTabOrderFromTheFirstStop) {
+  const std::vector<UnitId>& order = MainWindowLayout().tabOrder;
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(FocusedControl(), order.front()) << "the window did not open on the first stop";
+  // The stops shown on the first page, then round to the first again; the disclaimer
+  // lies on a hidden page.
+  std::vector<UnitId> expected;
+  for (UnitId id : order) {
+    if (id != 编辑框1) expected.push_back(id);
+  }
+  expected.push_back(order.front());
+  std::vector<UnitId> visited = {FocusedControl()};
+  for (std::size_t i = 1; i < expected.size(); ++i) {
+    TypeKeys("\t");
+    visited.push_back(FocusedControl());
+  }
+  EXPECT_EQ(visited, expected);
+  // Shift+Tab goes back.
+  INPUT keys[4] = {};
+  for (INPUT& key : keys) key.type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = VK_SHIFT;
+  keys[1].ki.wVk = VK_TAB;
+  keys[2].ki.wVk = VK_TAB;
+  keys[2].ki.dwFlags = KEYEVENTF_KEYUP;
+  keys[3].ki.wVk = VK_SHIFT;
+  keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(4, keys, sizeof(INPUT));
+  PumpFor(100);
+  EXPECT_EQ(FocusedControl(), 浏览器);
 }
 
 TEST_F(MainWindowTest, TextsUseTheTwelvePixelCjkFont) {

@@ -5,6 +5,7 @@
 
 #include "controls.h"
 #include "gbk_wide.h"
+#include "platform/caption_lines.h"
 #include "theme.h"
 
 namespace {
@@ -12,9 +13,9 @@ namespace {
 constexpr wchar_t kLabelClass[] = L"QuenlorTransparentLabel";
 
 // Draws the caption of `label` into `dc`, whose origin is (dx, dy) from the label's
-// top-left corner.
+// top-left corner: the lines that CaptionLines gives, each character centred in its cell.
 void DrawCells(HDC dc, const ControlRecord& label, int width, int height, int dx, int dy) {
-  const std::wstring caption = WideFromGbk(label.caption);
+  const Text& caption = label.caption;
   const int fullCell = label.cellHeight;
   const int halfCell = label.cellHeight / 2;
   // A label one line high never wraps; a taller one wraps at its width.
@@ -27,32 +28,26 @@ void DrawCells(HDC dc, const ControlRecord& label, int width, int height, int dx
   GetTextMetricsW(dc, &metrics);
   // The glyphs sit on a baseline that leaves the classic two pixels of descent.
   const int baseline = std::min<int>(metrics.tmAscent, fullCell - fullCell / 6);
-  int x = 0;
   int lineTop = 0;
-  for (std::size_t i = 0; i < caption.size(); ++i) {
-    const wchar_t c = caption[i];
-    if (c == L'\r' || c == L'\n') {
-      if (c == L'\r' && i + 1 < caption.size() && caption[i + 1] == L'\n') ++i;
-      x = 0;
-      lineTop += fullCell;
-      continue;
-    }
-    const int length = (c >= 0xD800 && c < 0xDC00 && i + 1 < caption.size()) ? 2 : 1;
-    const int cell = c < 0x80 ? halfCell : fullCell;
-    if (wraps && x > 0 && x + cell > width) {
-      x = 0;
-      lineTop += fullCell;
-    }
+  for (const CaptionLine& line : CaptionLines(caption, fullCell, wraps ? width : 0)) {
     if (lineTop >= height) break;
-    if (c != L' ') {
-      // Centre the glyph in its cell, so that narrow Latin glyphs keep the cell grid.
-      SIZE advance{};
-      GetTextExtentPoint32W(dc, caption.data() + i, length, &advance);
-      TextOutW(dc, dx + x + (cell - advance.cx) / 2, dy + lineTop + baseline, caption.data() + i,
-               length);
+    int x = 0;
+    for (std::size_t i = line.begin; i < line.end;) {
+      const bool wide = static_cast<unsigned char>(caption[i]) >= 0x80 && i + 1 < line.end;
+      const std::size_t length = wide ? 2 : 1;
+      const int cell = wide ? fullCell : halfCell;
+      if (caption[i] != ' ') {
+        const std::wstring glyph = WideFromGbk(caption.substr(i, length));
+        // Centre the glyph in its cell, so that narrow Latin glyphs keep the cell grid.
+        SIZE advance{};
+        GetTextExtentPoint32W(dc, glyph.data(), static_cast<int>(glyph.size()), &advance);
+        TextOutW(dc, dx + x + (cell - advance.cx) / 2, dy + lineTop + baseline, glyph.data(),
+                 static_cast<int>(glyph.size()));
+      }
+      x += cell;
+      i += length;
     }
-    x += cell;
-    i += length - 1;
+    lineTop += fullCell;
   }
   SelectObject(dc, oldFont);
 }

@@ -438,9 +438,51 @@ void InstallMouseRelays(WindowRecord& record) {
   }
 }
 
+// The control of the window `window` that `hwnd` belongs to (a combo box's edit field
+// belongs to the combo box), or null.
+ControlRecord* OwningControl(WindowRecord& window, HWND hwnd) {
+  for (; hwnd != nullptr && hwnd != window.hwnd; hwnd = GetParent(hwnd)) {
+    auto found = State().byHandle.find(hwnd);
+    if (found == State().byHandle.end() || found->second.first != window.id) continue;
+    ControlRecord* control = FindControl(window.id, found->second.second);
+    if (control != nullptr && control->hwnd == hwnd) return control;
+  }
+  return nullptr;
+}
+
+// Tab and Shift+Tab in a window with a tab order: the focus goes to the next (previous)
+// stop of the order that is shown, round from the last to the first. False when the key
+// is not for that.
+bool MoveFocusByTab(const MSG& message) {
+  if (message.message != WM_KEYDOWN || message.wParam != VK_TAB) return false;
+  HWND top = GetAncestor(message.hwnd, GA_ROOT);
+  WindowRecord* window = FindWindowRecord(WindowOfHandle(top));
+  if (window == nullptr || window->tabOrder.empty()) return false;
+  const std::vector<UnitId>& order = window->tabOrder;
+  const int count = static_cast<int>(order.size());
+  const ControlRecord* current = OwningControl(*window, GetFocus());
+  int at = -1;
+  for (int i = 0; current != nullptr && i < count; ++i) {
+    if (order[i] == current->id) at = i;
+  }
+  const int step = GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
+  if (at < 0) at = step > 0 ? -1 : 0;
+  for (int tried = 0; tried < count; ++tried) {
+    at = ((at + step) % count + count) % count;
+    const ControlRecord* next = FindControl(window->id, order[at]);
+    if (next != nullptr && next->hwnd != nullptr && IsWindowVisible(next->hwnd) &&
+        IsWindowEnabled(next->hwnd)) {
+      SetFocus(next->hwnd);
+      return true;
+    }
+  }
+  return true;
+}
+
 // Hands one message to its window; keys that move between controls (Tab, the arrows in
 // a group of radio buttons) move the focus in the window they were typed in.
 void Dispatch(MSG& message) {
+  if (MoveFocusByTab(message)) return;
   HWND top = message.hwnd == nullptr ? nullptr : GetAncestor(message.hwnd, GA_ROOT);
   if (top != nullptr && WindowOfHandle(top) != 0 && IsDialogMessageW(top, &message)) {
     return;
@@ -532,10 +574,25 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
   }
 
   const WindowId id = layout.id;
+  // Only the stops of the tab order take the Tab key; the window opens on the first.
+  record.tabOrder = layout.tabOrder;
+  for (auto& [controlId, control] : record.controls) {
+    if (control.hwnd == nullptr || layout.tabOrder.empty()) continue;
+    const bool stop = std::find(layout.tabOrder.begin(), layout.tabOrder.end(), controlId) !=
+                      layout.tabOrder.end();
+    const LONG style = GetWindowLongW(control.hwnd, GWL_STYLE);
+    SetWindowLongW(control.hwnd, GWL_STYLE, stop ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+  }
+
   Raise(id, id, kEventCreated);
   if (FindWindowRecord(id) == nullptr) return true;  // the created handler closed it
   ShowWindow(window, SW_SHOW);
   UpdateWindow(window);
+  if (!layout.tabOrder.empty()) {
+    if (const ControlRecord* first = FindControl(id, layout.tabOrder.front())) {
+      if (first->hwnd != nullptr) SetFocus(first->hwnd);
+    }
+  }
   return true;
 }
 

@@ -66,6 +66,7 @@ struct WindowRecord {
   bool closed = false;
   std::unordered_map<UnitId, ControlRecord> controls;
   std::map<std::pair<UnitId, int>, EventHandler> handlers;
+  std::vector<UnitId> tabOrder;  // the stops of the Tab key; empty: the order of the windows
 };
 
 struct RuntimeState {
