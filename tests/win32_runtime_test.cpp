@@ -38,6 +38,7 @@ struct Seen {
   int ticks = 0;
   int ticksDuringClick = 0;
   bool inClick = false;
+  bool refillOnEdit = false;
 };
 Seen seen;
 
@@ -56,6 +57,12 @@ void OnPicked(int, int, int) {
 }
 void OnEdited(int, int, int) {
   seen.events.push_back("edited");
+  if (!seen.refillOnEdit) return;
+  // As the station boxes do: the list is refilled and the typed text put back.
+  const Text typed = ComboEditText(kWindow, kEdit);
+  ComboRemoveAllItems(kWindow, kEdit);
+  ComboAddItem(kWindow, kEdit, typed + "1");
+  SetComboEditText(kWindow, kEdit, typed);
 }
 void OnLabelMove(int x, int y, int keys) {
   seen.mouseX = x;
@@ -192,6 +199,25 @@ TEST_F(RuntimeTest, OnlyUserEditsRaiseEditChanged) {
   PumpFor(50);
   EXPECT_EQ(seen.events.size(), 2u) << "a program write raised an event";
   EXPECT_EQ(ComboEditText(kWindow, kEdit), "gz");
+}
+
+TEST_F(RuntimeTest, PuttingTheEmptiedTextBackLeavesTheUsersFieldAsItWas) {
+  seen.refillOnEdit = true;
+  const RECT box = clientOf(kEdit);
+  Click(handle(kEdit), 10, box.bottom / 2);
+  TypeKeys("BJS");
+  // Each letter went in after the one before: the caret stayed at the end.
+  EXPECT_EQ(ComboEditText(kWindow, kEdit), "bjs");
+  EXPECT_EQ(ComboItemCount(kWindow, kEdit), 1);
+  EXPECT_EQ(ComboItemText(kWindow, kEdit, 0), "bjs1");
+  HWND field = FindWindowExW(handle(kEdit), nullptr, L"Edit", nullptr);
+  ASSERT_NE(field, nullptr);
+  EXPECT_TRUE(SendMessageW(field, EM_CANUNDO, 0, 0)) << "the undo history was lost";
+  // Emptied and not given back, the field is empty once the handler has returned.
+  ComboRemoveAllItems(kWindow, kEdit);
+  EXPECT_EQ(ComboEditText(kWindow, kEdit), "");
+  PumpFor(30);
+  EXPECT_EQ(GetWindowTextLengthW(handle(kEdit)), 0);
 }
 
 TEST_F(RuntimeTest, PickOnlyBoxTakesNoTypedText) {

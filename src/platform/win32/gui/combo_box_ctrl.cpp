@@ -38,6 +38,29 @@ void FitFieldHeight(HWND combo, int height) {
   }
 }
 
+// Posted to a combo box's window: empty the edit fields that ComboRemoveAllItems emptied
+// and that nothing has given their text back since.
+constexpr UINT kSettleEmptiedField = WM_APP + 2;
+
+// Empties on the screen an edit field that ComboRemoveAllItems emptied.
+void SettleEmptiedField(ControlRecord& record) {
+  if (!record.editEmptied) return;
+  record.editEmptied = false;
+  record.emptiedText.clear();
+  ProgramWrite writing;
+  SetWindowTextW(record.hwnd, L"");
+}
+
+LRESULT CALLBACK SettleProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                            DWORD_PTR) {
+  if (message == kSettleEmptiedField) {
+    if (ControlRecord* record = ControlOfHandle(hwnd)) SettleEmptiedField(*record);
+    return 0;
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, SettleProc, 1);
+  return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
 Text ItemText(HWND combo, int index) {
   const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, index, 0);
   if (length == CB_ERR || length <= 0) return Text();
@@ -71,14 +94,26 @@ HWND CreateComboBox(HWND parent, const ControlLayout& layout, ControlRecord& rec
   const int count = static_cast<int>(layout.items.size());
   SendMessageW(combo, CB_SETCURSEL, layout.selection < count ? layout.selection : -1, 0);
   FitFieldHeight(combo, layout.height);
+  SetWindowSubclass(combo, SettleProc, 1, 0);
   return combo;
 }
 
 void OnComboCommand(const ControlRecord& record, WORD code) {
   switch (code) {
-    case CBN_DROPDOWN:  // sent before the list is shown and sized: it shows the new items
-      Raise(record.window, record.id, kEventListDropDown);
+    case CBN_DROPDOWN: {  // sent before the list is shown and sized: it shows the new items
+      const WindowId window = record.window;
+      const UnitId id = record.id;
+      HWND combo = record.hwnd;
+      Raise(window, id, kEventListDropDown);
+      // The handler may have waited: the list opens only on a box still shown in a window
+      // that is still the active one.
+      HWND top = GetAncestor(combo, GA_ROOT);
+      if (FindControl(window, id) == nullptr || !IsWindowVisible(combo) ||
+          GetActiveWindow() != top) {
+        PostMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+      }
       break;
+    }
     case CBN_SELCHANGE:  // the user picked an item; the selection has changed already
       Raise(record.window, record.id, kEventListItemSelected);
       break;
@@ -96,6 +131,7 @@ Text ComboEditText(WindowId window, UnitId combo) {
   if (record->comboStyle == ComboStyle::PickOnly) {
     return ItemText(record->hwnd, ComboSelection(window, combo));
   }
+  if (record->editEmptied) return Text();
   const int length = GetWindowTextLengthW(record->hwnd);
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   const int copied = GetWindowTextW(record->hwnd, text.data(), length + 1);
@@ -105,6 +141,12 @@ Text ComboEditText(WindowId window, UnitId combo) {
 void SetComboEditText(WindowId window, UnitId combo, const Text& text) {
   ControlRecord* record = ComboOf(window, combo);
   if (record == nullptr || record->comboStyle != ComboStyle::Editable) return;
+  // The very text that emptying the list took out goes back by leaving the field as it
+  // is: the caret, the selection and the undo history stay.
+  const bool restores = record->editEmptied && text == record->emptiedText;
+  record->editEmptied = false;
+  record->emptiedText.clear();
+  if (restores) return;
   ProgramWrite writing;
   SetWindowTextW(record->hwnd, WideFromGbk(text).c_str());
 }
@@ -122,6 +164,7 @@ void SetComboSelection(WindowId window, UnitId combo, int index) {
   const int count = ComboItemCount(window, combo);
   if (index >= count) index = count - 1;
   if (index < 0) index = -1;
+  SettleEmptiedField(*record);
   ProgramWrite writing;
   SendMessageW(record->hwnd, CB_SETCURSEL, index, 0);
 }
@@ -150,6 +193,22 @@ void ComboRemoveAllItems(WindowId window, UnitId combo) {
   ControlRecord* record = ComboOf(window, combo);
   if (record == nullptr) return;
   ProgramWrite writing;
-  SendMessageW(record->hwnd, CB_RESETCONTENT, 0, 0);
-  if (record->comboStyle == ComboStyle::Editable) SetWindowTextW(record->hwnd, L"");
+  if (record->comboStyle == ComboStyle::PickOnly) {
+    SendMessageW(record->hwnd, CB_RESETCONTENT, 0, 0);
+    return;
+  }
+  // The edit field counts as empty at once, but keeps its text on the screen until
+  // control is back in a message loop: a handler that puts the same text back at once
+  // leaves the user's field untouched.
+  for (LRESULT i = SendMessageW(record->hwnd, CB_GETCOUNT, 0, 0) - 1; i >= 0; --i) {
+    SendMessageW(record->hwnd, CB_DELETESTRING, static_cast<WPARAM>(i), 0);
+  }
+  if (!record->editEmptied) {
+    const int length = GetWindowTextLengthW(record->hwnd);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int copied = GetWindowTextW(record->hwnd, text.data(), length + 1);
+    record->emptiedText = GbkFromWide(text.data(), copied);
+    record->editEmptied = true;
+    PostMessageW(record->hwnd, kSettleEmptiedField, 0, 0);
+  }
 }

@@ -39,6 +39,10 @@ struct ControlRecord {
   HBRUSH backgroundBrush = nullptr;
   bool handPointer = false;
   ComboStyle comboStyle = ComboStyle::PickOnly;
+  // Editable combo box: emptied by ComboRemoveAllItems but not yet on the screen, where
+  // `emptiedText` still stands (see combo_box_ctrl.cpp).
+  bool editEmptied = false;
+  Text emptiedText;
   // Radio button: the group it belongs to (radio buttons in a row on one parent).
   int radioGroup = 0;
   // Timer.
