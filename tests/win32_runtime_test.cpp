@@ -8,6 +8,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,24 @@ TEST_F(RuntimeTest, DropDownRunsBeforeTheListOpensAndPickAfterTheSelectionTookEf
   EXPECT_EQ(seen.events, (std::vector<std::string>{"drop-down", "picked"}));
   EXPECT_EQ(seen.selectionAtPick, 5);
   EXPECT_EQ(ComboEditText(kWindow, kPick), "added");
+}
+
+TEST_F(RuntimeTest, AClickOutsideTheOpenListClosesItAndStillReachesWhatItHits) {
+  const RECT box = clientOf(kPick);
+  Click(handle(kPick), box.right - 8, box.bottom / 2);
+  ASSERT_TRUE(PumpUntil([] { return ListOpen(kPick); }));
+  Click(handle(kCheck), 6, 8);
+  EXPECT_FALSE(ListOpen(kPick));
+  EXPECT_FALSE(IsChecked(kWindow, kCheck)) << "the click did not reach the check box";
+  EXPECT_EQ(seen.events, (std::vector<std::string>{"drop-down", "check clicked"}));
+  // A click on the box's own arrow only closes the list.
+  Click(handle(kPick), box.right - 8, box.bottom / 2);
+  ASSERT_TRUE(PumpUntil([] { return ListOpen(kPick); }));
+  Click(handle(kPick), box.right - 8, box.bottom / 2);
+  PumpFor(100);
+  EXPECT_FALSE(ListOpen(kPick));
+  EXPECT_EQ(std::count(seen.events.begin(), seen.events.end(), "drop-down"), 2);
+  EXPECT_EQ(ComboSelection(kWindow, kPick), 0) << "closing the list changed the selection";
 }
 
 TEST_F(RuntimeTest, OnlyUserEditsRaiseEditChanged) {

@@ -61,6 +61,32 @@ LRESULT CALLBACK SettleProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
+// The open list of a combo box: a click outside it and outside its box closes it, as the
+// list itself does, and then still reaches the control under the pointer (a button is
+// pressed, a check box toggles).
+LRESULT CALLBACK OpenListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR comboData) {
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(list, OpenListProc, 1);
+  if (message != WM_LBUTTONDOWN) return DefSubclassProc(list, message, wParam, lParam);
+  HWND combo = reinterpret_cast<HWND>(comboData);
+  POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  ClientToScreen(list, &at);
+  RECT listRect, comboRect;
+  GetWindowRect(list, &listRect);
+  GetWindowRect(combo, &comboRect);
+  const bool outside = !PtInRect(&listRect, at) && !PtInRect(&comboRect, at);
+  const LRESULT result = DefSubclassProc(list, message, wParam, lParam);
+  if (!outside || SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) return result;
+  HWND target = WindowFromPoint(at);
+  if (target == nullptr || GetWindowThreadProcessId(target, nullptr) != GetCurrentThreadId()) {
+    return result;
+  }
+  POINT inTarget = at;
+  ScreenToClient(target, &inTarget);
+  PostMessageW(target, WM_LBUTTONDOWN, wParam, MAKELPARAM(inTarget.x, inTarget.y));
+  return result;
+}
+
 Text ItemText(HWND combo, int index) {
   const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, index, 0);
   if (length == CB_ERR || length <= 0) return Text();
@@ -95,6 +121,10 @@ HWND CreateComboBox(HWND parent, const ControlLayout& layout, ControlRecord& rec
   SendMessageW(combo, CB_SETCURSEL, layout.selection < count ? layout.selection : -1, 0);
   FitFieldHeight(combo, layout.height);
   SetWindowSubclass(combo, SettleProc, 1, 0);
+  COMBOBOXINFO parts{sizeof(parts)};
+  if (GetComboBoxInfo(combo, &parts) && parts.hwndList != nullptr) {
+    SetWindowSubclass(parts.hwndList, OpenListProc, 1, reinterpret_cast<DWORD_PTR>(combo));
+  }
   return combo;
 }
 
