@@ -19,11 +19,12 @@ packages=(
 )
 if [[ "${1:-}" == "windows" ]]; then
   # mingw-w64 with the POSIX thread model (std::thread, std::mutex), GoogleTest's
-  # sources to build for Windows, and Wine with a virtual X server for it.
+  # sources to build for Windows, and Wine with a virtual X server for it; Wine draws the
+  # window's Chinese texts with the system's CJK font.
   packages=(
     cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     googletest
-    wine64 wine xvfb xauth zip
+    wine64 wine xvfb xauth zip fonts-arphic-uming
   )
 fi
 

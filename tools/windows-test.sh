@@ -9,6 +9,13 @@ build=${1:-build-windows}
 jobs=${2:-4}
 [[ -d "$build" ]] || { echo "no Windows build in $build (make windows)" >&2; exit 1; }
 
+# The tests that open a window need the virtual X server from the start: the Wine server and
+# the desktop process that making the prefix starts serve every test, the windows included.
+if [[ -z "${DISPLAY:-}" ]] &&
+  ctest --test-dir "$build" -N -L window 2>/dev/null | grep -q 'Total Tests: [1-9]'; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/quenlor-wine.XXXXXX")
 cleanup() {
   WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
@@ -44,11 +51,7 @@ log="$build/windows-test.log"
 status=0
 (
   cd "$build"
-  if ctest -N -L window 2>/dev/null | grep -q 'Total Tests: [1-9]'; then
-    xvfb-run -a ctest -V -j "$jobs" </dev/null
-  else
-    ctest -V -j "$jobs" </dev/null
-  fi
+  ctest -V -j "$jobs" </dev/null
 ) >"$log" 2>&1 || status=$?
 grep -aE '^ *[0-9]+/[0-9]+ Test|tests passed|tests failed' "$log" || true
 [[ $status -eq 0 ]] || grep -aE -A12 'Failure$|\[  FAILED  \]' "$log" | head -300

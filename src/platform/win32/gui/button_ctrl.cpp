@@ -1,0 +1,71 @@
+// A push button, drawn by the runtime in the scheme's colours: a vertical gradient in a
+// rounded frame, pressed buttons darker at the top.
+#include <string>
+
+#include "controls.h"
+#include "gbk_wide.h"
+#include "theme.h"
+
+namespace {
+
+COLORREF Blend(COLORREF from, COLORREF to, int step, int steps) {
+  auto mix = [&](int a, int b) { return a + (b - a) * step / (steps > 0 ? steps : 1); };
+  return RGB(mix(GetRValue(from), GetRValue(to)), mix(GetGValue(from), GetGValue(to)),
+             mix(GetBValue(from), GetBValue(to)));
+}
+
+}  // namespace
+
+HWND CreateButton(HWND parent, const ControlLayout& layout, ControlRecord& record) {
+  record.font = ControlFont(layout.font);
+  const std::wstring caption = WideFromGbk(layout.caption);
+  HWND button =
+      CreateWindowExW(0, L"BUTTON", caption.c_str(),
+                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | WS_GROUP |
+                          BS_PUSHBUTTON | BS_OWNERDRAW,
+                      layout.left - record.offsetX, layout.top - record.offsetY, layout.width,
+                      layout.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (button != nullptr) SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(record.font), 0);
+  return button;
+}
+
+bool DrawSchemeButton(const DRAWITEMSTRUCT& item) {
+  if (item.CtlType != ODT_BUTTON) return false;
+  const ControlRecord* record = ControlOfHandle(item.hwndItem);
+  if (record == nullptr || record->kind != ControlKind::Button) return false;
+  const Scheme& scheme = CurrentScheme();
+  HDC dc = item.hDC;
+  const RECT area = item.rcItem;
+  const bool pressed = (item.itemState & ODS_SELECTED) != 0;
+  const int height = area.bottom - area.top;
+  FillRect(dc, &area, FaceBrush());
+  const COLORREF top = pressed ? scheme.buttonBottom : scheme.buttonTop;
+  const COLORREF bottom = pressed ? scheme.buttonTop : scheme.buttonBottom;
+  for (int y = 1; y < height - 1; ++y) {
+    RECT row{area.left + 1, area.top + y, area.right - 1, area.top + y + 1};
+    FillRect(dc, &row, SolidBrushOf(Blend(top, bottom, y, height - 2)));
+  }
+  HPEN pen = CreatePen(PS_SOLID, 1, scheme.edge);
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  RoundRect(dc, area.left, area.top, area.right, area.bottom, 5, 5);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
+
+  wchar_t caption[256];
+  const int length = GetWindowTextW(item.hwndItem, caption, 256);
+  HGDIOBJ oldFont = SelectObject(dc, record->font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, scheme.text);
+  RECT text = area;
+  if (pressed) OffsetRect(&text, 1, 1);
+  DrawTextW(dc, caption, length, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  SelectObject(dc, oldFont);
+  if (item.itemState & ODS_FOCUS) {
+    RECT focus = area;
+    InflateRect(&focus, -3, -3);
+    DrawFocusRect(dc, &focus);
+  }
+  return true;
+}

@@ -1,0 +1,244 @@
+// A combo box, pick-only (a drop-down list) or editable (a drop-down with an edit
+// field): the events it raises and the item and selection operations.
+
+// The Windows headers come first, through the runtime's own header.
+#include "controls.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "gbk_wide.h"
+#include "theme.h"
+
+namespace {
+
+constexpr int kVisibleItems = 20;
+
+ControlRecord* ComboOf(WindowId window, UnitId combo) {
+  ControlRecord* record = FindControl(window, combo);
+  return record != nullptr && record->kind == ControlKind::ComboBox && record->hwnd != nullptr
+             ? record
+             : nullptr;
+}
+
+// Makes the closed box as tall as its layout says: the field's height follows from the
+// height of its item line. Systems differ in what they add to the height asked for, so
+// the request is corrected by what the field turned out to be.
+void FitFieldHeight(HWND combo, int height) {
+  LRESULT requested = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+  if (requested == CB_ERR) return;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    RECT field;
+    GetWindowRect(combo, &field);
+    const int difference = height - (field.bottom - field.top);
+    if (difference == 0 || requested + difference < 1) return;
+    requested += difference;
+    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), requested);
+  }
+}
+
+// Posted to a combo box's window: empty the edit fields that ComboRemoveAllItems emptied
+// and that nothing has given their text back since.
+constexpr UINT kSettleEmptiedField = WM_APP + 2;
+
+// Empties on the screen an edit field that ComboRemoveAllItems emptied.
+void SettleEmptiedField(ControlRecord& record) {
+  if (!record.editEmptied) return;
+  record.editEmptied = false;
+  record.emptiedText.clear();
+  ProgramWrite writing;
+  SetWindowTextW(record.hwnd, L"");
+}
+
+LRESULT CALLBACK SettleProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                            DWORD_PTR) {
+  if (message == kSettleEmptiedField) {
+    if (ControlRecord* record = ControlOfHandle(hwnd)) SettleEmptiedField(*record);
+    return 0;
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, SettleProc, 1);
+  return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+// The open list of a combo box: a click outside it and outside its box closes it, as the
+// list itself does, and then still reaches the control under the pointer (a button is
+// pressed, a check box toggles).
+LRESULT CALLBACK OpenListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR comboData) {
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(list, OpenListProc, 1);
+  if (message != WM_LBUTTONDOWN) return DefSubclassProc(list, message, wParam, lParam);
+  HWND combo = reinterpret_cast<HWND>(comboData);
+  POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  ClientToScreen(list, &at);
+  RECT listRect, comboRect;
+  GetWindowRect(list, &listRect);
+  GetWindowRect(combo, &comboRect);
+  const bool outside = !PtInRect(&listRect, at) && !PtInRect(&comboRect, at);
+  const LRESULT result = DefSubclassProc(list, message, wParam, lParam);
+  if (!outside || SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) return result;
+  HWND target = WindowFromPoint(at);
+  if (target == nullptr || GetWindowThreadProcessId(target, nullptr) != GetCurrentThreadId()) {
+    return result;
+  }
+  POINT inTarget = at;
+  ScreenToClient(target, &inTarget);
+  PostMessageW(target, WM_LBUTTONDOWN, wParam, MAKELPARAM(inTarget.x, inTarget.y));
+  return result;
+}
+
+Text ItemText(HWND combo, int index) {
+  const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, index, 0);
+  if (length == CB_ERR || length <= 0) return Text();
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const LRESULT copied =
+      SendMessageW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+  if (copied == CB_ERR) return Text();
+  return GbkFromWide(text.data(), static_cast<int>(copied));
+}
+
+}  // namespace
+
+HWND CreateComboBox(HWND parent, const ControlLayout& layout, ControlRecord& record) {
+  record.font = ControlFont(layout.font);
+  record.comboStyle = layout.comboStyle;
+  const DWORD kind =
+      layout.comboStyle == ComboStyle::Editable ? CBS_DROPDOWN | CBS_AUTOHSCROLL : CBS_DROPDOWNLIST;
+  // The window's height includes the list that drops down.
+  const int listHeight = kVisibleItems * (layout.height - 4);
+  HWND combo = CreateWindowExW(
+      0, WC_COMBOBOXW, L"",
+      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS | kind,
+      layout.left - record.offsetX, layout.top - record.offsetY, layout.width,
+      layout.height + listHeight, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (combo == nullptr) return nullptr;
+  SendMessageW(combo, WM_SETFONT, reinterpret_cast<WPARAM>(record.font), 0);
+  SendMessageW(combo, CB_SETMINVISIBLE, kVisibleItems, 0);
+  for (const Text& item : layout.items) {
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromGbk(item).c_str()));
+  }
+  const int count = static_cast<int>(layout.items.size());
+  SendMessageW(combo, CB_SETCURSEL, layout.selection < count ? layout.selection : -1, 0);
+  FitFieldHeight(combo, layout.height);
+  SetWindowSubclass(combo, SettleProc, 1, 0);
+  COMBOBOXINFO parts{sizeof(parts)};
+  if (GetComboBoxInfo(combo, &parts) && parts.hwndList != nullptr) {
+    SetWindowSubclass(parts.hwndList, OpenListProc, 1, reinterpret_cast<DWORD_PTR>(combo));
+  }
+  return combo;
+}
+
+void OnComboCommand(const ControlRecord& record, WORD code) {
+  switch (code) {
+    case CBN_DROPDOWN: {  // sent before the list is shown and sized: it shows the new items
+      const WindowId window = record.window;
+      const UnitId id = record.id;
+      HWND combo = record.hwnd;
+      Raise(window, id, kEventListDropDown);
+      // The handler may have waited: the list opens only on a box still shown in a window
+      // that is still the active one.
+      HWND top = GetAncestor(combo, GA_ROOT);
+      if (FindControl(window, id) == nullptr || !IsWindowVisible(combo) ||
+          GetActiveWindow() != top) {
+        PostMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+      }
+      break;
+    }
+    case CBN_SELCHANGE:  // the user picked an item; the selection has changed already
+      Raise(record.window, record.id, kEventListItemSelected);
+      break;
+    case CBN_EDITCHANGE:  // the user changed the edit field's text
+      Raise(record.window, record.id, kEventEditChanged);
+      break;
+    default:
+      break;
+  }
+}
+
+Text ComboEditText(WindowId window, UnitId combo) {
+  ControlRecord* record = ComboOf(window, combo);
+  if (record == nullptr) return Text();
+  if (record->comboStyle == ComboStyle::PickOnly) {
+    return ItemText(record->hwnd, ComboSelection(window, combo));
+  }
+  if (record->editEmptied) return Text();
+  const int length = GetWindowTextLengthW(record->hwnd);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int copied = GetWindowTextW(record->hwnd, text.data(), length + 1);
+  return GbkFromWide(text.data(), copied);
+}
+
+void SetComboEditText(WindowId window, UnitId combo, const Text& text) {
+  ControlRecord* record = ComboOf(window, combo);
+  if (record == nullptr || record->comboStyle != ComboStyle::Editable) return;
+  // The very text that emptying the list took out goes back by leaving the field as it
+  // is: the caret, the selection and the undo history stay.
+  const bool restores = record->editEmptied && text == record->emptiedText;
+  record->editEmptied = false;
+  record->emptiedText.clear();
+  if (restores) return;
+  ProgramWrite writing;
+  SetWindowTextW(record->hwnd, WideFromGbk(text).c_str());
+}
+
+int ComboSelection(WindowId window, UnitId combo) {
+  ControlRecord* record = ComboOf(window, combo);
+  if (record == nullptr) return -1;
+  const LRESULT selection = SendMessageW(record->hwnd, CB_GETCURSEL, 0, 0);
+  return selection == CB_ERR ? -1 : static_cast<int>(selection);
+}
+
+void SetComboSelection(WindowId window, UnitId combo, int index) {
+  ControlRecord* record = ComboOf(window, combo);
+  if (record == nullptr) return;
+  const int count = ComboItemCount(window, combo);
+  if (index >= count) index = count - 1;
+  if (index < 0) index = -1;
+  SettleEmptiedField(*record);
+  ProgramWrite writing;
+  SendMessageW(record->hwnd, CB_SETCURSEL, index, 0);
+}
+
+int ComboItemCount(WindowId window, UnitId combo) {
+  ControlRecord* record = ComboOf(window, combo);
+  if (record == nullptr) return 0;
+  const LRESULT count = SendMessageW(record->hwnd, CB_GETCOUNT, 0, 0);
+  return count == CB_ERR ? 0 : static_cast<int>(count);
+}
+
+Text ComboItemText(WindowId window, UnitId combo, int index) {
+  ControlRecord* record = ComboOf(window, combo);
+  if (record == nullptr || index < 0 || index >= ComboItemCount(window, combo)) return Text();
+  return ItemText(record->hwnd, index);
+}
+
+void ComboAddItem(WindowId window, UnitId combo, const Text& text) {
+  ControlRecord* record = ComboOf(window, combo);
+  if (record == nullptr) return;
+  ProgramWrite writing;
+  SendMessageW(record->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromGbk(text).c_str()));
+}
+
+void ComboRemoveAllItems(WindowId window, UnitId combo) {
+  ControlRecord* record = ComboOf(window, combo);
+  if (record == nullptr) return;
+  ProgramWrite writing;
+  if (record->comboStyle == ComboStyle::PickOnly) {
+    SendMessageW(record->hwnd, CB_RESETCONTENT, 0, 0);
+    return;
+  }
+  // The edit field counts as empty at once, but keeps its text on the screen until
+  // control is back in a message loop: a handler that puts the same text back at once
+  // leaves the user's field untouched.
+  for (LRESULT i = SendMessageW(record->hwnd, CB_GETCOUNT, 0, 0) - 1; i >= 0; --i) {
+    SendMessageW(record->hwnd, CB_DELETESTRING, static_cast<WPARAM>(i), 0);
+  }
+  if (!record->editEmptied) {
+    const int length = GetWindowTextLengthW(record->hwnd);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int copied = GetWindowTextW(record->hwnd, text.data(), length + 1);
+    record->emptiedText = GbkFromWide(text.data(), copied);
+    record->editEmptied = true;
+    PostMessageW(record->hwnd, kSettleEmptiedField, 0, 0);
+  }
+}

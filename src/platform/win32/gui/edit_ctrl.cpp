@@ -1,0 +1,21 @@
+// An edit box of several lines: read-only and wrapping at its width where the layout says
+// so, on the layout's background.
+#include "controls.h"
+#include "gbk_wide.h"
+#include "theme.h"
+
+HWND CreateEditBox(HWND parent, const ControlLayout& layout, ControlRecord& record) {
+  record.font = ControlFont(layout.font);
+  DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | ES_LEFT | ES_MULTILINE |
+                ES_AUTOVSCROLL;
+  if (!layout.wordWrap) style |= ES_AUTOHSCROLL;
+  if (layout.readOnly) style |= ES_READONLY;
+  if (layout.verticalScrollBar) style |= WS_VSCROLL;
+  const std::wstring text = WideFromGbk(layout.caption);
+  HWND edit =
+      CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", text.c_str(), style, layout.left - record.offsetX,
+                      layout.top - record.offsetY, layout.width, layout.height, parent, nullptr,
+                      GetModuleHandleW(nullptr), nullptr);
+  if (edit != nullptr) SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(record.font), 0);
+  return edit;
+}

@@ -1,0 +1,10 @@
+// The one place where program text (GBK) meets the wide-character API of the controls.
+#pragma once
+
+#include <string>
+
+#include "platform/text.h"
+
+std::wstring WideFromGbk(const Text& text);
+Text GbkFromWide(const wchar_t* wide, int length);
+Text GbkFromWide(const std::wstring& wide);

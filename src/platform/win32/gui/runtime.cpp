@@ -1,0 +1,765 @@
+// The GUI runtime over Win32 common controls: start-up and the message loop, windows
+// built from their layouts, the surfaces that carry the controls and pass their
+// notifications on as events, and the properties common to every control.
+
+// The Windows headers come first, through the runtime's own header.
+#include "runtime_state.h"
+
+#include <commctrl.h>
+#include <ole2.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "controls.h"
+#include "gbk_wide.h"
+#include "platform/worker_wait.h"
+#include "runtime_handles.h"
+#include "theme.h"
+
+// ---- Records --------------------------------------------------------------------------
+
+namespace {
+
+// Posted to a closed window: destroy the closed windows if no handler runs.
+constexpr UINT kDestroyClosed = WM_APP + 1;
+
+}  // namespace
+
+RuntimeState& State() {
+  static RuntimeState state;
+  return state;
+}
+
+WindowRecord* FindWindowRecord(WindowId window) {
+  auto found = State().windows.find(window);
+  if (found == State().windows.end() || found->second->closed) return nullptr;
+  return found->second.get();
+}
+
+ControlRecord* FindControl(WindowId window, UnitId control) {
+  WindowRecord* record = FindWindowRecord(window);
+  if (record == nullptr) return nullptr;
+  auto found = record->controls.find(control);
+  return found == record->controls.end() ? nullptr : &found->second;
+}
+
+ControlRecord* ControlOfHandle(HWND hwnd) {
+  auto found = State().byHandle.find(hwnd);
+  if (found == State().byHandle.end()) return nullptr;
+  return FindControl(found->second.first, found->second.second);
+}
+
+void Raise(WindowId window, UnitId control, int event, int x, int y, int keys) {
+  if (State().programWrites > 0) return;
+  WindowRecord* record = FindWindowRecord(window);
+  if (record == nullptr) return;
+  auto found = record->handlers.find({control, event});
+  if (found == record->handlers.end() || found->second == nullptr) return;
+  const EventHandler handler = found->second;
+  RuntimeState& state = State();
+  ++state.handlersRunning;
+  handler(x, y, keys);
+  if (--state.handlersRunning > 0) return;
+  // The windows closed meanwhile go once control is back in a message loop: the code of
+  // the control whose message is being dealt with may still use its window after this.
+  for (const auto& [id, entry] : state.windows) {
+    if (entry->closed && entry->hwnd != nullptr) PostMessageW(entry->hwnd, kDestroyClosed, 0, 0);
+  }
+}
+
+int KeyStateOfMouseMessage(WPARAM wParam) {
+  int keys = 0;
+  if (wParam & MK_CONTROL) keys |= kKeyCtrl;
+  if (wParam & MK_SHIFT) keys |= kKeyShift;
+  if (GetKeyState(VK_MENU) < 0) keys |= kKeyAlt;
+  return keys;
+}
+
+HCURSOR BusyCursorOrNull() {
+  return State().busySections > 0 ? LoadCursorW(nullptr, IDC_APPSTARTING) : nullptr;
+}
+
+namespace {
+
+constexpr wchar_t kSurfaceClass[] = L"QuenlorSurface";
+constexpr DWORD kMainWindowStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+
+WindowId WindowOfHandle(HWND hwnd) {
+  for (const auto& [id, window] : State().windows) {
+    if (window->hwnd == hwnd) return id;
+  }
+  return 0;
+}
+
+bool AnyWindowOpen() {
+  for (const auto& [id, record] : State().windows) {
+    if (!record->closed) return true;
+  }
+  return false;
+}
+
+// Drops the records of a window whose windows are being destroyed.
+void ForgetWindow(WindowId window) {
+  auto found = State().windows.find(window);
+  if (found == State().windows.end()) return;
+  WindowRecord& record = *found->second;
+  for (auto& [id, control] : record.controls) {
+    StopTimer(control, record.hwnd);
+    CloseBrowser(control);
+  }
+  for (auto it = State().byHandle.begin(); it != State().byHandle.end();) {
+    it = it->second.first == window ? State().byHandle.erase(it) : std::next(it);
+  }
+  State().windows.erase(found);
+}
+
+void DestroyClosedWindows() {
+  std::vector<WindowId> closed;
+  for (const auto& [id, record] : State().windows) {
+    if (record->closed) closed.push_back(id);
+  }
+  for (WindowId id : closed) {
+    auto found = State().windows.find(id);
+    if (found == State().windows.end()) continue;
+    HWND hwnd = found->second->hwnd;
+    if (hwnd != nullptr && IsWindow(hwnd)) DestroyWindow(hwnd);  // forgets it on WM_DESTROY
+    ForgetWindow(id);
+  }
+}
+
+// The window closes: hidden at once, out of reach of the runtime's calls and raising
+// nothing from now on; its windows go at once when no handler runs, else when the last
+// one has returned. The last window closing ends the message loop and every wait.
+void CloseWindow(WindowId window) {
+  RuntimeState& state = State();
+  auto found = state.windows.find(window);
+  if (found == state.windows.end() || found->second->closed) return;
+  WindowRecord& record = *found->second;
+  record.closed = true;
+  for (auto& [id, control] : record.controls) StopTimer(control, record.hwnd);
+  if (record.hwnd != nullptr) ShowWindow(record.hwnd, SW_HIDE);
+  if (state.handlersRunning == 0) DestroyClosedWindows();
+  if (AnyWindowOpen()) return;
+  // The program is ending: the handlers that wait for their replies give up.
+  CancelWorkerWaits();
+  if (state.loopDepth > 0) PostQuitMessage(0);
+}
+
+// The tab body's frame around a page layer, which covers the container below its strip.
+void PaintPageFrame(HWND page) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(page, &paint);
+  RECT client;
+  GetClientRect(page, &client);
+  HPEN pen = CreatePen(PS_SOLID, 1, CurrentScheme().edge);
+  HGDIOBJ old = SelectObject(dc, pen);
+  MoveToEx(dc, 0, 0, nullptr);
+  LineTo(dc, 0, client.bottom - 1);
+  LineTo(dc, client.right - 1, client.bottom - 1);
+  LineTo(dc, client.right - 1, -1);
+  SelectObject(dc, old);
+  DeleteObject(pen);
+  EndPaint(page, &paint);
+}
+
+// Colours of the controls that ask their parent: boxes on the surface's face, combo
+// fields and lists black on white, the read-only edit box on its own background.
+LRESULT ControlColours(HDC dc, HWND control) {
+  const ControlRecord* record = ControlOfHandle(control);
+  if (record == nullptr) {
+    // A combo box's edit field or list asks through the combo box.
+    record = ControlOfHandle(GetParent(control));
+  }
+  SetTextColor(dc, RGB(0, 0, 0));
+  if (record != nullptr && record->kind == ControlKind::ComboBox) {
+    SetBkColor(dc, RGB(255, 255, 255));
+    return reinterpret_cast<LRESULT>(WhiteBrush());
+  }
+  if (record != nullptr && record->background) {
+    const COLORREF colour = ColourRefOf(*record->background);
+    SetBkColor(dc, colour);
+    return reinterpret_cast<LRESULT>(SolidBrushOf(colour));
+  }
+  if (record != nullptr && record->textColour) SetTextColor(dc, ColourRefOf(*record->textColour));
+  SetBkColor(dc, CurrentScheme().face);
+  return reinterpret_cast<LRESULT>(FaceBrush());
+}
+
+LRESULT CALLBACK SurfaceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ERASEBKGND: {
+      RECT client;
+      GetClientRect(hwnd, &client);
+      FillRect(reinterpret_cast<HDC>(wParam), &client, FaceBrush());
+      return 1;
+    }
+    case WM_PAINT: {
+      const ControlRecord* record = ControlOfHandle(hwnd);
+      if (record != nullptr && record->kind == ControlKind::TabbedContainer &&
+          record->hwnd != hwnd) {
+        PaintPageFrame(hwnd);
+        return 0;
+      }
+      break;
+    }
+    case WM_COMMAND: {
+      const HWND from = reinterpret_cast<HWND>(lParam);
+      const ControlRecord* record = from == nullptr ? nullptr : ControlOfHandle(from);
+      if (record == nullptr) break;
+      const WORD code = HIWORD(wParam);
+      switch (record->kind) {
+        case ControlKind::Button:
+        case ControlKind::CheckBox:
+        case ControlKind::RadioButton:
+          if (code == BN_CLICKED) Raise(record->window, record->id, kEventClicked);
+          return 0;
+        case ControlKind::ComboBox:
+          OnComboCommand(*record, code);
+          return 0;
+        default:
+          break;
+      }
+      break;
+    }
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(lParam);
+      ControlRecord* record = ControlOfHandle(header->hwndFrom);
+      if (record == nullptr) break;
+      if (record->kind == ControlKind::ListView) return OnListViewNotify(*record, header);
+      if (record->kind == ControlKind::TabbedContainer) OnTabsNotify(*record, header);
+      return 0;
+    }
+    case WM_DRAWITEM:
+      if (DrawSchemeButton(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam)) ||
+          DrawSchemeTab(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam))) {
+        return TRUE;
+      }
+      break;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+      return ControlColours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_TIMER:
+      OnTimerMessage(WindowOfHandle(hwnd), wParam);
+      return 0;
+    case WM_CLOSE: {
+      const WindowId window = WindowOfHandle(hwnd);
+      if (window == 0) break;
+      CloseWindow(window);
+      return 0;
+    }
+    case kDestroyClosed:
+      if (State().handlersRunning == 0) DestroyClosedWindows();
+      return 0;
+    case WM_SETCURSOR:
+      if (HCURSOR busy = BusyCursorOrNull()) {
+        SetCursor(busy);
+        return TRUE;
+      }
+      break;
+    case WM_DESTROY: {
+      const WindowId window = WindowOfHandle(hwnd);
+      if (window != 0) ForgetWindow(window);
+      return 0;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// Reports pointer moves and left-button releases over one control, in its client
+// coordinates. Mouse messages reach only the window under the pointer, so a move over
+// a label is never reported to the frame under it as well.
+LRESULT CALLBACK MouseRelayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                DWORD_PTR) {
+  if (message == WM_MOUSEMOVE || message == WM_LBUTTONUP) {
+    auto found = State().byHandle.find(hwnd);
+    if (found != State().byHandle.end()) {
+      const auto [window, control] = found->second;
+      Raise(window, control, message == WM_MOUSEMOVE ? kEventMouseMove : kEventLeftButtonUp,
+            GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), KeyStateOfMouseMessage(wParam));
+      if (!IsWindow(hwnd)) return 0;
+    }
+  } else if (message == WM_NCDESTROY) {
+    RemoveWindowSubclass(hwnd, MouseRelayProc, 0);
+  }
+  return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+bool IsContainer(ControlKind kind) {
+  return kind == ControlKind::TabbedContainer || kind == ControlKind::ShapeBox;
+}
+
+// The layout is well formed: identifiers unique, every parent a container listed in the
+// layout (or the window), and every page of a tabbed container one it has.
+bool LayoutIsSound(const WindowLayout& layout) {
+  std::map<UnitId, const ControlLayout*> byId;
+  for (const ControlLayout& control : layout.controls) {
+    if (control.id == 0 || control.id == layout.id) return false;
+    if (!byId.emplace(control.id, &control).second) return false;
+  }
+  for (const ControlLayout& control : layout.controls) {
+    if (control.parent == 0 || control.parent == layout.id) continue;
+    if (control.parent == control.id) return false;
+    auto parent = byId.find(control.parent);
+    if (parent == byId.end() || !IsContainer(parent->second->kind)) return false;
+    if (parent->second->kind == ControlKind::TabbedContainer) {
+      const int pages = static_cast<int>(parent->second->pageCaptions.size());
+      if (control.page < 1 || control.page > pages) return false;
+    }
+    if (IsContainer(control.kind)) return false;  // containers sit on the window itself
+  }
+  return true;
+}
+
+HWND CreateOfKind(HWND parent, const ControlLayout& layout, ControlRecord& record,
+                  bool startsRadioGroup) {
+  switch (layout.kind) {
+    case ControlKind::TransparentLabel:
+      return CreateTransparentLabel(parent, layout, record);
+    case ControlKind::HyperlinkBox:
+      return CreateHyperlinkBox(parent, layout, record);
+    case ControlKind::ShapeBox:
+      return CreateShapeBox(parent, layout, record);
+    case ControlKind::EditBox:
+      return CreateEditBox(parent, layout, record);
+    case ControlKind::Timer:
+      return nullptr;
+    case ControlKind::WebBrowser:
+      return CreateBrowser(parent, layout, record);
+    case ControlKind::Button:
+      return CreateButton(parent, layout, record);
+    case ControlKind::ListView:
+      return CreateListView(parent, layout, record);
+    case ControlKind::CheckBox:
+      return CreateCheckBox(parent, layout, record);
+    case ControlKind::RadioButton:
+      return CreateRadioButton(parent, layout, record, startsRadioGroup);
+    case ControlKind::ComboBox:
+      return CreateComboBox(parent, layout, record);
+    case ControlKind::TabbedContainer:
+      return CreateTabs(parent, layout, record);
+  }
+  return nullptr;
+}
+
+bool HasHandler(const WindowRecord& record, UnitId control, int event) {
+  return record.handlers.count({control, event}) > 0;
+}
+
+// Creates every control of `layout` on `window`: first the containers, then the rest
+// on their parents. False when a control could not be made.
+bool CreateControls(WindowRecord& record, const WindowLayout& layout) {
+  HWND window = record.hwnd;
+  for (int pass = 0; pass < 2; ++pass) {
+    HWND previousParent = nullptr;
+    bool previousWasRadio = false;
+    int radioGroup = 0;
+    for (const ControlLayout& control : layout.controls) {
+      if (IsContainer(control.kind) != (pass == 0)) continue;
+      ControlRecord& made = record.controls[control.id];
+      made.window = layout.id;
+      made.id = control.id;
+      made.kind = control.kind;
+      made.left = control.left;
+      made.top = control.top;
+      made.width = control.width;
+      made.height = control.height;
+      made.caption = control.caption;
+      made.linkTarget = control.linkTarget;
+      made.textColour = control.textColour;
+      made.background = control.background;
+      made.handPointer = control.handPointer;
+      if (control.kind == ControlKind::Timer) {
+        CreateTimer(window, control, made);
+        continue;
+      }
+      HWND parent = window;
+      if (control.parent != 0 && control.parent != layout.id) {
+        const ControlRecord& container = record.controls[control.parent];
+        if (container.kind == ControlKind::TabbedContainer) {
+          parent = container.pages[static_cast<std::size_t>(control.page - 1)];
+          RECT page;
+          GetWindowRect(parent, &page);
+          MapWindowPoints(nullptr, container.hwnd, reinterpret_cast<POINT*>(&page), 2);
+          made.offsetX = page.left;
+          made.offsetY = page.top;
+        } else {
+          parent = container.hwnd;
+        }
+      }
+      const bool isRadio = control.kind == ControlKind::RadioButton;
+      const bool startsGroup = isRadio && !(previousWasRadio && previousParent == parent);
+      if (startsGroup) ++radioGroup;
+      made.radioGroup = isRadio ? radioGroup : 0;
+      HWND hwnd = CreateOfKind(parent, control, made, startsGroup);
+      if (hwnd == nullptr) return false;
+      made.hwnd = hwnd;
+      if (!isRadio) SetWindowLongW(hwnd, GWL_STYLE, GetWindowLongW(hwnd, GWL_STYLE) | WS_GROUP);
+      State().byHandle[hwnd] = {layout.id, control.id};
+      for (HWND page : made.pages) State().byHandle[page] = {layout.id, control.id};
+      previousParent = parent;
+      previousWasRadio = isRadio;
+      if (!control.visible) ShowWindow(hwnd, SW_HIDE);
+    }
+  }
+  return true;
+}
+
+// Earlier controls of the layout lie above later ones; transparent labels lie behind
+// every box, so that the boxes fill the room their blanks leave. The order of the
+// windows is also the order of Tab-key navigation.
+void StackControls(WindowRecord& record, const WindowLayout& layout) {
+  constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+  for (const ControlLayout& control : layout.controls) {
+    HWND hwnd = record.controls[control.id].hwnd;
+    if (hwnd != nullptr) SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, kKeep);
+  }
+  for (const ControlLayout& control : layout.controls) {
+    HWND hwnd = record.controls[control.id].hwnd;
+    if (hwnd != nullptr && control.kind == ControlKind::TransparentLabel) {
+      SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, kKeep);
+    }
+  }
+}
+
+void InstallMouseRelays(WindowRecord& record) {
+  for (auto& [id, control] : record.controls) {
+    if (control.hwnd == nullptr) continue;
+    if (HasHandler(record, id, kEventMouseMove) || HasHandler(record, id, kEventLeftButtonUp)) {
+      SetWindowSubclass(control.hwnd, MouseRelayProc, 0, 0);
+    }
+  }
+}
+
+// The control of the window `window` that `hwnd` belongs to (a combo box's edit field
+// belongs to the combo box), or null.
+ControlRecord* OwningControl(WindowRecord& window, HWND hwnd) {
+  for (; hwnd != nullptr && hwnd != window.hwnd; hwnd = GetParent(hwnd)) {
+    auto found = State().byHandle.find(hwnd);
+    if (found == State().byHandle.end() || found->second.first != window.id) continue;
+    ControlRecord* control = FindControl(window.id, found->second.second);
+    if (control != nullptr && control->hwnd == hwnd) return control;
+  }
+  return nullptr;
+}
+
+// Tab and Shift+Tab in a window with a tab order: the focus goes to the next (previous)
+// stop of the order that is shown, round from the last to the first. False when the key
+// is not for that.
+bool MoveFocusByTab(const MSG& message) {
+  if (message.message != WM_KEYDOWN || message.wParam != VK_TAB) return false;
+  HWND top = GetAncestor(message.hwnd, GA_ROOT);
+  WindowRecord* window = FindWindowRecord(WindowOfHandle(top));
+  if (window == nullptr || window->tabOrder.empty()) return false;
+  const std::vector<UnitId>& order = window->tabOrder;
+  const int count = static_cast<int>(order.size());
+  const ControlRecord* current = OwningControl(*window, GetFocus());
+  int at = -1;
+  for (int i = 0; current != nullptr && i < count; ++i) {
+    if (order[i] == current->id) at = i;
+  }
+  const int step = GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
+  if (at < 0) at = step > 0 ? -1 : 0;
+  for (int tried = 0; tried < count; ++tried) {
+    at = ((at + step) % count + count) % count;
+    const ControlRecord* next = FindControl(window->id, order[at]);
+    if (next != nullptr && next->hwnd != nullptr && IsWindowVisible(next->hwnd) &&
+        IsWindowEnabled(next->hwnd)) {
+      SetFocus(next->hwnd);
+      return true;
+    }
+  }
+  return true;
+}
+
+// Hands one message to its window; keys that move between controls (Tab, the arrows in
+// a group of radio buttons) move the focus in the window they were typed in.
+void Dispatch(MSG& message) {
+  if (MoveFocusByTab(message)) return;
+  HWND top = message.hwnd == nullptr ? nullptr : GetAncestor(message.hwnd, GA_ROOT);
+  if (top != nullptr && WindowOfHandle(top) != 0 && IsDialogMessageW(top, &message)) {
+    return;
+  }
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
+
+// The window rectangle of a control in its parent's client coordinates.
+RECT PlaceOf(HWND hwnd) {
+  RECT rect{};
+  GetWindowRect(hwnd, &rect);
+  MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+}  // namespace
+
+const wchar_t* SurfaceClassName() {
+  return kSurfaceClass;
+}
+
+// ---- Start, run, stop ----------------------------------------------------------------
+
+void RuntimeInit(int&, char**, const RuntimeOptions&) {
+  RuntimeState& state = State();
+  if (state.initialised) return;
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_TAB_CLASSES |
+                                                      ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES |
+                                                      ICC_LINK_CLASS};
+  InitCommonControlsEx(&controls);
+  // The browser control is an OLE object: the thread must be a single-threaded apartment.
+  state.oleStarted = SUCCEEDED(OleInitialize(nullptr));
+  WNDCLASSEXW surface{};
+  surface.cbSize = sizeof(surface);
+  surface.lpfnWndProc = SurfaceProc;
+  surface.hInstance = GetModuleHandleW(nullptr);
+  surface.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  surface.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  surface.lpszClassName = kSurfaceClass;
+  RegisterClassExW(&surface);
+  state.initialised = true;
+  state.exitRoutineRun = false;
+}
+
+void RuntimeSetExitRoutine(void (*routine)()) {
+  State().exitRoutine = routine;
+}
+
+bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>& wiring) {
+  RuntimeState& state = State();
+  if (!state.initialised) return false;
+  if (state.windows.count(layout.id) > 0) {
+    // A closed window of the same identifier goes first, if no handler still runs.
+    if (FindWindowRecord(layout.id) != nullptr || state.handlersRunning > 0) return false;
+    DestroyClosedWindows();
+  }
+  if (!LayoutIsSound(layout)) return false;
+
+  auto owned = std::make_unique<WindowRecord>();
+  WindowRecord& record = *owned;
+  record.id = layout.id;
+  for (const WiringRow& row : wiring) record.handlers[{row.control, row.event}] = row.handler;
+
+  const std::wstring title = WideFromGbk(layout.title);
+  HWND window = CreateWindowExW(WS_EX_CONTROLPARENT, kSurfaceClass, title.c_str(), kMainWindowStyle,
+                                layout.left, layout.top, layout.width, layout.height, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (window == nullptr) return false;
+  record.hwnd = window;
+  state.windows[layout.id] = std::move(owned);
+  // A window open again: the waits given up when the last one closed may wait again.
+  ResumeWorkerWaits();
+
+  if (!CreateControls(record, layout)) {
+    DestroyWindow(window);
+    ForgetWindow(layout.id);
+    return false;
+  }
+  StackControls(record, layout);
+  InstallMouseRelays(record);
+  // A shape over a tab strip lets the tabs through.
+  for (const ControlLayout& shape : layout.controls) {
+    if (shape.kind != ControlKind::ShapeBox) continue;
+    for (const ControlLayout& tabs : layout.controls) {
+      if (tabs.kind != ControlKind::TabbedContainer) continue;
+      LetTabsThrough(record.controls[tabs.id], record.controls[shape.id].hwnd);
+    }
+  }
+
+  const WindowId id = layout.id;
+  // Only the stops of the tab order take the Tab key; the window opens on the first.
+  record.tabOrder = layout.tabOrder;
+  for (auto& [controlId, control] : record.controls) {
+    if (control.hwnd == nullptr || layout.tabOrder.empty()) continue;
+    const bool stop = std::find(layout.tabOrder.begin(), layout.tabOrder.end(), controlId) !=
+                      layout.tabOrder.end();
+    const LONG style = GetWindowLongW(control.hwnd, GWL_STYLE);
+    SetWindowLongW(control.hwnd, GWL_STYLE, stop ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+  }
+
+  Raise(id, id, kEventCreated);
+  if (FindWindowRecord(id) == nullptr) return true;  // the created handler closed it
+  ShowWindow(window, SW_SHOW);
+  UpdateWindow(window);
+  if (!layout.tabOrder.empty()) {
+    if (const ControlRecord* first = FindControl(id, layout.tabOrder.front())) {
+      if (first->hwnd != nullptr) SetFocus(first->hwnd);
+    }
+  }
+  return true;
+}
+
+void RuntimeRunMessageLoop() {
+  RuntimeState& state = State();
+  if (!state.initialised) return;
+  if (state.handlersRunning == 0) DestroyClosedWindows();
+  if (!AnyWindowOpen()) return;
+  ++state.loopDepth;
+  MSG message;
+  while (AnyWindowOpen() && GetMessageW(&message, nullptr, 0, 0) > 0) Dispatch(message);
+  --state.loopDepth;
+  // The loop ends when the last window closes; its windows go now that every handler
+  // has returned, so that none is left when the loop has.
+  if (state.handlersRunning == 0) DestroyClosedWindows();
+}
+
+void RuntimeShutdown() {
+  RuntimeState& state = State();
+  if (!state.exitRoutineRun && state.exitRoutine != nullptr) {
+    state.exitRoutineRun = true;
+    state.exitRoutine();
+  }
+  state.exitRoutineRun = true;
+  if (!state.initialised) return;
+  std::vector<WindowId> windows;
+  for (const auto& [id, record] : state.windows) windows.push_back(id);
+  for (WindowId id : windows) CloseWindow(id);
+  DestroyClosedWindows();
+  if (state.oleStarted) OleUninitialize();
+  state.oleStarted = false;
+  state.initialised = false;
+}
+
+void RuntimeProcessPendingEvents() {
+  if (!State().initialised) return;
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      // The loop that is waiting for it gets it back.
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    Dispatch(message);
+  }
+}
+
+void RuntimeFatalError(const Text& message) {
+  const std::wstring shown = WideFromGbk(message);
+  std::fprintf(stderr, "Quenlor: fatal error\n");
+  std::fflush(stderr);
+  MessageBoxW(nullptr, shown.c_str(), L"Quenlor", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+  std::exit(EXIT_FAILURE);
+}
+
+// ---- The pointer ------------------------------------------------------------------------
+
+void BeginBusyPointer() {
+  if (State().busySections++ == 0) SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
+}
+
+void EndBusyPointer() {
+  if (State().busySections == 0) return;
+  if (--State().busySections > 0) return;
+  SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+  // The window under the pointer chooses its own shape again at once.
+  POINT at;
+  if (GetCursorPos(&at)) SetCursorPos(at.x, at.y);
+}
+
+// ---- Common properties ------------------------------------------------------------------
+
+int ControlLeft(WindowId window, UnitId control) {
+  const ControlRecord* record = FindControl(window, control);
+  if (record == nullptr) return 0;
+  return record->hwnd ? PlaceOf(record->hwnd).left + record->offsetX : record->left;
+}
+
+int ControlTop(WindowId window, UnitId control) {
+  const ControlRecord* record = FindControl(window, control);
+  if (record == nullptr) return 0;
+  return record->hwnd ? PlaceOf(record->hwnd).top + record->offsetY : record->top;
+}
+
+int ControlWidth(WindowId window, UnitId control) {
+  const ControlRecord* record = FindControl(window, control);
+  if (record == nullptr) return 0;
+  if (record->hwnd == nullptr) return record->width;
+  const RECT place = PlaceOf(record->hwnd);
+  return place.right - place.left;
+}
+
+int ControlHeight(WindowId window, UnitId control) {
+  const ControlRecord* record = FindControl(window, control);
+  if (record == nullptr) return 0;
+  if (record->hwnd == nullptr) return record->height;
+  const RECT place = PlaceOf(record->hwnd);
+  return place.bottom - place.top;
+}
+
+void SetControlLeft(WindowId window, UnitId control, int left) {
+  ControlRecord* record = FindControl(window, control);
+  if (record == nullptr) return;
+  if (record->hwnd == nullptr) {
+    record->left = left;
+    return;
+  }
+  ProgramWrite writing;
+  const RECT place = PlaceOf(record->hwnd);
+  SetWindowPos(record->hwnd, nullptr, left - record->offsetX, place.top, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool ControlVisible(WindowId window, UnitId control) {
+  const ControlRecord* record = FindControl(window, control);
+  if (record == nullptr || record->hwnd == nullptr) return false;
+  return (GetWindowLongW(record->hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+Text ControlCaption(WindowId window, UnitId control) {
+  const ControlRecord* record = FindControl(window, control);
+  return record == nullptr ? Text() : record->caption;
+}
+
+void SetControlCaption(WindowId window, UnitId control, const Text& caption) {
+  ControlRecord* record = FindControl(window, control);
+  if (record == nullptr) return;
+  record->caption = caption;
+  if (record->hwnd == nullptr) return;
+  ProgramWrite writing;
+  switch (record->kind) {
+    case ControlKind::TransparentLabel:
+      RepaintLabel(*record);
+      break;
+    case ControlKind::HyperlinkBox:
+    case ControlKind::Button:
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton:
+    case ControlKind::EditBox:
+      SetWindowTextW(record->hwnd, WideFromGbk(caption).c_str());
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- Window handles for tests -----------------------------------------------------------
+
+HWND RuntimeWindowHandle(WindowId window) {
+  WindowRecord* record = FindWindowRecord(window);
+  return record == nullptr ? nullptr : record->hwnd;
+}
+
+HWND RuntimeControlHandle(WindowId window, UnitId control) {
+  ControlRecord* record = FindControl(window, control);
+  return record == nullptr ? nullptr : record->hwnd;
+}
+
+HWND RuntimeTabPageHandle(WindowId window, UnitId tabs, int page) {
+  ControlRecord* record = FindControl(window, tabs);
+  if (record == nullptr || page < 1 || page > static_cast<int>(record->pages.size())) {
+    return nullptr;
+  }
+  return record->pages[static_cast<std::size_t>(page - 1)];
+}
+
+void RuntimeDestroyWindow(WindowId window) {
+  CloseWindow(window);
+  if (State().handlersRunning == 0) DestroyClosedWindows();
+}

@@ -1,0 +1,21 @@
+// The window handles behind the runtime's controls, for tests and tools that drive the
+// real window with real input. The program itself never needs these.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include "platform/gui_layout.h"
+
+// The window's top-level handle, or null when the window does not exist.
+HWND RuntimeWindowHandle(WindowId window);
+// The handle of a control, or null (unknown control, or a timer, which has none).
+HWND RuntimeControlHandle(WindowId window, UnitId control);
+// The layer window of a tabbed container's 1-based page, or null.
+HWND RuntimeTabPageHandle(WindowId window, UnitId tabs, int page);
+// Destroys the window at once, as the user closing it would.
+void RuntimeDestroyWindow(WindowId window);
+// True when the browser control holds the system's web browser object.
+bool BrowserEmbedded(WindowId window, UnitId browser);

@@ -1,0 +1,123 @@
+// The Win32 GUI runtime's own records: one per window and one per control, the
+// registry that finds them by identifier or by window handle, and event raising.
+// Shared by the runtime and the files of the control kinds; nothing outside this
+// folder sees it.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/gui_layout.h"
+#include "platform/gui_runtime.h"
+#include "platform/text.h"
+
+class BrowserSite;
+
+struct ControlRecord {
+  WindowId window = 0;
+  UnitId id = 0;
+  ControlKind kind = ControlKind::TransparentLabel;
+  HWND hwnd = nullptr;                           // none for a timer
+  int offsetX = 0, offsetY = 0;                  // layout position = window position + offset
+  int left = 0, top = 0, width = 0, height = 0;  // the layout's, kept for a timer
+  Text caption;
+  Text linkTarget;
+  Text browserAddress;
+  std::optional<Rgb> textColour;
+  std::optional<Rgb> background;
+  HBRUSH backgroundBrush = nullptr;
+  bool handPointer = false;
+  ComboStyle comboStyle = ComboStyle::PickOnly;
+  // Editable combo box: emptied by ComboRemoveAllItems but not yet on the screen, where
+  // `emptiedText` still stands (see combo_box_ctrl.cpp).
+  bool editEmptied = false;
+  Text emptiedText;
+  // Radio button: the group it belongs to (radio buttons in a row on one parent).
+  int radioGroup = 0;
+  // Timer.
+  int interval = 0;
+  UINT_PTR timerId = 0;
+  // List view: GBK cells, converted only when a cell is drawn.
+  std::vector<ListColumn> columns;
+  std::vector<std::vector<Text>> rows;
+  std::wstring cellBuffer;
+  // Tabbed container: one layer window per page.
+  std::vector<HWND> pages;
+  // Web browser.
+  BrowserSite* browser = nullptr;
+  // The font the control draws with; a transparent label draws in cells of
+  // `cellHeight` pixels.
+  HFONT font = nullptr;
+  int cellHeight = 12;
+};
+
+struct WindowRecord {
+  WindowId id = 0;
+  HWND hwnd = nullptr;
+  // Closed by the user or the program: hidden, raising nothing and out of reach of the
+  // runtime's calls; its windows are destroyed once no handler runs.
+  bool closed = false;
+  std::unordered_map<UnitId, ControlRecord> controls;
+  std::map<std::pair<UnitId, int>, EventHandler> handlers;
+  std::vector<UnitId> tabOrder;  // the stops of the Tab key; empty: the order of the windows
+};
+
+struct RuntimeState {
+  bool initialised = false;
+  bool oleStarted = false;
+  void (*exitRoutine)() = nullptr;
+  bool exitRoutineRun = false;
+  std::map<WindowId, std::unique_ptr<WindowRecord>> windows;
+  std::unordered_map<HWND, std::pair<WindowId, UnitId>> byHandle;
+  int loopDepth = 0;        // RuntimeRunMessageLoop frames
+  int programWrites = 0;    // open ProgramWrite sections
+  int handlersRunning = 0;  // handlers on the stack, nested ones included
+  int busySections = 0;
+  UINT_PTR nextTimerId = 1;
+  std::function<void(const Text&)> navigationRecorder;
+  std::function<void(const Text&)> openAddressRecorder;
+};
+
+RuntimeState& State();
+// The window if it is open (not closed), else null.
+WindowRecord* FindWindowRecord(WindowId window);
+ControlRecord* FindControl(WindowId window, UnitId control);
+// The control whose window is `hwnd` (a page layer counts as its container), or null.
+ControlRecord* ControlOfHandle(HWND hwnd);
+
+// Runs the handler wired to (control, event), if any, unless the program is writing a
+// property. Handlers may run nested (a handler waiting on a request keeps dispatching
+// messages), so callers hold nothing across the call: the window may even be gone when
+// it returns.
+void Raise(WindowId window, UnitId control, int event, int x = 0, int y = 0, int keys = 0);
+
+// Open while the program writes a control property: the notifications that the
+// controls send meanwhile are not user actions and raise no event.
+struct ProgramWrite {
+  ProgramWrite() { ++State().programWrites; }
+  ~ProgramWrite() { --State().programWrites; }
+  ProgramWrite(const ProgramWrite&) = delete;
+  ProgramWrite& operator=(const ProgramWrite&) = delete;
+};
+
+// The key-state bits of a mouse message's wParam, with the Alt key's state.
+int KeyStateOfMouseMessage(WPARAM wParam);
+
+// The cursor that the busy pointer shows, or null while no busy section is open.
+HCURSOR BusyCursorOrNull();
+
+// The window class of the main window, the page layers and the shape box: a plain
+// surface in the scheme's face colour that hands its children's notifications to the
+// runtime.
+const wchar_t* SurfaceClassName();

@@ -1,0 +1,94 @@
+// A tabbed container: the tab strip, and one layer window per page below it that holds
+// the page's controls. Only the current page's layer is shown.
+
+// The Windows headers come first, through the runtime's own header.
+#include "controls.h"
+
+#include <commctrl.h>
+
+#include "gbk_wide.h"
+#include "theme.h"
+
+HWND CreateTabs(HWND parent, const ControlLayout& layout, ControlRecord& record) {
+  record.font = ControlFont(layout.font);
+  HWND tabs = CreateWindowExW(
+      0, WC_TABCONTROLW, L"",
+      WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | TCS_OWNERDRAWFIXED, layout.left,
+      layout.top, layout.width, layout.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (tabs == nullptr) return nullptr;
+  SendMessageW(tabs, WM_SETFONT, reinterpret_cast<WPARAM>(record.font), 0);
+  for (std::size_t i = 0; i < layout.pageCaptions.size(); ++i) {
+    std::wstring caption = WideFromGbk(layout.pageCaptions[i]);
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = caption.data();
+    SendMessageW(tabs, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
+  }
+  // The layers cover the container below the strip; their children's layout positions
+  // count from the container's top-left corner.
+  RECT strip{};
+  SendMessageW(tabs, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&strip));
+  const int pageTop = strip.bottom + 1;
+  for (std::size_t i = 0; i < layout.pageCaptions.size(); ++i) {
+    HWND page = CreateWindowExW(
+        WS_EX_CONTROLPARENT, SurfaceClassName(), L"",
+        WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (i == 0 ? WS_VISIBLE : 0), 0, pageTop,
+        layout.width, layout.height - pageTop, tabs, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (page == nullptr) return nullptr;
+    record.pages.push_back(page);
+  }
+  SendMessageW(tabs, TCM_SETCURSEL, 0, 0);
+  return tabs;
+}
+
+void OnTabsNotify(ControlRecord& record, NMHDR* header) {
+  if (header->code != TCN_SELCHANGE) return;
+  const LRESULT current = SendMessageW(record.hwnd, TCM_GETCURSEL, 0, 0);
+  for (std::size_t i = 0; i < record.pages.size(); ++i) {
+    ShowWindow(record.pages[i], static_cast<LRESULT>(i) == current ? SW_SHOW : SW_HIDE);
+  }
+}
+
+bool DrawSchemeTab(const DRAWITEMSTRUCT& item) {
+  if (item.CtlType != ODT_TAB) return false;
+  const ControlRecord* record = ControlOfHandle(item.hwndItem);
+  if (record == nullptr || record->kind != ControlKind::TabbedContainer) return false;
+  // The current tab has the face of the page below it, the others the buttons' colour.
+  const Scheme& scheme = CurrentScheme();
+  const bool current = (item.itemState & ODS_SELECTED) != 0;
+  FillRect(item.hDC, &item.rcItem, SolidBrushOf(current ? scheme.face : scheme.buttonBottom));
+  wchar_t caption[64] = L"";
+  TCITEMW tab{};
+  tab.mask = TCIF_TEXT;
+  tab.pszText = caption;
+  tab.cchTextMax = 64;
+  SendMessageW(item.hwndItem, TCM_GETITEMW, item.itemID, reinterpret_cast<LPARAM>(&tab));
+  HGDIOBJ oldFont = SelectObject(item.hDC, record->font);
+  SetBkMode(item.hDC, TRANSPARENT);
+  SetTextColor(item.hDC, scheme.text);
+  RECT text = item.rcItem;
+  DrawTextW(item.hDC, caption, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(item.hDC, oldFont);
+  return true;
+}
+
+void LetTabsThrough(const ControlRecord& tabs, HWND shape) {
+  if (tabs.hwnd == nullptr || shape == nullptr || GetParent(tabs.hwnd) != GetParent(shape)) return;
+  const int count = static_cast<int>(SendMessageW(tabs.hwnd, TCM_GETITEMCOUNT, 0, 0));
+  RECT all{};
+  for (int i = 0; i < count; ++i) {
+    RECT item{};
+    SendMessageW(tabs.hwnd, TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&item));
+    UnionRect(&all, &all, &item);
+  }
+  // The current tab is drawn a little larger than its item.
+  InflateRect(&all, 2, 2);
+  MapWindowPoints(tabs.hwnd, shape, reinterpret_cast<POINT*>(&all), 2);
+  RECT whole;
+  GetClientRect(shape, &whole);
+  HRGN region = CreateRectRgnIndirect(&whole);
+  HRGN hole = CreateRectRgnIndirect(&all);
+  CombineRgn(region, region, hole, RGN_DIFF);
+  DeleteObject(hole);
+  SetWindowRgn(shape, region, TRUE);  // the window owns the region now
+}

@@ -1,0 +1,99 @@
+#include "support/win32_input.h"
+
+#include <vector>
+
+#include "platform/gui_runtime.h"
+
+void PumpFor(int milliseconds) {
+  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
+  for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+    RuntimeProcessPendingEvents();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE,
+                              static_cast<DWORD>(std::min<ULONGLONG>(end - now, 10)), QS_ALLINPUT);
+  }
+  RuntimeProcessPendingEvents();
+}
+
+bool PumpUntil(const std::function<bool()>& done, int milliseconds) {
+  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
+  while (!done()) {
+    if (GetTickCount64() >= end) return false;
+    RuntimeProcessPendingEvents();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  return true;
+}
+
+POINT ScreenPoint(HWND hwnd, int x, int y) {
+  POINT point{x, y};
+  ClientToScreen(hwnd, &point);
+  return point;
+}
+
+namespace {
+
+INPUT MouseAt(POINT screen, DWORD flags) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  // Normalised to 0..65535, rounded up: the system scales back down and truncates.
+  input.mi.dx = static_cast<LONG>((screen.x * 65536LL + width - 1) / width);
+  input.mi.dy = static_cast<LONG>((screen.y * 65536LL + height - 1) / height);
+  input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
+  return input;
+}
+
+INPUT Key(WORD key, bool up) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  return input;
+}
+
+// Sends the input and dispatches until the thread has taken all of it, and a little
+// longer for what the controls post in answer.
+void Send(std::vector<INPUT> inputs) {
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  PumpUntil([] { return HIWORD(GetQueueStatus(QS_INPUT)) == 0; }, 3000);
+  PumpFor(30);
+}
+
+}  // namespace
+
+void MoveMouse(HWND hwnd, int x, int y) {
+  const POINT target = ScreenPoint(hwnd, x, y);
+  POINT from;
+  GetCursorPos(&from);
+  constexpr int kSteps = 4;
+  for (int step = 1; step <= kSteps; ++step) {
+    const POINT at{from.x + (target.x - from.x) * step / kSteps,
+                   from.y + (target.y - from.y) * step / kSteps};
+    Send({MouseAt(at, MOUSEEVENTF_MOVE)});
+  }
+}
+
+void Click(HWND hwnd, int x, int y, bool right, std::initializer_list<WORD> held) {
+  MoveMouse(hwnd, x, y);
+  const POINT at = ScreenPoint(hwnd, x, y);
+  std::vector<INPUT> inputs;
+  for (WORD key : held) inputs.push_back(Key(key, false));
+  inputs.push_back(MouseAt(at, right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN));
+  inputs.push_back(MouseAt(at, right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP));
+  for (WORD key : held) inputs.push_back(Key(key, true));
+  Send(inputs);
+  PumpFor(50);
+}
+
+void TypeKeys(const std::string& keys) {
+  for (char key : keys)
+    Send({Key(static_cast<WORD>(key), false), Key(static_cast<WORD>(key), true)});
+  PumpFor(50);
+}
+
+void BringToFront(HWND window) {
+  SetForegroundWindow(window);
+  SetActiveWindow(window);
+  PumpUntil([&] { return GetForegroundWindow() == window; }, 2000);
+  PumpFor(50);
+}

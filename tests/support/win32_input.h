@@ -1,0 +1,29 @@
+// Real input for the Win32 window under test: mouse and keyboard events go through
+// SendInput into the system's input queue, exactly as a user's would, and reach the
+// controls while the test dispatches messages.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+// Dispatches messages for `milliseconds`.
+void PumpFor(int milliseconds);
+// Dispatches messages until `done` holds or `milliseconds` have passed; returns `done`.
+bool PumpUntil(const std::function<bool()>& done, int milliseconds = 3000);
+
+// The screen point of (x, y) in `hwnd`'s client coordinates.
+POINT ScreenPoint(HWND hwnd, int x, int y);
+// Moves the pointer to (x, y) of `hwnd`'s client area, in steps, as a hand would.
+void MoveMouse(HWND hwnd, int x, int y);
+// Clicks at (x, y) of `hwnd`'s client area with the left (or right) button, holding
+// the given virtual keys (VK_CONTROL, VK_SHIFT ...) meanwhile.
+void Click(HWND hwnd, int x, int y, bool right = false, std::initializer_list<WORD> held = {});
+// Types the keys of `keys` (digits and upper-case letters stand for their keys).
+void TypeKeys(const std::string& keys);
+// Brings the window to the front so that it gets the keyboard.
+void BringToFront(HWND window);
