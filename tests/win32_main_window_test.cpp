@@ -481,9 +481,12 @@ TEST_F(MainWindowTest, BannerReportsMovesAndReleasesInItsOwnCoordinates) {
   EXPECT_EQ(seen.x, 10);
 }
 
-TEST_F(MainWindowTest, QueryButtonRaisesItsClick) {
+TEST_F(MainWindowTest, QueryButtonRaisesEveryClick) {
   Click(handle(查询按钮), 28, 12);
   EXPECT_EQ(std::count(seen.events.begin(), seen.events.end(), "query"), 1);
+  // A second click at once, which the system takes for a double click.
+  Click(handle(查询按钮), 28, 12);
+  EXPECT_EQ(std::count(seen.events.begin(), seen.events.end(), "query"), 2);
 }
 
 TEST_F(MainWindowTest, BrowserIsTheSystemsAndItsNavigationIsObservable) {
