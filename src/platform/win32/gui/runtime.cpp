@@ -209,7 +209,7 @@ LRESULT CALLBACK SurfaceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     }
     case WM_COMMAND: {
       const HWND from = reinterpret_cast<HWND>(lParam);
-      const ControlRecord* record = from == nullptr ? nullptr : ControlOfHandle(from);
+      ControlRecord* record = from == nullptr ? nullptr : ControlOfHandle(from);
       if (record == nullptr) break;
       const WORD code = HIWORD(wParam);
       switch (record->kind) {
