@@ -246,6 +246,11 @@ TEST_F(ProgramWindowTest, KeysKeepTheirMeaningWhileAQueryWaits) {
   std::condition_variable changed;
   bool arrived = false, release = false;
   RecordingServer service([&](const RecordedRequest& request) {
+    if (request.body.rfind("method=queryststrainall", 0) == 0) {
+      return RecordingServer::Response(200,
+                                       "<complete><option value=\"v\">T1（北京－长沙）</option>"
+                                       "<option value=\"v\">Z1（北京－上海）</option></complete>");
+    }
     if (request.requestLine.find("inputValue=BJ&") != std::string::npos) {
       return RecordingServer::Response(
           200,
@@ -268,7 +273,8 @@ TEST_F(ProgramWindowTest, KeysKeepTheirMeaningWhileAQueryWaits) {
     return arrived;
   });
   // Each key, and where the focus is afterwards: round the buttons, back through the
-  // boxes, the radio group as one stop with the arrows inside it, to the departure box.
+  // boxes, the radio group as one stop with the arrows inside it, a train picked from its
+  // list, on to the departure box.
   struct Move {
     WORD key;
     bool shift;
@@ -282,8 +288,21 @@ TEST_F(ProgramWindowTest, KeysKeepTheirMeaningWhileAQueryWaits) {
       {VK_RIGHT, false, 始发单选框}, {VK_TAB, true, 车次组合框},  {VK_TAB, false, 始发单选框},
       {VK_TAB, true, 车次组合框},    {VK_TAB, true, 到站组合框},  {VK_TAB, true, 发站组合框},
   };
+  // On the train box, F4 opens its list once the train list, fetched inside the wait,
+  // is in; Down and Enter pick the second train.
+  const std::size_t onTrainBox = 15;
+  auto dropped = [this] { return SendMessageW(handle(车次组合框), CB_GETDROPPEDSTATE, 0, 0) != 0; };
+  const std::vector<std::function<bool()>> pickTrain = {
+      [] { return QueueKey(VK_F4), true; },
+      [=] { return dropped() && ComboItemCount(kMainWindow, 车次组合框) == 2; },
+      [] { return QueueKey(VK_DOWN), true; },
+      [] { return QueueKey(VK_RETURN), true; },
+      [=] { return !dropped() && ComboSelection(kMainWindow, 车次组合框) == 1; },
+  };
   std::vector<UnitId> visited, expected;
   for (const Move& move : moves) {
+    if (expected.size() == onTrainBox + 1)
+      run.steps.insert(run.steps.end(), pickTrain.begin(), pickTrain.end());
     expected.push_back(move.focus);
     run.steps.push_back([&visited, move] {
       visited.push_back(FocusedControl());
@@ -335,10 +354,13 @@ TEST_F(ProgramWindowTest, KeysKeepTheirMeaningWhileAQueryWaits) {
   // The query sent what the window held when it was pressed, and shows its reply with the
   // stations that the boxes hold now.
   const std::vector<RecordedRequest> requests = service.requests();
-  ASSERT_EQ(requests.size(), 2u);
+  ASSERT_EQ(requests.size(), 3u);
   EXPECT_NE(requests[0].body.find("startStation_ticketLeft=%E5%8C%97%E4%BA%AC&"), std::string::npos)
       << requests[0].body;
-  EXPECT_NE(requests[1].requestLine.find("inputValue=BJ&"), std::string::npos);
+  EXPECT_NE(requests[0].body.find("&trainCode=&"), std::string::npos) << requests[0].body;
+  EXPECT_EQ(requests[1].body.rfind("method=queryststrainall", 0), 0u) << requests[1].body;
+  EXPECT_NE(requests[2].requestLine.find("inputValue=BJ&"), std::string::npos);
+  EXPECT_EQ(ComboEditText(kMainWindow, 车次组合框), "Z1（北京－上海）"_gbk);
   EXPECT_EQ(ControlCaption(kMainWindow, 信息标签),
             "日期：20100228；bj→上海列车过路车余票信息3条："_gbk);
   ASSERT_EQ(ListViewRowCount(kMainWindow, 列表框),
