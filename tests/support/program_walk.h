@@ -25,7 +25,7 @@ struct WalkStep {
   enum class Action {
     kPick,   // opens the list of `control` with the mouse and clicks item `index`
     kType,   // types the letters of `text` into the edit field of `control`
-    kOpen,   // opens the list of `control` with the mouse, then closes it with Escape
+    kOpen,   // opens the list of `control` with the mouse; it stays open for the next step
     kPress,  // clicks the button `control`
   };
   Action action;
@@ -35,7 +35,8 @@ struct WalkStep {
   const char* says;  // what the step does, for the test's messages
   bool sends = false;
   ExpectedRequest request;
-  // True once the window shows the step's outcome (the reply handled).
+  // True once the window shows the step's outcome (the reply handled). The test empties
+  // 信息标签 before each step, since a query's outcome is its summary line there.
   std::function<bool()> done;
 };
 
