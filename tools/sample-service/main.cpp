@@ -1,11 +1,8 @@
 // A loopback stand-in for the ticketing service and the two weather sites that the
 // program talks to: `quenlor-sample-service [--port N]` (8306 by default, 0 for any
 // free port). It listens on 127.0.0.1 only, prints one line saying where, keeps no
-// files, and stops on SIGTERM or SIGINT.
-#include <pthread.h>
-#include <signal.h>
-#include <unistd.h>
-
+// files, and stops on SIGTERM or SIGINT (on Windows: Ctrl+C, Ctrl+Break, the console
+// closing, or the end of the process that started it).
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -141,20 +138,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The signals that stop the service are blocked before any thread starts, and
-  // taken by the serving loop.
-  // A parent may hand them over ignored (a shell does so for background jobs), and an
-  // ignored signal never reaches the loop.
-  signal(SIGTERM, SIG_DFL);
-  signal(SIGINT, SIG_DFL);
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGTERM);
-  sigaddset(&stopSignals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-
-  const bool served = ServeOnLoopback(port, Route, stopSignals, [](int boundPort) {
+  // What stops the service is set up before any thread starts.
+  PrepareServiceStop();
+  const bool served = ServeOnLoopback(port, Route, [](int boundPort) {
     std::printf("listening on 127.0.0.1:%d\n", boundPort);
     std::fflush(stdout);
   });
@@ -165,5 +151,5 @@ int main(int argc, char** argv) {
   // The connections were ended by the stop and their workers are done; nothing is left
   // to tear down but standard output.
   std::fflush(stdout);
-  _exit(0);
+  std::_Exit(0);
 }
