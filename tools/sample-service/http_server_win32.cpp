@@ -39,6 +39,8 @@ constexpr auto kWriteWait = std::chrono::seconds(5);
 // Connections served at the same time, each by a thread of its own. Beyond it,
 // connections wait for a free worker, which the limits above never keep long.
 constexpr std::size_t kMaxWorkers = 256;
+// The longest wait on a socket's event before the socket is tried again.
+constexpr auto kSlice = std::chrono::milliseconds(200);
 // The longest request target and header line, and the whole head.
 constexpr std::size_t kMaxTarget = 8192;
 constexpr std::size_t kMaxHeaderLine = 8192;
@@ -178,6 +180,7 @@ class Connection {
   // Reads more of the request onto `into`; false at its end, on an error, a time-out or
   // the stop.
   bool Read(std::string& into) {
+    const Clock::time_point until = std::min(deadline_, Clock::now() + kSilence);
     for (;;) {
       char chunk[4096];
       const int got = recv(socket_, chunk, sizeof chunk, 0);
@@ -187,7 +190,7 @@ class Connection {
         return true;
       }
       if (got == 0 || WSAGetLastError() != WSAEWOULDBLOCK) return false;
-      if (!Wait(std::min(deadline_, Clock::now() + kSilence))) {
+      if (!Wait(until)) {
         if (WaitForSingleObject(stopEvent, 0) != WAIT_OBJECT_0) timedOut_ = true;
         return false;
       }
@@ -196,26 +199,34 @@ class Connection {
 
   // Sends all of `data`, each wait for the client at most kWriteWait.
   bool Write(std::string_view data) {
+    Clock::time_point until = Clock::now() + kWriteWait;
     while (!data.empty()) {
       const int sent = send(socket_, data.data(), static_cast<int>(data.size()), 0);
       if (sent > 0) {
         data.remove_prefix(static_cast<std::size_t>(sent));
+        until = Clock::now() + kWriteWait;
         continue;
       }
-      if (WSAGetLastError() != WSAEWOULDBLOCK || !Wait(Clock::now() + kWriteWait)) return false;
+      if (WSAGetLastError() != WSAEWOULDBLOCK || !Wait(until)) return false;
     }
     return true;
   }
 
  private:
-  // True when the socket has news before `until`, false at the time-out or the stop.
+  // Waits for news of the socket, at most a slice of the time up to `until`, after
+  // which the caller tries again: the socket's event alone is not relied on to come.
+  // False once `until` has passed, and at the stop.
   bool Wait(Clock::time_point until) {
+    const Clock::time_point now = Clock::now();
+    if (now >= until) return false;
     const HANDLE events[] = {event_, stopEvent};
-    const DWORD woke = WSAWaitForMultipleEvents(2, events, FALSE, MillisecondsUntil(until), FALSE);
-    if (woke != WSA_WAIT_EVENT_0) return false;
-    WSANETWORKEVENTS news;
-    WSAEnumNetworkEvents(socket_, event_, &news);  // resets the event
-    return true;
+    const DWORD woke = WSAWaitForMultipleEvents(
+        2, events, FALSE, MillisecondsUntil(std::min(until, now + kSlice)), FALSE);
+    if (woke == WSA_WAIT_EVENT_0) {
+      WSANETWORKEVENTS news;
+      WSAEnumNetworkEvents(socket_, event_, &news);  // resets the event
+    }
+    return woke == WSA_WAIT_EVENT_0 || woke == WSA_WAIT_TIMEOUT;
   }
 
   SOCKET socket_;
@@ -454,8 +465,10 @@ bool ServeOnLoopback(int port, const HttpHandler& handler,
   if (parentProcess != nullptr) waits.push_back(parentProcess);
   for (;;) {
     const DWORD woke =
-        WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE, INFINITE);
-    if (woke != WAIT_OBJECT_0) break;  // the stop, the parent's end, or a failure
+        WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE,
+                               static_cast<DWORD>(std::chrono::milliseconds(kSlice).count()));
+    // The stop, the parent's end, or a failure; else a connection may have come.
+    if (woke != WAIT_OBJECT_0 && woke != WAIT_TIMEOUT) break;
     WSAResetEvent(accepting);
     // Every connection that has come; each worker gives its socket an event of its own.
     for (;;) {
