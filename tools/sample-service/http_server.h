@@ -31,9 +31,16 @@ using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
 // Readies the process for the stop that ends ServeOnLoopback; call it before any thread
 // starts. On POSIX systems the stop is SIGTERM or SIGINT: both are blocked here, for
 // every thread started later, and taken by the serving loop (SIGPIPE is ignored). On
-// Windows it is Ctrl+C, Ctrl+Break or the console closing, and the end of the process
-// that started the service (when that one is still there to be watched).
+// Windows it is Ctrl+C, Ctrl+Break or the console closing, the end of the process that
+// started the service (when that one is still there to be watched), and AskServiceToStop.
 void PrepareServiceStop();
+
+#ifdef _WIN32
+// Asks the service that serves 127.0.0.1:`port` on this machine to stop, as a console
+// event would; false when there is none. (A launcher without the service's process id
+// stops it so; a POSIX service is stopped by its signals.)
+bool AskServiceToStop(int port);
+#endif
 
 // Serves `handler` on 127.0.0.1:`port` (0: a free port chosen by the system) until the
 // stop comes. `onListening` gets the bound port once the socket listens. False when the

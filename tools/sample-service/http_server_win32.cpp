@@ -98,6 +98,11 @@ HANDLE OpenParentProcess() {
   return parent;
 }
 
+// The name of the event through which AskServiceToStop reaches the service on `port`.
+std::wstring StopEventName(int port) {
+  return L"Local\\quenlor-sample-service-" + std::to_wstring(port);
+}
+
 DWORD MillisecondsUntil(Clock::time_point when) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now());
   return left.count() < 0 ? 0 : static_cast<DWORD>(left.count());
@@ -445,6 +450,14 @@ void PrepareServiceStop() {
   parentProcess = OpenParentProcess();
 }
 
+bool AskServiceToStop(int port) {
+  HANDLE asked = OpenEventW(EVENT_MODIFY_STATE, FALSE, StopEventName(port).c_str());
+  if (asked == nullptr) return false;
+  const bool set = SetEvent(asked);
+  CloseHandle(asked);
+  return set;
+}
+
 bool ServeOnLoopback(int port, const HttpHandler& handler,
                      const std::function<void(int boundPort)>& onListening) {
   WSADATA data;
@@ -458,11 +471,14 @@ bool ServeOnLoopback(int port, const HttpHandler& handler,
     if (accepting != WSA_INVALID_EVENT) WSACloseEvent(accepting);
     return false;
   }
+  // The port is this socket's alone, and so is the name.
+  HANDLE asked = CreateEventW(nullptr, TRUE, FALSE, StopEventName(bound).c_str());
   onListening(bound);
 
   ConnectionWorkers workers(handler);
   std::vector<HANDLE> waits = {accepting, stopEvent};
   if (parentProcess != nullptr) waits.push_back(parentProcess);
+  if (asked != nullptr) waits.push_back(asked);
   for (;;) {
     const DWORD woke =
         WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE,
@@ -480,6 +496,7 @@ bool ServeOnLoopback(int port, const HttpHandler& handler,
   SetEvent(stopEvent);
   closesocket(listener);
   WSACloseEvent(accepting);
+  if (asked != nullptr) CloseHandle(asked);
   workers.Finish();
   return true;
 }

@@ -2,7 +2,8 @@
 // program talks to: `quenlor-sample-service [--port N]` (8306 by default, 0 for any
 // free port). It listens on 127.0.0.1 only, prints one line saying where, keeps no
 // files, and stops on SIGTERM or SIGINT (on Windows: Ctrl+C, Ctrl+Break, the console
-// closing, or the end of the process that started it).
+// closing, the end of the process that started it, or `quenlor-sample-service --stop N`
+// for the service on port N).
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -106,7 +107,14 @@ HttpResponse Route(const HttpRequest& request) {
   return Status(404, "not found");
 }
 
-bool ParsePort(int argc, char** argv, int& port) {
+#ifdef _WIN32
+constexpr const char* kUsage = "usage: %s [--port N] | --stop N\n";
+#else
+constexpr const char* kUsage = "usage: %s [--port N]\n";
+#endif
+
+// Reads `--port N` (or --port=N) into `port`; on Windows also `--stop N`, which sets `stop`.
+bool ParseArguments(int argc, char** argv, int& port, bool& stop) {
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
     std::string text;
@@ -114,6 +122,11 @@ bool ParsePort(int argc, char** argv, int& port) {
       text = argv[++i];
     } else if (argument.starts_with("--port=")) {
       text = argument.substr(7);
+#ifdef _WIN32
+    } else if (argument == "--stop" && i + 1 < argc) {
+      text = argv[++i];
+      stop = true;
+#endif
     } else {
       return false;
     }
@@ -129,10 +142,18 @@ bool ParsePort(int argc, char** argv, int& port) {
 
 int main(int argc, char** argv) {
   int port = 8306;
-  if (!ParsePort(argc, argv, port)) {
-    std::fprintf(stderr, "usage: %s [--port N]\n", argv[0]);
+  bool stop = false;
+  if (!ParseArguments(argc, argv, port, stop)) {
+    std::fprintf(stderr, kUsage, argv[0]);
     return 2;
   }
+#ifdef _WIN32
+  if (stop) {
+    if (AskServiceToStop(port)) return 0;
+    std::fprintf(stderr, "no service on 127.0.0.1:%d to stop\n", port);
+    return 1;
+  }
+#endif
   for (const std::string& missing : StationsMissingFromTable()) {
     std::fprintf(stderr, "timetable station not in the station table: %s\n", missing.c_str());
     return 1;
