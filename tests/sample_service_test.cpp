@@ -937,4 +937,27 @@ TEST(SampleServiceProcess, OwnPortsStopOnDestructionAndRefuseATakenPort) {
   EXPECT_EQ(Exchange(stoppedPort, "GET", "/").status, 0);
 }
 
+#ifdef _WIN32
+// The Windows launcher, which has no process id to stop, stops the service by its port:
+// the service ends and so do its connections, at once rather than after their silence.
+TEST(SampleServiceProcess, StopByPortEndsTheServiceAndItsConnections) {
+  SampleService service;
+  const std::string port = std::to_string(service.port());
+  const int waiting = Connect(service.port());
+  ASSERT_GE(waiting, 0);
+  Send(waiting, "GET / HTTP/1.1\r\n");  // a head that never ends
+  EXPECT_EQ(Exchange(service.port(), "GET", "/").status, 200);
+
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(ExitCode(SampleService::path(), "--stop " + port), 0);
+  // Well within the 5 s of silence after which the connection would end anyway.
+  std::optional<std::string> left = UntilClosed(waiting, asked + 3s);
+  CloseSocket(waiting);
+  ASSERT_TRUE(left.has_value()) << "the connection outlived the stop";
+  EXPECT_EQ(*left, "") << "a stop is no time-out";
+  EXPECT_EQ(Exchange(service.port(), "GET", "/").status, 0);
+  EXPECT_GT(ExitCode(SampleService::path(), "--stop " + port), 0) << "nothing left to stop";
+}
+#endif
+
 }  // namespace
