@@ -135,8 +135,6 @@ const char* Reason(int status) {
       return "URI Too Long";
     case 500:
       return "Internal Server Error";
-    case 501:
-      return "Not Implemented";
     default:
       return "";
   }
@@ -295,7 +293,7 @@ bool ReadRequest(Connection& connection, HttpRequest& request,
 
   const std::string coding = Lower(request.Header("transfer-encoding"));
   if (!coding.empty() && coding != "identity") {
-    refusal = Refusal(501, "transfer coding not supported: " + coding);
+    refusal = Refusal(400, "transfer coding not supported: " + coding);
     return true;
   }
   std::size_t length = 0;
@@ -343,20 +341,16 @@ void Serve(SOCKET socket, const HttpHandler& handler) {
     connection.Write(FormatReply(*refusal, true));
     return;
   }
-  // HEAD is answered as GET without the body; the service has pages for GET and POST.
-  const bool head = request.method == "HEAD";
-  if (head) request.method = "GET";
-  HttpResponse response;
+  // The service has pages for GET and POST only; a reply to HEAD carries no body.
+  HttpResponse response = Refusal(404, "not found");
   if (request.method == "GET" || request.method == "POST") {
     try {
       response = handler(request);
     } catch (const std::exception&) {
       response = Refusal(500, "internal error");
     }
-  } else {
-    response = Refusal(404, "not found");
   }
-  connection.Write(FormatReply(response, !head));
+  connection.Write(FormatReply(response, request.method != "HEAD"));
 }
 
 // Workers for the connections, a thread for each connection that finds every worker
