@@ -958,6 +958,48 @@ TEST(SampleServiceProcess, StopByPortEndsTheServiceAndItsConnections) {
   EXPECT_EQ(Exchange(service.port(), "GET", "/").status, 0);
   EXPECT_GT(ExitCode(SampleService::path(), "--stop " + port), 0) << "nothing left to stop";
 }
+
+// Started by a command interpreter that is then ended, as a launcher's would end, the
+// service ends too.
+TEST(SampleServiceProcess, EndsWithTheProcessThatStartedIt) {
+  // A free port: the system's choice for a socket that is closed again.
+  int port = 0;
+  {
+    const int probe = NewSocket();
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof address;
+    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    port = ntohs(address.sin_port);
+    CloseSocket(probe);
+  }
+  std::string commandLine = "cmd.exe /d /c \"\"" + SampleService::path() + "\" --port " +
+                            std::to_string(port) + " >nul\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, &startup, &started));
+  CloseHandle(started.hThread);
+  auto answers = [port] { return Exchange(port, "GET", "/").status == 200; };
+  const auto start = std::chrono::steady_clock::now();
+  while (!answers() && std::chrono::steady_clock::now() < start + 10s) {
+    std::this_thread::sleep_for(50ms);
+  }
+  const bool cameUp = answers();
+  TerminateProcess(started.hProcess, 1);
+  WaitForSingleObject(started.hProcess, INFINITE);
+  CloseHandle(started.hProcess);
+  ASSERT_TRUE(cameUp) << "the service did not come up on port " << port;
+  const auto ended = std::chrono::steady_clock::now();
+  while (answers() && std::chrono::steady_clock::now() < ended + 5s) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_FALSE(answers()) << "the service outlived the process that started it";
+  if (answers()) ExitCode(SampleService::path(), "--stop " + std::to_string(port));
+}
 #endif
 
 }  // namespace
