@@ -219,15 +219,21 @@ class PeakSampler {
     for (const auto& [pid, kilobytes] : peaks_) total += kilobytes * 1024.0;
     return total;
   }
+  // What was counted: each program's name with its peak (MiB), summed over its processes.
   std::string Counted() {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::map<std::string, int> names;
-    for (const auto& [pid, kilobytes] : peaks_) ++names[names_[pid]];
+    std::map<std::string, std::pair<int, long>> names;
+    for (const auto& [pid, kilobytes] : peaks_) {
+      auto& [count, sum] = names[names_[pid]];
+      ++count;
+      sum += kilobytes;
+    }
     std::string text;
-    for (const auto& [name, count] : names) {
-      if (!text.empty()) text += ", ";
-      text += name;
-      if (count > 1) text += " x" + std::to_string(count);
+    char figure[64];
+    for (const auto& [name, counted] : names) {
+      std::snprintf(figure, sizeof figure, " %.1f", counted.second / 1024.0);
+      if (!text.empty()) text += ",";
+      text += " " + name + (counted.first > 1 ? " x" + std::to_string(counted.first) : "") + figure;
     }
     return text;
   }
@@ -403,7 +409,7 @@ int main(int argc, char** argv) {
   }
 
   // ---- Size: the program as shipped, its debug information beside it.
-  ReportFigure("quenlor.exe size as shipped (debug info in .exe.debug)", FileMiB(shipped),
+  ReportFigure("quenlor.exe as shipped (debug info in .debug)", FileMiB(shipped),
                "Linux build's program, build/quenlor", FileMiB(linuxProgram), "<= 4 MiB", "MiB");
 
   // ---- A prefix of this run, made once; its prompts to download Mono and Gecko off.
@@ -422,7 +428,7 @@ int main(int argc, char** argv) {
   const std::string host = "127.0.0.1:" + std::to_string(page.port());
   const std::string address = "http://" + host + "/m/pn12/weather.htm";
   const std::vector<std::string> wine = {"WINEPREFIX=" + prefix,
-                                         "WINEDLLOVERRIDES=mscoree,mshtml=",
+                                         "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d",
                                          "WINEDEBUG=-all",
                                          "WINEARCH=win64",
                                          "QUENLOR_WEATHER_MOBILE_HOST=" + host,
@@ -495,8 +501,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "windows_bench: a memory run did not paint or did not end\n");
     return 1;
   }
-  std::printf("counted under Wine: %s\n", windowsSession->counted.c_str());
-  std::printf("counted on Linux: %s\n", linuxSession->counted.c_str());
+  std::printf("counted under Wine (MiB):%s\n", windowsSession->counted.c_str());
+  std::printf("counted on Linux (MiB):%s\n", linuxSession->counted.c_str());
   std::printf("weather page asked for: under Wine %s, on Linux %s\n",
               wineAskedForPage ? "yes" : "no", linuxAskedForPage ? "yes" : "no");
   ReportFigure("Wine: peak RSS, quenlor.exe+wineserver+prefix procs", windowsSession->bytes / kMiB,
