@@ -26,7 +26,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -167,9 +166,19 @@ bool RunQuietly(const std::vector<std::string>& command, const std::vector<std::
 
 // ---- Peak memory from /proc --------------------------------------------------------------
 
+// The whole of a small file, or what could be read of it: a process's files under /proc
+// go away with the process, at any point of the reading.
 std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  std::string content;
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return content;
+  char buffer[4096];
+  ssize_t got = 0;
+  while ((got = read(file, buffer, sizeof buffer)) > 0) {
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(file);
+  return content;
 }
 
 // The number after `field` in /proc/PID/status (kB), or -1.
