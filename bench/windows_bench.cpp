@@ -193,7 +193,7 @@ long StatusField(const std::string& status, const char* field) {
 // run's marker or its parent belongs to it.
 class PeakSampler {
  public:
-  PeakSampler(pid_t root, std::string marker) : marker_(std::move(marker)) {
+  PeakSampler(pid_t root, std::string marker) : root_(root), marker_(std::move(marker)) {
     ours_.insert(root);
     thread_ = std::thread([this] {
       while (!stopping_) {
@@ -219,6 +219,13 @@ class PeakSampler {
       }
     }
     return false;
+  }
+
+  // The peak of the process that was spawned, in bytes.
+  double RootBytes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = peaks_.find(root_);
+    return found == peaks_.end() ? 0 : found->second * 1024.0;
   }
 
   // The sum of the peaks, in bytes, and what was counted.
@@ -291,6 +298,7 @@ class PeakSampler {
     closedir(folder);
   }
 
+  pid_t root_;
   std::string marker_;
   std::mutex mutex_;
   std::set<pid_t> ours_;
@@ -322,7 +330,8 @@ std::optional<double> TimeToFirstPaint(const std::vector<std::string>& command,
 }
 
 struct MemoryRun {
-  double bytes = 0;
+  double bytes = 0;         // every process of the run
+  double programBytes = 0;  // the spawned program's own process
   std::string counted;
 };
 
@@ -349,7 +358,7 @@ std::optional<MemoryRun> PeakOfSession(const std::vector<std::string>& command,
   }
   sampler.Stop();
   if (!painted || !ended) return std::nullopt;
-  return MemoryRun{sampler.TotalBytes(), sampler.Counted()};
+  return MemoryRun{sampler.TotalBytes(), sampler.RootBytes(), sampler.Counted()};
 }
 
 std::optional<MemoryRun> MedianSession(const std::vector<std::string>& command,
@@ -516,5 +525,9 @@ int main(int argc, char** argv) {
               wineAskedForPage ? "yes" : "no", linuxAskedForPage ? "yes" : "no");
   ReportFigure("Wine: peak RSS, quenlor.exe+wineserver+prefix procs", windowsSession->bytes / kMiB,
                "Linux quenlor+QtWebEngineProcess", linuxSession->bytes / kMiB, "<= 0.25x", "MiB");
+  // The program's own share of the figure above, beside the same Linux total: what is
+  // left when Wine's server and system processes are not counted.
+  ReportFigure("Wine: peak RSS, quenlor.exe process alone", windowsSession->programBytes / kMiB,
+               "Linux quenlor+QtWebEngineProcess", linuxSession->bytes / kMiB, "(reported)", "MiB");
   return 0;
 }
