@@ -14,8 +14,24 @@
 
 namespace {
 
-constexpr wchar_t kOriginalProc[] = L"QuenlorProbeOriginalProc";
 bool reported = false;
+
+// The window procedures the probe stands in front of, by window. Kept here rather than in
+// window properties, which Wine keeps in its server: the probe must not slow the windows
+// it watches.
+struct Watched {
+  HWND window;
+  WNDPROC original;
+};
+Watched watched[256];
+int watchedCount = 0;
+
+WNDPROC OriginalOf(HWND window) {
+  for (int i = watchedCount - 1; i >= 0; --i) {
+    if (watched[i].window == window) return watched[i].original;
+  }
+  return DefWindowProcW;
+}
 
 UINT CloseDelayMilliseconds() {
   wchar_t value[32];
@@ -40,13 +56,10 @@ void Report(HWND window) {
 }
 
 LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const auto original = reinterpret_cast<WNDPROC>(GetPropW(window, kOriginalProc));
-  const LRESULT result = CallWindowProcW(original, window, message, wParam, lParam);
+  const LRESULT result = CallWindowProcW(OriginalOf(window), window, message, wParam, lParam);
   if (message == WM_PAINT && !reported && IsWindowVisible(window)) {
     reported = true;
     Report(window);
-  } else if (message == WM_NCDESTROY) {
-    RemovePropW(window, kOriginalProc);
   }
   return result;
 }
@@ -55,10 +68,11 @@ LRESULT CALLBACK WatchCreation(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HCBT_CREATEWND) {
     const CREATESTRUCTW* creation = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
     const auto window = reinterpret_cast<HWND>(wParam);
-    if ((creation->style & WS_CHILD) == 0 && creation->hwndParent != HWND_MESSAGE) {
+    if ((creation->style & WS_CHILD) == 0 && creation->hwndParent != HWND_MESSAGE &&
+        watchedCount < 256) {
       const LONG_PTR original =
           SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ProbeProc));
-      SetPropW(window, kOriginalProc, reinterpret_cast<HANDLE>(original));
+      watched[watchedCount++] = {window, reinterpret_cast<WNDPROC>(original)};
     }
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
