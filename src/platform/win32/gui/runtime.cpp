@@ -354,80 +354,113 @@ bool HasHandler(const WindowRecord& record, UnitId control, int event) {
   return record.handlers.count({control, event}) > 0;
 }
 
-// Creates every control of `layout` on `window`: first the containers, then the rest
-// on their parents. False when a control could not be made.
-bool CreateControls(WindowRecord& record, const WindowLayout& layout) {
-  HWND window = record.hwnd;
-  for (int pass = 0; pass < 2; ++pass) {
-    HWND previousParent = nullptr;
-    bool previousWasRadio = false;
-    int radioGroup = 0;
-    for (const ControlLayout& control : layout.controls) {
-      if (IsContainer(control.kind) != (pass == 0)) continue;
-      ControlRecord& made = record.controls[control.id];
-      made.window = layout.id;
-      made.id = control.id;
-      made.kind = control.kind;
-      made.left = control.left;
-      made.top = control.top;
-      made.width = control.width;
-      made.height = control.height;
-      made.caption = control.caption;
-      made.linkTarget = control.linkTarget;
-      made.textColour = control.textColour;
-      made.background = control.background;
-      made.handPointer = control.handPointer;
-      if (control.kind == ControlKind::Timer) {
-        CreateTimer(window, control, made);
-        continue;
-      }
-      HWND parent = window;
-      if (control.parent != 0 && control.parent != layout.id) {
-        const ControlRecord& container = record.controls[control.parent];
-        if (container.kind == ControlKind::TabbedContainer) {
-          parent = container.pages[static_cast<std::size_t>(control.page - 1)];
-          RECT page;
-          GetWindowRect(parent, &page);
-          MapWindowPoints(nullptr, container.hwnd, reinterpret_cast<POINT*>(&page), 2);
-          made.offsetX = page.left;
-          made.offsetY = page.top;
-        } else {
-          parent = container.hwnd;
+// The controls of `layout` in the order they are created, which is also the order they
+// lie in, top first: a new child window goes below its siblings. Earlier controls of the
+// layout lie above later ones and transparent labels lie behind every box, so that the
+// boxes fill the room their blanks leave; the order of the windows is also the order of
+// Tab-key navigation. The controls on the window itself come first, for the containers
+// among them hold the others.
+std::vector<const ControlLayout*> CreationOrder(const WindowLayout& layout) {
+  std::vector<const ControlLayout*> order;
+  for (const bool onWindow : {true, false}) {
+    for (const bool label : {false, true}) {
+      for (const ControlLayout& control : layout.controls) {
+        const bool isOnWindow = control.parent == 0 || control.parent == layout.id;
+        if (isOnWindow == onWindow && (control.kind == ControlKind::TransparentLabel) == label) {
+          order.push_back(&control);
         }
       }
-      const bool isRadio = control.kind == ControlKind::RadioButton;
-      const bool startsGroup = isRadio && !(previousWasRadio && previousParent == parent);
-      if (startsGroup) ++radioGroup;
-      made.radioGroup = isRadio ? radioGroup : 0;
-      HWND hwnd = CreateOfKind(parent, control, made, startsGroup);
-      if (hwnd == nullptr) return false;
-      made.hwnd = hwnd;
-      if (!isRadio) SetWindowLongW(hwnd, GWL_STYLE, GetWindowLongW(hwnd, GWL_STYLE) | WS_GROUP);
-      State().byHandle[hwnd] = {layout.id, control.id};
-      for (HWND page : made.pages) State().byHandle[page] = {layout.id, control.id};
-      previousParent = parent;
-      previousWasRadio = isRadio;
-      if (!control.visible) ShowWindow(hwnd, SW_HIDE);
     }
   }
-  return true;
+  return order;
 }
 
-// Earlier controls of the layout lie above later ones; transparent labels lie behind
-// every box, so that the boxes fill the room their blanks leave. The order of the
-// windows is also the order of Tab-key navigation.
-void StackControls(WindowRecord& record, const WindowLayout& layout) {
-  constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+// The radio groups of `layout`, numbered from 1: radio buttons next to each other in the
+// layout on one parent and page form a group (timers do not count as neighbours).
+std::map<UnitId, int> RadioGroups(const WindowLayout& layout) {
+  std::map<UnitId, int> groups;
+  std::pair<UnitId, int> previousParent{0, 0};
+  bool previousWasRadio = false;
+  int group = 0;
   for (const ControlLayout& control : layout.controls) {
-    HWND hwnd = record.controls[control.id].hwnd;
-    if (hwnd != nullptr) SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, kKeep);
+    if (IsContainer(control.kind) || control.kind == ControlKind::Timer) continue;
+    const std::pair<UnitId, int> parent =
+        control.parent == 0 || control.parent == layout.id
+            ? std::pair<UnitId, int>{0, 0}
+            : std::pair<UnitId, int>{control.parent, control.page};
+    const bool isRadio = control.kind == ControlKind::RadioButton;
+    if (isRadio) {
+      if (!(previousWasRadio && previousParent == parent)) ++group;
+      groups[control.id] = group;
+    }
+    previousParent = parent;
+    previousWasRadio = isRadio;
   }
+  return groups;
+}
+
+// Creates every control of `layout` on `window`, in the order of CreationOrder. False
+// when a control could not be made.
+bool CreateControls(WindowRecord& record, const WindowLayout& layout) {
+  HWND window = record.hwnd;
+  const std::map<UnitId, int> radioGroups = RadioGroups(layout);
+  std::map<UnitId, int> firstOfGroup;  // a group's first radio button in the layout
+  for (const auto& [id, group] : radioGroups) firstOfGroup.emplace(group, 0);
   for (const ControlLayout& control : layout.controls) {
-    HWND hwnd = record.controls[control.id].hwnd;
-    if (hwnd != nullptr && control.kind == ControlKind::TransparentLabel) {
-      SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, kKeep);
+    auto group = radioGroups.find(control.id);
+    if (group != radioGroups.end() && firstOfGroup[group->second] == 0) {
+      firstOfGroup[group->second] = static_cast<int>(control.id);
     }
   }
+  for (const ControlLayout* entry : CreationOrder(layout)) {
+    const ControlLayout& control = *entry;
+    ControlRecord& made = record.controls[control.id];
+    made.window = layout.id;
+    made.id = control.id;
+    made.kind = control.kind;
+    made.left = control.left;
+    made.top = control.top;
+    made.width = control.width;
+    made.height = control.height;
+    made.caption = control.caption;
+    made.linkTarget = control.linkTarget;
+    made.textColour = control.textColour;
+    made.background = control.background;
+    made.handPointer = control.handPointer;
+    if (control.kind == ControlKind::Timer) {
+      CreateTimer(window, control, made);
+      continue;
+    }
+    HWND parent = window;
+    if (control.parent != 0 && control.parent != layout.id) {
+      const ControlRecord& container = record.controls[control.parent];
+      if (container.kind == ControlKind::TabbedContainer) {
+        parent = container.pages[static_cast<std::size_t>(control.page - 1)];
+        RECT page;
+        GetWindowRect(parent, &page);
+        MapWindowPoints(nullptr, container.hwnd, reinterpret_cast<POINT*>(&page), 2);
+        made.offsetX = page.left;
+        made.offsetY = page.top;
+      } else {
+        parent = container.hwnd;
+      }
+    }
+    const bool isRadio = control.kind == ControlKind::RadioButton;
+    made.radioGroup = isRadio ? radioGroups.at(control.id) : 0;
+    const bool startsGroup =
+        isRadio && firstOfGroup[made.radioGroup] == static_cast<int>(control.id);
+    HWND hwnd = CreateOfKind(parent, control, made, startsGroup);
+    if (hwnd == nullptr) return false;
+    made.hwnd = hwnd;
+    if (!isRadio) {
+      const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+      if ((style & WS_GROUP) == 0) SetWindowLongW(hwnd, GWL_STYLE, style | WS_GROUP);
+    }
+    State().byHandle[hwnd] = {layout.id, control.id};
+    for (HWND page : made.pages) State().byHandle[page] = {layout.id, control.id};
+    if (!control.visible) ShowWindow(hwnd, SW_HIDE);
+  }
+  return true;
 }
 
 void InstallMouseRelays(WindowRecord& record) {
@@ -629,7 +662,6 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
     ForgetWindow(layout.id);
     return false;
   }
-  StackControls(record, layout);
   InstallMouseRelays(record);
   // A shape over a tab strip lets the tabs through.
   for (const ControlLayout& shape : layout.controls) {
@@ -648,7 +680,8 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
     const bool stop = std::find(layout.tabOrder.begin(), layout.tabOrder.end(), controlId) !=
                       layout.tabOrder.end();
     const LONG style = GetWindowLongW(control.hwnd, GWL_STYLE);
-    SetWindowLongW(control.hwnd, GWL_STYLE, stop ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+    const LONG wanted = stop ? style | WS_TABSTOP : style & ~WS_TABSTOP;
+    if (wanted != style) SetWindowLongW(control.hwnd, GWL_STYLE, wanted);
   }
 
   Raise(id, id, kEventCreated);
