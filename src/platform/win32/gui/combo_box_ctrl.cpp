@@ -7,6 +7,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "gbk_wide.h"
 #include "theme.h"
@@ -24,15 +26,28 @@ ControlRecord* ComboOf(WindowId window, UnitId combo) {
 
 // Makes the closed box as tall as its layout says: the field's height follows from the
 // height of its item line. Systems differ in what they add to the height asked for, so
-// the request is corrected by what the field turned out to be.
-void FitFieldHeight(HWND combo, int height) {
+// the request is corrected by what the field turned out to be. Every request lays the box
+// and its list out again (the list is a window of its own), so the item height that gave
+// a field height in a font is remembered: the next box of that font and height asks for
+// it at once.
+void FitFieldHeight(HWND combo, HFONT font, int height) {
+  static std::map<std::pair<HFONT, int>, LRESULT> fitted;
+  const auto key = std::make_pair(font, height);
   LRESULT requested = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
   if (requested == CB_ERR) return;
+  if (auto known = fitted.find(key); known != fitted.end() && known->second != requested) {
+    requested = known->second;
+    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), requested);
+  }
   for (int attempt = 0; attempt < 4; ++attempt) {
     RECT field;
     GetWindowRect(combo, &field);
     const int difference = height - (field.bottom - field.top);
-    if (difference == 0 || requested + difference < 1) return;
+    if (difference == 0) {
+      fitted[key] = requested;
+      return;
+    }
+    if (requested + difference < 1) return;
     requested += difference;
     SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), requested);
   }
@@ -153,7 +168,7 @@ HWND CreateComboBox(HWND parent, const ControlLayout& layout, ControlRecord& rec
   }
   const int count = static_cast<int>(layout.items.size());
   SendMessageW(combo, CB_SETCURSEL, layout.selection < count ? layout.selection : -1, 0);
-  FitFieldHeight(combo, layout.height);
+  FitFieldHeight(combo, record.font, layout.height);
   SetWindowSubclass(combo, SettleProc, 1, 0);
   COMBOBOXINFO parts{sizeof(parts)};
   if (GetComboBoxInfo(combo, &parts) && parts.hwndList != nullptr) {
