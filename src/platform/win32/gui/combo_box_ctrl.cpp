@@ -62,6 +62,9 @@ constexpr UINT kHighlightFirst = WM_APP + 3;
 // Posted to a combo box's window when a pick has been raised: later selection changes are
 // the user's again.
 constexpr UINT kPickDone = WM_APP + 4;
+// Posted to a combo box's window when items go into or out of its closed list: the list
+// lays itself out again.
+constexpr UINT kReleaseList = WM_APP + 5;
 
 HWND ListOf(HWND combo) {
   COMBOBOXINFO parts{sizeof(parts)};
@@ -88,6 +91,24 @@ void SettleEmptiedField(ControlRecord& record) {
   SetWindowTextW(record.hwnd, L"");
 }
 
+// A closed list that items go into or come out of one at a time would work out its scroll
+// bar and repaint area at each item, a trip to the window system each: it holds that off
+// until control is back in a message loop, or its list is about to open.
+void HoldList(ControlRecord& record) {
+  if (record.listHeld || Dropped(record.hwnd)) return;
+  HWND list = ListOf(record.hwnd);
+  if (list == nullptr) return;
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  record.listHeld = true;
+  PostMessageW(record.hwnd, kReleaseList, 0, 0);
+}
+
+void ReleaseList(ControlRecord& record) {
+  if (!record.listHeld) return;
+  record.listHeld = false;
+  if (HWND list = ListOf(record.hwnd)) SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+}
+
 LRESULT CALLBACK SettleProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                             DWORD_PTR) {
   if (message == kSettleEmptiedField) {
@@ -100,6 +121,10 @@ LRESULT CALLBACK SettleProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         SendMessageW(list, LB_GETCOUNT, 0, 0) > 0) {
       SendMessageW(list, LB_SETCURSEL, 0, 0);
     }
+    return 0;
+  }
+  if (message == kReleaseList) {
+    if (ControlRecord* record = ControlOfHandle(hwnd)) ReleaseList(*record);
     return 0;
   }
   if (message == kPickDone) {
@@ -191,10 +216,11 @@ void OnComboCommand(ControlRecord& record, WORD code) {
           record.comboStyle == ComboStyle::Editable ? ComboEditText(window, id) : Text();
       Raise(window, id, kEventListDropDown);
       // The handler may have waited: the list opens only on a box still shown in a window
-      // that is still the active one.
+      // that is still the active one, laid out for the items it holds now.
       HWND top = GetAncestor(combo, GA_ROOT);
-      if (FindControl(window, id) == nullptr || !IsWindowVisible(combo) ||
-          GetActiveWindow() != top) {
+      ControlRecord* still = FindControl(window, id);
+      if (still != nullptr) ReleaseList(*still);
+      if (still == nullptr || !IsWindowVisible(combo) || GetActiveWindow() != top) {
         PostMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
       } else {
         PostMessageW(combo, kHighlightFirst, 0, 0);
@@ -304,6 +330,7 @@ void ComboAddItem(WindowId window, UnitId combo, const Text& text) {
   ControlRecord* record = ComboOf(window, combo);
   if (record == nullptr) return;
   ProgramWrite writing;
+  HoldList(*record);
   SendMessageW(record->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromGbk(text).c_str()));
 }
 
@@ -311,6 +338,7 @@ void ComboRemoveAllItems(WindowId window, UnitId combo) {
   ControlRecord* record = ComboOf(window, combo);
   if (record == nullptr) return;
   ProgramWrite writing;
+  HoldList(*record);
   if (record->comboStyle == ComboStyle::PickOnly) {
     SendMessageW(record->hwnd, CB_RESETCONTENT, 0, 0);
     return;

@@ -49,6 +49,9 @@ struct ControlRecord {
   int selectionAtDrop = -1;
   Text editTextAtDrop;
   bool justPicked = false;
+  // Combo box: items are being put into or taken out of its closed list, which lays
+  // itself out once when they are done (see combo_box_ctrl.cpp).
+  bool listHeld = false;
   // Radio button: the group it belongs to (radio buttons in a row on one parent).
   int radioGroup = 0;
   // Timer.
