@@ -29,6 +29,10 @@ constexpr UINT kDestroyClosed = WM_APP + 1;
 
 }  // namespace
 
+namespace {
+void MakePageControls(WindowRecord& window, const ControlRecord& control);
+}  // namespace
+
 RuntimeState& State() {
   static RuntimeState state;
   return state;
@@ -44,7 +48,10 @@ ControlRecord* FindControl(WindowId window, UnitId control) {
   WindowRecord* record = FindWindowRecord(window);
   if (record == nullptr) return nullptr;
   auto found = record->controls.find(control);
-  return found == record->controls.end() ? nullptr : &found->second;
+  if (found == record->controls.end()) return nullptr;
+  // A control whose page has not been shown yet is made now: every call finds a window.
+  if (found->second.unmade) MakePageControls(*record, found->second);
+  return &found->second;
 }
 
 ControlRecord* ControlOfHandle(HWND hwnd) {
@@ -399,19 +406,93 @@ std::map<UnitId, int> RadioGroups(const WindowLayout& layout) {
   return groups;
 }
 
-// Creates every control of `layout` on `window`, in the order of CreationOrder. False
-// when a control could not be made.
-bool CreateControls(WindowRecord& record, const WindowLayout& layout) {
-  HWND window = record.hwnd;
-  const std::map<UnitId, int> radioGroups = RadioGroups(layout);
-  std::map<UnitId, int> firstOfGroup;  // a group's first radio button in the layout
-  for (const auto& [id, group] : radioGroups) firstOfGroup.emplace(group, 0);
-  for (const ControlLayout& control : layout.controls) {
-    auto group = radioGroups.find(control.id);
-    if (group != radioGroups.end() && firstOfGroup[group->second] == 0) {
-      firstOfGroup[group->second] = static_cast<int>(control.id);
+// Makes the window of one control from its layout, with the properties the program has
+// given it meanwhile, and wires it up: its handle, its group and Tab-stop styles, the
+// relay of its mouse events. False when the window could not be made.
+bool MakeControl(WindowRecord& record, const ControlLayout& layout, ControlRecord& made) {
+  HWND parent = record.hwnd;
+  if (layout.parent != 0 && layout.parent != record.id) {
+    const ControlRecord& container = record.controls[layout.parent];
+    if (container.kind == ControlKind::TabbedContainer) {
+      parent = container.pages[static_cast<std::size_t>(layout.page - 1)];
+      RECT page;
+      GetWindowRect(parent, &page);
+      MapWindowPoints(nullptr, container.hwnd, reinterpret_cast<POINT*>(&page), 2);
+      made.offsetX = page.left;
+      made.offsetY = page.top;
+    } else {
+      parent = container.hwnd;
     }
   }
+  ControlLayout current = layout;
+  current.caption = made.caption;
+  current.left = made.left;
+  HWND hwnd = CreateOfKind(parent, current, made, made.startsRadioGroup);
+  if (hwnd == nullptr) return false;
+  made.hwnd = hwnd;
+  LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+  LONG wanted = style;
+  if (layout.kind != ControlKind::RadioButton) wanted |= WS_GROUP;
+  // Only the stops of the tab order take the Tab key.
+  if (!record.tabOrder.empty()) {
+    const bool stop = std::find(record.tabOrder.begin(), record.tabOrder.end(), layout.id) !=
+                      record.tabOrder.end();
+    wanted = stop ? wanted | WS_TABSTOP : wanted & ~WS_TABSTOP;
+  }
+  if (wanted != style) SetWindowLongW(hwnd, GWL_STYLE, wanted);
+  State().byHandle[hwnd] = {record.id, layout.id};
+  for (HWND page : made.pages) State().byHandle[page] = {record.id, layout.id};
+  if (HasHandler(record, layout.id, kEventMouseMove) ||
+      HasHandler(record, layout.id, kEventLeftButtonUp)) {
+    SetWindowSubclass(hwnd, MouseRelayProc, 0, 0);
+  }
+  if (!layout.visible) ShowWindow(hwnd, SW_HIDE);
+  return true;
+}
+
+}  // namespace
+
+// Makes the windows of the controls that wait for the page `control` lies on (the
+// container's page `page` when `control` is a tabbed container).
+void MakeUnmadePage(WindowRecord& window, UnitId container, int page) {
+  std::vector<ControlLayout> waiting;
+  std::vector<ControlLayout> rest;
+  for (ControlLayout& control : window.unmade) {
+    (control.parent == container && control.page == page ? waiting : rest)
+        .push_back(std::move(control));
+  }
+  window.unmade = std::move(rest);
+  for (const ControlLayout& control : waiting) {
+    ControlRecord& made = window.controls[control.id];
+    made.unmade = false;
+    MakeControl(window, control, made);
+  }
+}
+
+namespace {
+
+void MakePageControls(WindowRecord& window, const ControlRecord& control) {
+  for (const ControlLayout& waiting : window.unmade) {
+    if (waiting.id == control.id) {
+      MakeUnmadePage(window, waiting.parent, waiting.page);
+      return;
+    }
+  }
+}
+
+// Creates every control of `layout` on `window`, in the order of CreationOrder; the
+// controls of a tabbed container's pages other than its first, which is the one shown,
+// wait until their page is shown (MakePageControls). False when a control could not be
+// made.
+bool CreateControls(WindowRecord& record, const WindowLayout& layout) {
+  const std::map<UnitId, int> radioGroups = RadioGroups(layout);
+  std::map<int, UnitId> firstOfGroup;  // a group's first radio button in the layout
+  for (const ControlLayout& control : layout.controls) {
+    auto group = radioGroups.find(control.id);
+    if (group != radioGroups.end()) firstOfGroup.emplace(group->second, control.id);
+  }
+  std::map<UnitId, ControlKind> kinds;
+  for (const ControlLayout& control : layout.controls) kinds[control.id] = control.kind;
   for (const ControlLayout* entry : CreationOrder(layout)) {
     const ControlLayout& control = *entry;
     ControlRecord& made = record.controls[control.id];
@@ -427,49 +508,25 @@ bool CreateControls(WindowRecord& record, const WindowLayout& layout) {
     made.textColour = control.textColour;
     made.background = control.background;
     made.handPointer = control.handPointer;
+    if (control.kind == ControlKind::RadioButton) {
+      made.radioGroup = radioGroups.at(control.id);
+      made.startsRadioGroup = firstOfGroup.at(made.radioGroup) == control.id;
+    }
     if (control.kind == ControlKind::Timer) {
-      CreateTimer(window, control, made);
+      CreateTimer(record.hwnd, control, made);
       continue;
     }
-    HWND parent = window;
-    if (control.parent != 0 && control.parent != layout.id) {
-      const ControlRecord& container = record.controls[control.parent];
-      if (container.kind == ControlKind::TabbedContainer) {
-        parent = container.pages[static_cast<std::size_t>(control.page - 1)];
-        RECT page;
-        GetWindowRect(parent, &page);
-        MapWindowPoints(nullptr, container.hwnd, reinterpret_cast<POINT*>(&page), 2);
-        made.offsetX = page.left;
-        made.offsetY = page.top;
-      } else {
-        parent = container.hwnd;
-      }
+    const bool onHiddenPage = control.parent != 0 && control.parent != layout.id &&
+                              kinds[control.parent] == ControlKind::TabbedContainer &&
+                              control.page != 1;
+    if (onHiddenPage) {
+      made.unmade = true;
+      record.unmade.push_back(control);
+      continue;
     }
-    const bool isRadio = control.kind == ControlKind::RadioButton;
-    made.radioGroup = isRadio ? radioGroups.at(control.id) : 0;
-    const bool startsGroup =
-        isRadio && firstOfGroup[made.radioGroup] == static_cast<int>(control.id);
-    HWND hwnd = CreateOfKind(parent, control, made, startsGroup);
-    if (hwnd == nullptr) return false;
-    made.hwnd = hwnd;
-    if (!isRadio) {
-      const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
-      if ((style & WS_GROUP) == 0) SetWindowLongW(hwnd, GWL_STYLE, style | WS_GROUP);
-    }
-    State().byHandle[hwnd] = {layout.id, control.id};
-    for (HWND page : made.pages) State().byHandle[page] = {layout.id, control.id};
-    if (!control.visible) ShowWindow(hwnd, SW_HIDE);
+    if (!MakeControl(record, control, made)) return false;
   }
   return true;
-}
-
-void InstallMouseRelays(WindowRecord& record) {
-  for (auto& [id, control] : record.controls) {
-    if (control.hwnd == nullptr) continue;
-    if (HasHandler(record, id, kEventMouseMove) || HasHandler(record, id, kEventLeftButtonUp)) {
-      SetWindowSubclass(control.hwnd, MouseRelayProc, 0, 0);
-    }
-  }
 }
 
 // The control of the window `window` that `hwnd` belongs to (a combo box's edit field
@@ -653,6 +710,8 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
                                 nullptr, GetModuleHandleW(nullptr), nullptr);
   if (window == nullptr) return false;
   record.hwnd = window;
+  // Only the stops of the tab order take the Tab key; the window opens on the first.
+  record.tabOrder = layout.tabOrder;
   state.windows[layout.id] = std::move(owned);
   // A window open again: the waits given up when the last one closed may wait again.
   ResumeWorkerWaits();
@@ -662,7 +721,6 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
     ForgetWindow(layout.id);
     return false;
   }
-  InstallMouseRelays(record);
   // A shape over a tab strip lets the tabs through.
   for (const ControlLayout& shape : layout.controls) {
     if (shape.kind != ControlKind::ShapeBox) continue;
@@ -673,16 +731,6 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
   }
 
   const WindowId id = layout.id;
-  // Only the stops of the tab order take the Tab key; the window opens on the first.
-  record.tabOrder = layout.tabOrder;
-  for (auto& [controlId, control] : record.controls) {
-    if (control.hwnd == nullptr || layout.tabOrder.empty()) continue;
-    const bool stop = std::find(layout.tabOrder.begin(), layout.tabOrder.end(), controlId) !=
-                      layout.tabOrder.end();
-    const LONG style = GetWindowLongW(control.hwnd, GWL_STYLE);
-    const LONG wanted = stop ? style | WS_TABSTOP : style & ~WS_TABSTOP;
-    if (wanted != style) SetWindowLongW(control.hwnd, GWL_STYLE, wanted);
-  }
 
   Raise(id, id, kEventCreated);
   if (FindWindowRecord(id) == nullptr) return true;  // the created handler closed it
