@@ -310,6 +310,17 @@ TEST_F(RuntimeTest, AWindowCannotBeLoadedTwiceNorFromAnUnsoundLayout) {
   orphan.controls[0].parent = 0x16019999u;
   EXPECT_FALSE(RuntimeLoadWindow(orphan, {}));
   EXPECT_FALSE(WindowIsBuilt(kWindow + 1));
+  // Two frames, each on the other: no chain of parents reaches the window.
+  WindowLayout circle = TestWindow();
+  circle.id = kWindow + 2;
+  ControlLayout outer = Control(0x1601000Au, ControlKind::ShapeBox, 300, 200, 100, 100);
+  ControlLayout inner = Control(0x1601000Bu, ControlKind::ShapeBox, 10, 10, 50, 50);
+  outer.parent = inner.id;
+  inner.parent = outer.id;
+  circle.controls.push_back(outer);
+  circle.controls.push_back(inner);
+  EXPECT_FALSE(RuntimeLoadWindow(circle, {}));
+  EXPECT_FALSE(WindowIsBuilt(kWindow + 2));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "controls.h"
 #include "gbk_wide.h"
+#include "platform/common/layout_check.h"
 #include "platform/worker_wait.h"
 #include "runtime_handles.h"
 #include "theme.h"
@@ -292,28 +293,13 @@ LRESULT CALLBACK MouseRelayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
   return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
-bool IsContainer(ControlKind kind) {
-  return kind == ControlKind::TabbedContainer || kind == ControlKind::ShapeBox;
-}
-
-// The layout is well formed: identifiers unique, every parent a container listed in the
-// layout (or the window), and every page of a tabbed container one it has.
-bool LayoutIsSound(const WindowLayout& layout) {
-  std::map<UnitId, const ControlLayout*> byId;
+// A layout this runtime builds: a sound one (see common/layout_check.h) whose containers
+// sit on the window itself, since they are made first, before the controls on them.
+bool LayoutIsBuildable(const WindowLayout& layout) {
+  if (!LayoutIsSound(layout)) return false;
   for (const ControlLayout& control : layout.controls) {
-    if (control.id == 0 || control.id == layout.id) return false;
-    if (!byId.emplace(control.id, &control).second) return false;
-  }
-  for (const ControlLayout& control : layout.controls) {
-    if (control.parent == 0 || control.parent == layout.id) continue;
-    if (control.parent == control.id) return false;
-    auto parent = byId.find(control.parent);
-    if (parent == byId.end() || !IsContainer(parent->second->kind)) return false;
-    if (parent->second->kind == ControlKind::TabbedContainer) {
-      const int pages = static_cast<int>(parent->second->pageCaptions.size());
-      if (control.page < 1 || control.page > pages) return false;
-    }
-    if (IsContainer(control.kind)) return false;  // containers sit on the window itself
+    if (IsContainer(control.kind) && control.parent != 0 && control.parent != layout.id)
+      return false;
   }
   return true;
 }
@@ -540,7 +526,7 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
     if (FindWindowRecord(layout.id) != nullptr || state.handlersRunning > 0) return false;
     DestroyClosedWindows();
   }
-  if (!LayoutIsSound(layout)) return false;
+  if (!LayoutIsBuildable(layout)) return false;
 
   auto owned = std::make_unique<WindowRecord>();
   WindowRecord& record = *owned;
