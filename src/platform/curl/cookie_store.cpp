@@ -12,7 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/curl/ascii.h"
+#include "platform/common/http_rules.h"
 #include "platform/http_client.h"
 
 namespace {

@@ -24,10 +24,10 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/common/http_rules.h"
+
 namespace {
 
-constexpr int kMaxRedirects = 10;
-constexpr std::size_t kRawHeaderLimit = 64 * 1024;
 constexpr const char* kLongAgo = "Thu, 01 Jan 1970 00:00:01 GMT";
 constexpr DWORD kReadChunk = 64 * 1024;
 
@@ -83,41 +83,6 @@ const WinInet* Api() {
   return api;
 }
 
-// ---- Small text helpers (ASCII only).
-
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string LowerText(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = Lower(c);
-  return out;
-}
-
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (Lower(s[i]) != Lower(prefix[i])) return false;
-  return true;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-bool HasLineBreakOrZero(std::string_view s) {
-  return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
-
-bool IsIpAddress(std::string_view host) {
-  if (host.find(':') != std::string_view::npos) return true;  // IPv6
-  return !host.empty() && std::all_of(host.begin(), host.end(),
-                                      [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
-}
-
 // A host name as it may stand in a URL: letters, digits, '-', '.', '_', or an IPv6
 // address in brackets.
 bool IsHostName(std::string_view host) {
@@ -165,17 +130,6 @@ struct HttpRequest {
 };
 
 namespace {
-
-// One hop of an exchange: where it goes and what it sends.
-struct Hop {
-  std::string host;
-  std::uint16_t port = 80;
-  std::string target;  // path and query, as they go on the request line
-  std::string verb;    // empty for GET
-  bool withBody = false;
-  bool withCredentials = false;
-  bool keepBodyHeaders = true;  // Content-Type and Content-Length lines of the caller
-};
 
 // kStale: the request went over a connection that WinINet had kept from an earlier
 // exchange and that the server has closed since; worth one more try.
@@ -244,11 +198,11 @@ bool LimitToDeadline(const WinInet& api, HINTERNET handle, const HttpSession* se
 }
 
 // The raw header block of the response on `request` (WinINet keeps it whole, up to its own
-// limit); empty when it is missing. `*tooLarge` is set when it passes kRawHeaderLimit.
+// limit); empty when it is missing. `*tooLarge` is set when it passes kHttpRawHeaderLimit.
 std::string QueryRawHeaders(const WinInet& api, HINTERNET request, bool* tooLarge) {
   DWORD size = 0;
   api.HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &size, nullptr);
-  *tooLarge = size > kRawHeaderLimit + 1;
+  *tooLarge = size > kHttpRawHeaderLimit + 1;
   if (size == 0) return "";
   std::string block(size, '\0');
   if (!api.HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, block.data(), &size, nullptr))
@@ -299,19 +253,10 @@ bool IsBrokenBlock(const std::string& block) {
 // caller's Content-Type and Content-Length lines too when the body was dropped.
 std::string OutgoingHeaders(const std::string& headerText, const Hop& hop) {
   std::string out;
-  std::size_t start = 0;
-  while (start < headerText.size()) {
-    std::size_t end = headerText.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = headerText.size();
-    std::string_view line(headerText.data() + start, end - start);
-    start = end + 1;
-    if (line.empty() || line.find('\0') != std::string_view::npos) continue;
-    bool bodyLine =
-        StartsWithNoCase(line, "Content-Type:") || StartsWithNoCase(line, "Content-Length:");
-    if (bodyLine && !hop.keepBodyHeaders) continue;
+  ForEachCallerHeaderLine(headerText, hop, [&out](std::string_view line) {
     out.append(line);
     out.append("\r\n");
-  }
+  });
   return out;
 }
 
@@ -421,6 +366,8 @@ HopEnd PerformHop(const WinInet& api, HttpRequest* request, const Hop& hop,
   request->body.clear();
   request->headerBlock.clear();
   request->headerBlockTooLarge = false;
+  request->answered = false;
+  request->replyHost.clear();
   if (!session->internet) return HopEnd::kFailed;
   if (Stopped(session)) return HopEnd::kCut;
 
@@ -491,7 +438,7 @@ HopEnd PerformHop(const WinInet& api, HttpRequest* request, const Hop& hop,
       if (*status >= 300 && *status < 400) {
         DWORD size = 0;
         api.HttpQueryInfoA(http, HTTP_QUERY_LOCATION, nullptr, &size, nullptr);
-        if (size > 0 && size < kRawHeaderLimit) {
+        if (size > 0 && size < kHttpRawHeaderLimit) {
           std::string value(size, '\0');
           if (api.HttpQueryInfoA(http, HTTP_QUERY_LOCATION, value.data(), &size, nullptr)) {
             value.resize(size);
@@ -625,15 +572,7 @@ bool NextHop(std::string location, DWORD status, Hop& hop) {
   std::size_t query = target.find('?');
   target = WithoutDotSegments(target.substr(0, query)) +
            (query == std::string::npos ? "" : target.substr(query));
-  if (host != hop.host || port != hop.port) hop.withCredentials = false;
-  hop.host = host;
-  hop.port = port;
-  hop.target = target;
-  if (status == 303 || ((status == 301 || status == 302) && hop.withBody)) {
-    hop.verb = "";
-    hop.withBody = false;
-    hop.keepBodyHeaders = false;
-  }
+  RedirectHop(std::move(host), port, std::move(target), status, hop);
   return true;
 }
 
@@ -952,20 +891,13 @@ HttpSendOutcome HttpSendRequest(HttpRequest* request, const std::string& headerT
     if (end == HopEnd::kAnswered && status == HTTP_STATUS_DENIED && hop.withCredentials &&
         !request->connection->userName.empty() && OffersBasic(request->headerBlock))
       end = PerformHop(*api, request, hop, headerText, body, &status, &location, true);
-    if (end != HopEnd::kAnswered || location.empty() || redirects == kMaxRedirects) break;
+    if (end != HopEnd::kAnswered || location.empty() || redirects == kHttpMaxRedirects) break;
     if (!NextHop(location, status, hop)) break;
   }
-  if (end == HopEnd::kTooLarge) {
-    request->body.clear();
-    request->body.shrink_to_fit();
-    return HttpSendOutcome::kTooLarge;
-  }
-  if (end == HopEnd::kCut) {
-    request->body.clear();
-    return HttpSendOutcome::kCut;
-  }
-  // Any other transfer cut short keeps the bytes it delivered.
-  return request->answered ? HttpSendOutcome::kAnswered : HttpSendOutcome::kFailed;
+  const ExchangeEnd last = end == HopEnd::kTooLarge ? ExchangeEnd::kTooLarge
+                           : end == HopEnd::kCut    ? ExchangeEnd::kCut
+                                                    : ExchangeEnd::kDone;
+  return ExchangeOutcome(last, request->answered, request->body);
 }
 
 std::vector<std::uint8_t> HttpTakeBody(HttpRequest* request) {
