@@ -24,6 +24,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/common/cookie_rules.h"
 #include "platform/common/http_rules.h"
 
 namespace {
@@ -260,13 +261,6 @@ std::string OutgoingHeaders(const std::string& headerText, const Hop& hop) {
   return out;
 }
 
-std::string DefaultCookiePath(const std::string& target) {
-  std::string path = target.substr(0, target.find('?'));
-  std::size_t slash = path.rfind('/');
-  if (path.empty() || path[0] != '/' || slash == 0 || slash == std::string::npos) return "/";
-  return path.substr(0, slash);
-}
-
 struct CookieKey {
   std::string domain;  // the host, or the domain that a Domain attribute names
   std::string path;
@@ -286,7 +280,7 @@ void TrimCookies(const std::vector<std::string>& domains, const std::vector<Cook
 // cookies never pushes those out.
 void StoreReplyCookies(const std::string& block, const Hop& hop,
                        const std::vector<CookieKey>& sent) {
-  const std::string defaultPath = DefaultCookiePath(hop.target);
+  const std::string defaultPath = CookieDefaultPath(hop.target);
   std::vector<std::string> domains;
   std::size_t start = 0;
   while (start < block.size()) {
@@ -296,11 +290,9 @@ void StoreReplyCookies(const std::string& block, const Hop& hop,
     start = end + 2;
     if (!StartsWithNoCase(line, "Set-Cookie:")) continue;
     line.remove_prefix(std::strlen("Set-Cookie:"));
-    std::size_t equals = line.find('=');
-    std::size_t semicolon = line.find(';');
-    if (equals == std::string_view::npos || equals > semicolon) continue;  // no name
-    StoreCookie(hop.host, defaultPath, Trim(line.substr(0, equals)), line.substr(equals + 1),
-                &domains);
+    std::string_view name, data;
+    if (!SplitSetCookie(line, &name, &data)) continue;  // no name
+    StoreCookie(hop.host, defaultPath, name, data, &domains);
   }
   TrimCookies(domains, sent);
 }
@@ -578,14 +570,6 @@ bool NextHop(std::string location, DWORD status, Hop& hop) {
 
 // ---- Cookies.
 
-bool IsTokenByte(unsigned char c) {
-  return c > 0x20 && c < 0x7F && !std::strchr("()<>@,;:\\\"/[]?={}", c);
-}
-
-bool IsValueByte(unsigned char c) {
-  return c >= 0x20 && c != 0x7F && c != ';';
-}
-
 // An expiry for the store: Max-Age turned into an Expires date, since the store reads only
 // the latter; 0 or less means the cookie is gone at once.
 std::string HttpDate(long long seconds) {
@@ -741,60 +725,29 @@ bool HasPassed(const WinInet& api, const std::string& date) {
 }
 
 // Stores `name` = `data` (the value, then any attributes) as if a reply from
-// "http://<host>" for a page under `defaultPath` had set it. Refused under the same rules
-// on every build: a name that is no plain token, a value with bytes a cookie cannot hold,
-// or a Domain that does not domain-match the host.
+// "http://<host>" for a page under `defaultPath` had set it, under the rules that every
+// build shares (common/cookie_rules.h). The store takes the cookie as one line of
+// attributes: a host that cannot stand in its URL, or a tab inside an attribute, refuses
+// it. Max-Age wins over Expires whatever their order; it goes to the store as an Expires
+// date, since the store reads only the latter.
 bool StoreCookie(const std::string& host, const std::string& defaultPath, std::string_view name,
                  std::string_view data, std::vector<std::string>* touchedDomains) {
   const WinInet* api = Api();
   if (!api) return false;
   const std::string requestHost = LowerText(host);
-  std::string_view cookieName = Trim(name);
-  if (requestHost.empty() || HasLineBreakOrZero(requestHost) || !IsHostName(requestHost) ||
-      cookieName.empty() || cookieName.size() > 4096 ||
-      !std::all_of(cookieName.begin(), cookieName.end(),
-                   [](char c) { return IsTokenByte(static_cast<unsigned char>(c)); }))
-    return false;
-  std::string_view rest(data);
-  std::size_t semicolon = rest.find(';');
-  std::string_view value = Trim(rest.substr(0, semicolon));
-  if (value.size() + cookieName.size() > kHttpCookieBytes ||
-      !std::all_of(value.begin(), value.end(),
-                   [](char c) { return IsValueByte(static_cast<unsigned char>(c)); }))
-    return false;
+  if (!IsHostName(requestHost)) return false;
+  std::optional<CookieSetting> read = ReadCookieSetting(requestHost, defaultPath, name, data);
+  if (!read || read->path.find('\t') != std::string::npos) return false;
 
-  std::string domain;  // empty: a cookie of this host only
-  std::string path = defaultPath;
+  const std::string domain = read->hostOnly ? std::string() : read->domain;  // empty: host only
+  const std::string& path = read->path;
   std::string expires;
-  bool secure = false, httpOnly = false, maxAgeSeen = false;
-  while (semicolon != std::string_view::npos) {
-    rest.remove_prefix(semicolon + 1);
-    semicolon = rest.find(';');
-    std::string_view attribute = Trim(rest.substr(0, semicolon));
-    std::size_t equals = attribute.find('=');
-    std::string key = LowerText(Trim(attribute.substr(0, equals)));
-    std::string argument(equals == std::string_view::npos ? std::string_view()
-                                                          : Trim(attribute.substr(equals + 1)));
-    if (argument.find('\t') != std::string::npos || HasLineBreakOrZero(argument)) return false;
-    if (key == "domain") {
-      std::string wanted = LowerText(argument);
-      while (!wanted.empty() && wanted.front() == '.') wanted.erase(0, 1);
-      if (wanted.empty()) continue;
-      if (wanted == requestHost) {
-        if (!IsIpAddress(requestHost)) domain = wanted;
-      } else if (!IsIpAddress(requestHost) && wanted.find('.') != std::string::npos &&
-                 requestHost.size() > wanted.size() &&
-                 requestHost.compare(requestHost.size() - wanted.size(), wanted.size(), wanted) ==
-                     0 &&
-                 requestHost[requestHost.size() - wanted.size() - 1] == '.') {
-        domain = wanted;
-      } else {
-        return false;  // a reply may never set a cookie of another host
-      }
-    } else if (key == "path") {
-      if (!argument.empty() && argument[0] == '/') path = argument;
-    } else if (key == "expires" && !maxAgeSeen) {
-      if (!argument.empty() && IsValueByte(static_cast<unsigned char>(argument[0])))
+  bool httpOnly = false, maxAgeSeen = false;
+  for (const auto& [key, argument] : read->attributes) {
+    if (argument.find('\t') != std::string::npos) return false;
+    if (key == "expires" && !maxAgeSeen) {
+      if (!argument.empty() && static_cast<unsigned char>(argument[0]) >= 0x20 &&
+          argument[0] != 0x7F)
         expires = argument;
     } else if (key == "max-age") {
       char* end = nullptr;
@@ -804,23 +757,19 @@ bool StoreCookie(const std::string& host, const std::string& defaultPath, std::s
         long long now = static_cast<long long>(std::time(nullptr));
         expires = HttpDate(seconds <= 0 ? 1 : now + std::min(seconds, 1LL << 32));
       }
-    } else if (key == "secure") {
-      secure = true;
     } else if (key == "httponly") {
       httpOnly = true;
     }
   }
 
-  if (secure) return false;  // it could never go out over http
-
   // The store reads the attributes from the data; they go to it in one plain form.
-  std::string stored(value);
+  std::string stored(read->value);
   if (!domain.empty()) stored += "; domain=" + domain;
   stored += "; path=" + path;
   if (!expires.empty()) stored += "; expires=" + expires;
   if (httpOnly) stored += "; httponly";
   const std::string url = "http://" + requestHost + "/";
-  const std::string cookieNameText(cookieName);
+  const std::string& cookieNameText = read->name;
   if (!api->InternetSetCookieExA(url.c_str(), cookieNameText.c_str(), stored.c_str(),
                                  INTERNET_COOKIE_HTTPONLY, 0))
     return false;
