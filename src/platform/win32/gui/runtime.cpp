@@ -16,6 +16,7 @@
 #include "controls.h"
 #include "gbk_wide.h"
 #include "platform/common/layout_check.h"
+#include "platform/common/window_records.h"
 #include "platform/worker_wait.h"
 #include "runtime_handles.h"
 #include "theme.h"
@@ -35,16 +36,11 @@ RuntimeState& State() {
 }
 
 WindowRecord* FindWindowRecord(WindowId window) {
-  auto found = State().windows.find(window);
-  if (found == State().windows.end() || found->second->closed) return nullptr;
-  return found->second.get();
+  return FindOpenWindow(State().windows, window);
 }
 
 ControlRecord* FindControl(WindowId window, UnitId control) {
-  WindowRecord* record = FindWindowRecord(window);
-  if (record == nullptr) return nullptr;
-  auto found = record->controls.find(control);
-  return found == record->controls.end() ? nullptr : &found->second;
+  return FindOpenControl(State().windows, window, control);
 }
 
 ControlRecord* ControlOfHandle(HWND hwnd) {
@@ -54,16 +50,10 @@ ControlRecord* ControlOfHandle(HWND hwnd) {
 }
 
 void Raise(WindowId window, UnitId control, int event, int x, int y, int keys) {
-  if (State().programWrites > 0) return;
-  WindowRecord* record = FindWindowRecord(window);
-  if (record == nullptr) return;
-  auto found = record->handlers.find({control, event});
-  if (found == record->handlers.end() || found->second == nullptr) return;
-  const EventHandler handler = found->second;
   RuntimeState& state = State();
-  ++state.handlersRunning;
-  handler(x, y, keys);
-  if (--state.handlersRunning > 0) return;
+  if (state.programWrites > 0) return;
+  if (!RunWiredHandler(state.windows, state.handlersRunning, window, control, event, x, y, keys))
+    return;
   // The windows closed meanwhile go once control is back in a message loop: the code of
   // the control whose message is being dealt with may still use its window after this.
   for (const auto& [id, entry] : state.windows) {
@@ -97,10 +87,7 @@ WindowId WindowOfHandle(HWND hwnd) {
 }
 
 bool AnyWindowOpen() {
-  for (const auto& [id, record] : State().windows) {
-    if (!record->closed) return true;
-  }
-  return false;
+  return AnyWindowOpenIn(State().windows);
 }
 
 // Drops the records of a window whose windows are being destroyed.
