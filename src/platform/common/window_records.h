@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/gui_runtime.h"
 
@@ -57,4 +58,22 @@ bool RunWiredHandler(const WindowRecords<Record>& windows, int& running, WindowI
   ++running;
   handler(x, y, keys);
   return --running == 0;
+}
+
+// The runtime ends: the exit routine runs now unless it has run already, and never
+// afterwards; `run` records that.
+inline void RunExitRoutineOnce(void (*routine)(), bool& run) {
+  if (!run && routine != nullptr) {
+    run = true;
+    routine();
+  }
+  run = true;
+}
+
+// Closes every window with `close(id)`, which may change the records.
+template <class Record, class Close>
+void CloseEveryWindow(const WindowRecords<Record>& windows, Close&& close) {
+  std::vector<WindowId> ids;
+  for (const auto& [id, record] : windows) ids.push_back(id);
+  for (WindowId id : ids) close(id);
 }

@@ -585,15 +585,9 @@ void RuntimeRunMessageLoop() {
 
 void RuntimeShutdown() {
   RuntimeState& state = State();
-  if (!state.exitRoutineRun && state.exitRoutine != nullptr) {
-    state.exitRoutineRun = true;
-    state.exitRoutine();
-  }
-  state.exitRoutineRun = true;
+  RunExitRoutineOnce(state.exitRoutine, state.exitRoutineRun);
   if (!state.initialised) return;
-  std::vector<WindowId> windows;
-  for (const auto& [id, record] : state.windows) windows.push_back(id);
-  for (WindowId id : windows) CloseWindow(id);
+  CloseEveryWindow(state.windows, [](WindowId id) { CloseWindow(id); });
   DestroyClosedWindows();
   if (state.oleStarted) OleUninitialize();
   state.oleStarted = false;
