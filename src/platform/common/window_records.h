@@ -60,6 +60,20 @@ bool RunWiredHandler(const WindowRecords<Record>& windows, int& running, WindowI
   return --running == 0;
 }
 
+// Calls `destroy(id, record)` for each window that is closed (one at a time, each looked up
+// anew, since destroying one may change the records): the runtime lets them go.
+template <class Record, class Destroy>
+void ForEachClosedWindow(const WindowRecords<Record>& windows, Destroy&& destroy) {
+  std::vector<WindowId> closed;
+  for (const auto& [id, record] : windows) {
+    if (record->closed) closed.push_back(id);
+  }
+  for (WindowId id : closed) {
+    auto found = windows.find(id);
+    if (found != windows.end()) destroy(id, *found->second);
+  }
+}
+
 // The runtime ends: the exit routine runs now unless it has run already, and never
 // afterwards; `run` records that.
 inline void RunExitRoutineOnce(void (*routine)(), bool& run) {

@@ -53,20 +53,14 @@ void CloseWindow(WindowId window) {
 }
 
 void DestroyClosedWindows() {
-  std::vector<WindowId> closed;
-  for (const auto& [id, record] : State().windows) {
-    if (record->closed) closed.push_back(id);
-  }
-  for (WindowId id : closed) {
-    auto found = State().windows.find(id);
-    if (found == State().windows.end()) continue;
-    QPointer<QWidget> widget = found->second->window;
+  ForEachClosedWindow(State().windows, [](WindowId id, WindowRecord& record) {
+    QPointer<QWidget> widget = record.window;
     if (widget.isNull()) {
       ForgetWindow(id);
     } else {
       delete widget.data();  // forgets the window through its destroyed signal
     }
-  }
+  });
 }
 
 void ForgetWindow(WindowId window) {

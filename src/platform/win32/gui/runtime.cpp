@@ -106,17 +106,11 @@ void ForgetWindow(WindowId window) {
 }
 
 void DestroyClosedWindows() {
-  std::vector<WindowId> closed;
-  for (const auto& [id, record] : State().windows) {
-    if (record->closed) closed.push_back(id);
-  }
-  for (WindowId id : closed) {
-    auto found = State().windows.find(id);
-    if (found == State().windows.end()) continue;
-    HWND hwnd = found->second->hwnd;
+  ForEachClosedWindow(State().windows, [](WindowId id, WindowRecord& record) {
+    HWND hwnd = record.hwnd;
     if (hwnd != nullptr && IsWindow(hwnd)) DestroyWindow(hwnd);  // forgets it on WM_DESTROY
     ForgetWindow(id);
-  }
+  });
 }
 
 // The window closes: hidden at once, out of reach of the runtime's calls and raising
