@@ -1,6 +1,9 @@
 // HttpFetch of a 16 KiB body from a loopback server, beside bare libcurl requests of the
 // same URL made in the same process: on the calling thread, and on a new thread that the
-// caller joins. Every request, HttpFetch's and the baselines', goes over a connection of
+// caller joins. Two more rows tell where HttpFetch's time goes: its worker's request run on
+// the calling thread against the bare request there (the request code alone), and HttpFetch
+// against a bare request handed to a worker thread and waited for as HttpFetch does (the
+// handoff alone). Every request, HttpFetch's and the baselines', goes over a connection of
 // its own (the server closes each one after its answer, and counts them). Then the largest
 // gap between two ticks of a 200 ms timer on the calling thread while a reply takes 3
 // seconds. Last, the memory of the process while a service sets 80 new cookies of 3 KB on
@@ -25,7 +28,9 @@
 #include <thread>
 #include <vector>
 
+#include "net/fetch_handoff.h"
 #include "net/http_fetch.h"
+#include "platform/worker_wait.h"
 #include "support/report.h"
 
 namespace {
@@ -152,7 +157,7 @@ void CompareWithBareRequests() {
   const std::string url = server.url();
   const int warmUp = 50, rounds = 1000;
   CURL* warm = curl_easy_init();
-  std::vector<double> fetch, bare, bareThread, bareWarm, bareWarmThread;
+  std::vector<double> fetch, bare, bareThread, bareWarm, bareWarmThread, inlineWorker, barePooled;
   std::size_t bytes = 0;
   int requests = 0;
   // The five kinds of request, interleaved round by round, so that drift of the machine
@@ -174,6 +179,17 @@ void CompareWithBareRequests() {
       std::thread worker([&] { bytes += BareRequest(url, warm); });
       worker.join();
     });
+    run(inlineWorker, [&] {
+      FetchHandoff record;
+      WriteFetchRequest(record, FetchRequest{.url = url, .method = "GET"});
+      HttpWorker(&record);
+      bytes += ReadFetchReply(record).body.size();
+    });
+    run(barePooled, [&] {
+      WorkerThread worker = StartWorkerThread([&] { bytes += BareRequest(url); });
+      WaitForWorkerThread(worker, Clock::now() + std::chrono::seconds(10));
+      ReleaseWorkerThread(worker);
+    });
   };
   for (int i = 0; i < warmUp; ++i) round(false);
   for (int i = 0; i < rounds; ++i) round(true);
@@ -194,6 +210,10 @@ void CompareWithBareRequests() {
                Median(bareWarm), "info", "us");
   ReportFigure("http_fetch_16k_vs_warm_handle_request_on_thread", f,
                "bare libcurl, kept handle, joined thread", Median(bareWarmThread), "info", "us");
+  ReportFigure("http_worker_16k_on_calling_thread_vs_bare_request", Median(inlineWorker),
+               "bare libcurl, calling thread", Median(bare), "info", "us");
+  ReportFigure("http_fetch_16k_vs_bare_request_on_worker_thread", f,
+               "bare libcurl, worker thread and wait", Median(barePooled), "info", "us");
 }
 
 void TimerGapDuringSlowReply() {
