@@ -3,13 +3,21 @@
 // the session cookie and the weather pages; bad forms get a 400 naming the field, and
 // slow or idle clients hold up nobody else. A plain socket client talks to the real
 // service binary.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+// Winsock first: windows.h would bring in the old winsock.h.
+#include <windows.h>
+#else
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -39,15 +47,82 @@ struct Reply {
 
 using namespace std::chrono_literals;
 
+// The socket calls that differ under Winsock. A socket handle is kept in an int: a
+// Windows socket handle is an index that fits.
+#ifdef _WIN32
+const bool kWinsockStarted = [] {
+  WSADATA data;
+  return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+}();
+int NewSocket() {
+  return static_cast<int>(socket(AF_INET, SOCK_STREAM, 0));
+}
+void CloseSocket(int fd) {
+  closesocket(static_cast<SOCKET>(fd));
+}
+// Sending to a connection that the service has closed just fails.
+void Send(int fd, const std::string& bytes) {
+  send(static_cast<SOCKET>(fd), bytes.data(), static_cast<int>(bytes.size()), 0);
+}
+long Receive(int fd, char* into, std::size_t size) {
+  return recv(static_cast<SOCKET>(fd), into, static_cast<int>(size), 0);
+}
+// More than 0 when `fd` has something to read (or has been closed) within `milliseconds`.
+int WaitReadable(int fd, int milliseconds) {
+  WSAPOLLFD ready{static_cast<SOCKET>(fd), POLLIN, 0};
+  return WSAPoll(&ready, 1, milliseconds);
+}
+#else
+int NewSocket() {
+  return socket(AF_INET, SOCK_STREAM, 0);
+}
+void CloseSocket(int fd) {
+  close(fd);
+}
+void Send(int fd, const std::string& bytes) {
+  send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+}
+long Receive(int fd, char* into, std::size_t size) {
+  return recv(fd, into, size, 0);
+}
+int WaitReadable(int fd, int milliseconds) {
+  pollfd ready{fd, POLLIN, 0};
+  return poll(&ready, 1, milliseconds);
+}
+#endif
+
+// The exit code of `binary` run with `arguments` to its end; -1 when it did not run.
+int ExitCode(const std::string& binary, const std::string& arguments) {
+#ifdef _WIN32
+  std::string commandLine = "\"" + binary + "\" " + arguments;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessA(binary.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &started)) {
+    return -1;
+  }
+  CloseHandle(started.hThread);
+  DWORD code = 0;
+  WaitForSingleObject(started.hProcess, INFINITE);
+  GetExitCodeProcess(started.hProcess, &code);
+  CloseHandle(started.hProcess);
+  return static_cast<int>(code);
+#else
+  int status = std::system((binary + " " + arguments + " >/dev/null 2>&1").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
+
 // A connection to the service on 127.0.0.1, or -1.
 int Connect(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  int fd = NewSocket();
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
+    CloseSocket(fd);
     return -1;
   }
   return fd;
@@ -65,16 +140,15 @@ Reply Exchange(int port, const std::string& method, const std::string& target,
                std::to_string(body.size()) + "\r\n";
   }
   request += "\r\n" + body;
-  send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  Send(fd, request);
   std::string raw;
   char chunk[4096];
-  pollfd ready{fd, POLLIN, 0};
-  while (poll(&ready, 1, 10000) > 0) {
-    ssize_t got = recv(fd, chunk, sizeof chunk, 0);
+  while (WaitReadable(fd, 10000) > 0) {
+    long got = Receive(fd, chunk, sizeof chunk);
     if (got <= 0) break;
     raw.append(chunk, static_cast<std::size_t>(got));
   }
-  close(fd);
+  CloseSocket(fd);
   std::size_t split = raw.find("\r\n\r\n");
   if (raw.rfind("HTTP/1.1 ", 0) != 0 || split == std::string::npos) return reply;
   reply.status = std::atoi(raw.c_str() + 9);
@@ -207,8 +281,7 @@ std::string WithField(const std::string& form, const std::string& key,
 
 // True while the service has neither answered on `fd` nor closed it.
 bool StillWaiting(int fd) {
-  pollfd ready{fd, POLLIN, 0};
-  return poll(&ready, 1, 0) == 0;
+  return WaitReadable(fd, 0) == 0;
 }
 
 // Everything that the service sends on `fd` up to closing it, or nothing when the
@@ -218,12 +291,11 @@ std::optional<std::string> UntilClosed(int fd, std::chrono::steady_clock::time_p
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         until - std::chrono::steady_clock::now());
-    pollfd ready{fd, POLLIN, 0};
-    if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+    if (left.count() <= 0 || WaitReadable(fd, static_cast<int>(left.count())) <= 0) {
       return std::nullopt;
     }
     char chunk[4096];
-    ssize_t got = recv(fd, chunk, sizeof chunk, 0);
+    long got = Receive(fd, chunk, sizeof chunk);
     if (got <= 0) return received;
     received.append(chunk, static_cast<std::size_t>(got));
   }
@@ -240,7 +312,7 @@ class TricklingClients {
     for (int i = 0; i < count; ++i) {
       int fd = Connect(port);
       if (fd < 0) continue;
-      send(fd, start.data(), start.size(), MSG_NOSIGNAL);
+      Send(fd, start);
       sockets_.push_back(fd);
     }
     thread_ = std::thread([this] { Trickle(); });
@@ -252,7 +324,7 @@ class TricklingClients {
     }
     wake_.notify_all();
     thread_.join();
-    for (int fd : sockets_) close(fd);
+    for (int fd : sockets_) CloseSocket(fd);
   }
   TricklingClients(const TricklingClients&) = delete;
   TricklingClients& operator=(const TricklingClients&) = delete;
@@ -266,7 +338,7 @@ class TricklingClients {
       if (wake_.wait_for(lock, interval_, [this] { return stop_; })) return;
       const std::string header = "X-Slow-" + std::to_string(line) + ": 1\r\n";
       // Sending to a connection that the service has closed just fails.
-      for (int fd : sockets_) send(fd, header.data(), header.size(), MSG_NOSIGNAL);
+      for (int fd : sockets_) Send(fd, header);
     }
   }
 
@@ -768,7 +840,7 @@ TEST_F(SampleServiceTest, SlowAndIdleClientsHoldUpNoOneElse) {
   for (int fd : slow.sockets()) EXPECT_TRUE(StillWaiting(fd));
   for (int fd : idle) {
     EXPECT_TRUE(StillWaiting(fd));
-    close(fd);
+    CloseSocket(fd);
   }
 }
 
@@ -788,7 +860,7 @@ TEST_F(SampleServiceTest, RequestsThatNeverCompleteAreCutOff) {
       "POST /TrainQuery/autocomplete.do HTTP/1.1\r\nHost: 127.0.0.1\r\n"
       "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100\r\n\r\n"
       "method=queryststrainall";
-  send(shortBody, cut.data(), cut.size(), MSG_NOSIGNAL);
+  Send(shortBody, cut);
 
   // The whole ticket query, sent in three parts a second apart.
   int patient = Connect(port);
@@ -803,10 +875,10 @@ TEST_F(SampleServiceTest, RequestsThatNeverCompleteAreCutOff) {
   for (std::size_t at = 0; at < request.size(); at += third) {
     if (at > 0) std::this_thread::sleep_for(1s);
     std::string part = request.substr(at, third);
-    send(patient, part.data(), part.size(), MSG_NOSIGNAL);
+    Send(patient, part);
   }
   std::optional<std::string> answer = UntilClosed(patient, start + 30s);
-  close(patient);
+  CloseSocket(patient);
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(answer->rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
   EXPECT_NE(answer->find("parent.mygrid.addRow("), std::string::npos);
@@ -820,8 +892,8 @@ TEST_F(SampleServiceTest, RequestsThatNeverCompleteAreCutOff) {
   std::optional<std::string> nothing = UntilClosed(idle, start + 30s);
   ASSERT_TRUE(nothing.has_value()) << "still open after 30 s";
   EXPECT_EQ(*nothing, "");
-  close(idle);
-  close(shortBody);
+  CloseSocket(idle);
+  CloseSocket(shortBody);
 }
 
 TEST_F(SampleServiceTest, FixedPagesAndUnknownPaths) {
@@ -858,13 +930,76 @@ TEST(SampleServiceProcess, OwnPortsStopOnDestructionAndRefuseATakenPort) {
     EXPECT_EQ(std::string(std::getenv("QUENLOR_HOME_PAGE")), "http://" + one.hostPort() + "/");
     EXPECT_EQ(Exchange(one.port(), "GET", "/").status, 200);
     // A second service on a port that is taken fails instead of sharing it.
-    std::string command = std::string(QUENLOR_SAMPLE_SERVICE_PATH) + " --port " +
-                          std::to_string(one.port()) + " >/dev/null 2>&1";
-    int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+    const int code = ExitCode(SampleService::path(), "--port " + std::to_string(one.port()));
+    EXPECT_GT(code, 0);
     stoppedPort = two.port();
   }
   EXPECT_EQ(Exchange(stoppedPort, "GET", "/").status, 0);
 }
+
+#ifdef _WIN32
+// The Windows launcher, which has no process id to stop, stops the service by its port:
+// the service ends and so do its connections, at once rather than after their silence.
+TEST(SampleServiceProcess, StopByPortEndsTheServiceAndItsConnections) {
+  SampleService service;
+  const std::string port = std::to_string(service.port());
+  const int waiting = Connect(service.port());
+  ASSERT_GE(waiting, 0);
+  Send(waiting, "GET / HTTP/1.1\r\n");  // a head that never ends
+  EXPECT_EQ(Exchange(service.port(), "GET", "/").status, 200);
+
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(ExitCode(SampleService::path(), "--stop " + port), 0);
+  // Well within the 5 s of silence after which the connection would end anyway.
+  std::optional<std::string> left = UntilClosed(waiting, asked + 3s);
+  CloseSocket(waiting);
+  ASSERT_TRUE(left.has_value()) << "the connection outlived the stop";
+  EXPECT_EQ(*left, "") << "a stop is no time-out";
+  EXPECT_EQ(Exchange(service.port(), "GET", "/").status, 0);
+  EXPECT_GT(ExitCode(SampleService::path(), "--stop " + port), 0) << "nothing left to stop";
+}
+
+// Started by a command interpreter that is then ended, as a launcher's would end, the
+// service ends too.
+TEST(SampleServiceProcess, EndsWithTheProcessThatStartedIt) {
+  // A free port: the system's choice for a socket that is closed again.
+  int port = 0;
+  {
+    const int probe = NewSocket();
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof address;
+    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    port = ntohs(address.sin_port);
+    CloseSocket(probe);
+  }
+  std::string commandLine = "cmd.exe /d /c \"\"" + SampleService::path() + "\" --port " +
+                            std::to_string(port) + " >nul\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, &startup, &started));
+  CloseHandle(started.hThread);
+  auto answers = [port] { return Exchange(port, "GET", "/").status == 200; };
+  const auto start = std::chrono::steady_clock::now();
+  while (!answers() && std::chrono::steady_clock::now() < start + 10s) {
+    std::this_thread::sleep_for(50ms);
+  }
+  const bool cameUp = answers();
+  TerminateProcess(started.hProcess, 1);
+  WaitForSingleObject(started.hProcess, INFINITE);
+  CloseHandle(started.hProcess);
+  ASSERT_TRUE(cameUp) << "the service did not come up on port " << port;
+  const auto ended = std::chrono::steady_clock::now();
+  while (answers() && std::chrono::steady_clock::now() < ended + 5s) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_FALSE(answers()) << "the service outlived the process that started it";
+  if (answers()) ExitCode(SampleService::path(), "--stop " + std::to_string(port));
+}
+#endif
 
 }  // namespace

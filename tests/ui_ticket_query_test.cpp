@@ -21,6 +21,7 @@
 #include "query/ticket_reply.h"
 #include "support/main_window_fixture.h"
 #include "support/recording_server.h"
+#include "support/sample_rows.h"
 #include "support/sample_service.h"
 #include "window/controls.h"
 
@@ -433,6 +434,15 @@ TEST_F(TicketQueryServiceTest, EachButtonFillsTheListLabelsAndWeather) {
       EXPECT_FALSE(ListViewCell(kMainWindow, 列表框, row, 1).empty());
       EXPECT_EQ(ListViewCell(kMainWindow, 列表框, row, 2), "北京"_gbk);
       EXPECT_EQ(ListViewCell(kMainWindow, 列表框, row, 3), "上海"_gbk);
+    }
+    // The fixture's day is that of the rows that the Windows build's test sees too.
+    ASSERT_EQ(rows, static_cast<int>(SampleQueryRows().size()));
+    for (int row = 0; row < rows; ++row) {
+      for (std::size_t column = 0; column < SampleQueryRows()[row].size(); ++column) {
+        EXPECT_EQ(ListViewCell(kMainWindow, 列表框, row, static_cast<int>(column)),
+                  GbkFromUtf8(SampleQueryRows()[row][column]))
+            << "row " << row << " column " << column;
+      }
     }
     const Text updateTime = ControlCaption(kMainWindow, 更新时间标签);
     EXPECT_TRUE(updateTime.size() == 5 && updateTime.substr(2) == ":00") << updateTime;

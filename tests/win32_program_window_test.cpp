@@ -2,9 +2,7 @@
 // wiring, so that the program's handlers answer real input as they do over Qt: the
 // start-up state, the travel date, the class boxes, the banner and the station-name
 // suggestions fetched from a loopback service.
-#include <gtest/gtest.h>
-
-#include "support/win32_input.h"
+#include "support/win32_program_window.h"
 
 #include <commctrl.h>
 
@@ -25,45 +23,6 @@
 #include "window/controls.h"
 
 namespace {
-
-class ProgramWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    // A leap day: the day box holds the 28 days of February and shows the 28th.
-    SetLocalDateSourceForTesting([] { return LocalDate{2012, 2, 29}; });
-    SetBrowserNavigationRecorder([this](const Text& address) { navigations.push_back(address); });
-    SetOpenAddressRecorder([this](const Text& address) { opened.push_back(address); });
-    ASSERT_TRUE(LoadMainWindow());
-    window = RuntimeWindowHandle(kMainWindow);
-    BringToFront(window);
-  }
-  void TearDown() override {
-    RuntimeDestroyWindow(kMainWindow);
-    PumpFor(20);
-    SetBrowserNavigationRecorder(nullptr);
-    SetOpenAddressRecorder(nullptr);
-    SetLocalDateSourceForTesting(nullptr);
-  }
-  HWND handle(UnitId id) { return RuntimeControlHandle(kMainWindow, id); }
-  // Opens a pick-only box's list with the mouse and clicks its item `index`.
-  void pickItem(UnitId combo, int index) {
-    RECT box;
-    GetClientRect(handle(combo), &box);
-    Click(handle(combo), box.right - 8, box.bottom / 2);
-    ASSERT_TRUE(PumpUntil([&] { return SendMessageW(handle(combo), CB_GETDROPPEDSTATE, 0, 0); }));
-    COMBOBOXINFO info{sizeof(info)};
-    GetComboBoxInfo(handle(combo), &info);
-    SendMessageW(info.hwndList, LB_SETTOPINDEX, index, 0);
-    RECT item{};
-    SendMessageW(info.hwndList, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
-    Click(info.hwndList, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
-    ASSERT_TRUE(PumpUntil([&] { return !SendMessageW(handle(combo), CB_GETDROPPEDSTATE, 0, 0); }));
-  }
-
-  HWND window = nullptr;
-  std::vector<Text> navigations;
-  std::vector<Text> opened;
-};
 
 TEST_F(ProgramWindowTest, OpensOnTodayWithTheFixedWeatherPageInTheOliveScheme) {
   EXPECT_EQ(ComboEditText(kMainWindow, 月组合框), "2");

@@ -47,6 +47,43 @@ while IFS= read -r -d '' exe; do
   done < <(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p')
 done < <(find "$build" -name '*.exe' -not -path '*/CMakeFiles/*' -print0)
 
+# The zip holds exactly its four files, and its launcher runs the service and a program
+# pointed at it, then stops the service: tried with a probe in the program's place, which
+# writes down the hosts that it was given and the service's answer to one of them.
+zip=$(readlink -f "$build/quenlor-windows.zip")
+listed=$(cmake -E tar tf "$zip" | sort | tr '\n' ' ')
+expected="README.txt quenlor-sample-service.exe quenlor-sample.cmd quenlor.exe "
+if [[ "$listed" != "$expected" ]]; then
+  echo "$zip holds \"$listed\", not \"$expected\"" >&2
+  exit 1
+fi
+unpacked=$(mktemp -d "${TMPDIR:-/tmp}/quenlor-zip.XXXXXX")
+trap 'cleanup; rm -rf "$unpacked"' EXIT
+(cd "$unpacked" && cmake -E tar xf "$zip")
+cp "$build/tests/launcher_probe.exe" "$unpacked/quenlor.exe"
+timeout 60 wine cmd /c "$(winepath -w "$unpacked/quenlor-sample.cmd")" </dev/null >/dev/null 2>&1 || true
+probe=$(tr -d '\r' <"$unpacked/launcher-probe.txt" 2>/dev/null || true)
+address=$(sed -n 's/^QUENLOR_TICKET_HOST=//p' <<<"$probe")
+port=${address#127.0.0.1:}
+wanted="QUENLOR_TICKET_HOST=127.0.0.1:$port
+QUENLOR_WEATHER_HOST=127.0.0.1:$port
+QUENLOR_WEATHER_MOBILE_HOST=127.0.0.1:$port
+QUENLOR_HOME_PAGE=http://127.0.0.1:$port/
+answer=HTTP/1.1 200 OK"
+if [[ ! "$port" =~ ^[0-9]+$ || "$probe" != "$wanted" ]]; then
+  echo "the zip's launcher gave the program \"$probe\"" >&2
+  exit 1
+fi
+for ((tries = 0; ; ++tries)); do
+  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || break
+  if ((tries == 20)); then
+    echo "the zip's launcher left the sample service running on port $port" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+echo "The zip's launcher ran the service on port $port, the program against it, and stopped it."
+
 log="$build/windows-test.log"
 status=0
 (

@@ -36,7 +36,8 @@ bool ReapWithin(pid_t pid, std::chrono::steady_clock::duration limit) {
 SampleService::SampleService() {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("sample service: no pipe");
-  const char* path = QUENLOR_SAMPLE_SERVICE_PATH;
+  const std::string binary = path();
+  const char* path = binary.c_str();
   char* const argv[] = {const_cast<char*>(path), const_cast<char*>("--port"),
                         const_cast<char*>("0"), nullptr};
   pid_t parent = getpid();
@@ -97,6 +98,10 @@ void SampleService::Stop() {
     close(output_);
     output_ = -1;
   }
+}
+
+std::string SampleService::path() {
+  return QUENLOR_SAMPLE_SERVICE_PATH;
 }
 
 std::string SampleService::hostPort() const {

@@ -1,8 +1,11 @@
 // The real sample service (tools/sample-service) as a child process of a test, on a
-// free loopback port of its own.
+// free loopback port of its own. On Windows the service's .exe, its standard output
+// through a pipe (sample_service_win32.cpp).
 #pragma once
 
+#ifndef _WIN32
 #include <sys/types.h>
+#endif
 
 #include <string>
 
@@ -11,12 +14,17 @@ class SampleService {
   // Starts the service with --port 0 and waits (at most 10 seconds) for its
   // "listening on" line. Throws std::runtime_error when it does not come up.
   // The service is killed if the thread that started it ends, so start it on a
-  // thread that outlives the object (the test's own thread).
+  // thread that outlives the object (the test's own thread). On Windows it ends with
+  // the test's process, which it watches.
   SampleService();
-  // Stops the service (SIGTERM, then SIGKILL after 3 seconds) and reaps it.
+  // Stops the service (SIGTERM, then SIGKILL after 3 seconds; on Windows it is
+  // terminated) and reaps it.
   ~SampleService();
   SampleService(const SampleService&) = delete;
   SampleService& operator=(const SampleService&) = delete;
+
+  // Where the service's binary is.
+  static std::string path();
 
   int port() const { return port_; }
   std::string hostPort() const;  // "127.0.0.1:<port>"
@@ -28,7 +36,12 @@ class SampleService {
  private:
   void Stop();
 
+#ifdef _WIN32
+  void* process_ = nullptr;  // HANDLEs: the service's process and the read end of
+  void* output_ = nullptr;   // its standard output
+#else
   pid_t pid_ = -1;
   int output_ = -1;  // read end of the service's standard output
+#endif
   int port_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -264,14 +265,24 @@ void ToLibrary(const HttpResponse& response, httplib::Response& out) {
   out.set_content(response.body, response.contentType.c_str());
 }
 
+// The signals that stop the service, blocked by PrepareServiceStop.
+sigset_t stopSignals;
+
 }  // namespace
 
-std::string HttpRequest::Header(const std::string& lowerCaseName) const {
-  auto found = headers.find(lowerCaseName);
-  return found == headers.end() ? std::string() : found->second;
+void PrepareServiceStop() {
+  // A parent may hand them over ignored (a shell does so for background jobs), and an
+  // ignored signal never reaches the loop.
+  signal(SIGTERM, SIG_DFL);
+  signal(SIGINT, SIG_DFL);
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
 }
 
-bool ServeOnLoopback(int port, const HttpHandler& handler, const sigset_t& stopSignals,
+bool ServeOnLoopback(int port, const HttpHandler& handler,
                      const std::function<void(int boundPort)>& onListening) {
   LoopbackServer server;
   server.new_task_queue = [] { return new ConnectionWorkers; };
@@ -294,7 +305,7 @@ bool ServeOnLoopback(int port, const HttpHandler& handler, const sigset_t& stopS
                               : (server.bind_to_port("127.0.0.1", port) ? port : -1);
   if (bound < 0 || !server.WidenBacklog()) return false;
 
-  std::thread stopper([&server, stopSignals] {
+  std::thread stopper([&server] {
     int received = 0;
     sigwait(&stopSignals, &received);
     server.stop();

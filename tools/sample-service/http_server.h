@@ -1,8 +1,7 @@
-// The service's HTTP front, over cpp-httplib: it listens on the loopback interface
-// only and hands every request to one handler.
+// The service's HTTP front: it listens on the loopback interface only and hands every
+// request to one handler. Over cpp-httplib on POSIX systems (http_server.cpp), over
+// Winsock on Windows (http_server_win32.cpp).
 #pragma once
-
-#include <signal.h>
 
 #include <functional>
 #include <map>
@@ -29,12 +28,27 @@ struct HttpResponse {
 
 using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
 
-// Serves `handler` on 127.0.0.1:`port` (0: a free port chosen by the system) until one
-// of `stopSignals` arrives; the caller has blocked them on every thread. `onListening`
-// gets the bound port once the socket listens. False when the port cannot be bound.
+// Readies the process for the stop that ends ServeOnLoopback; call it before any thread
+// starts. On POSIX systems the stop is SIGTERM or SIGINT: both are blocked here, for
+// every thread started later, and taken by the serving loop (SIGPIPE is ignored). On
+// Windows it is Ctrl+C, Ctrl+Break or the console closing, the end of the process that
+// started the service (when that one is still there to be watched), and AskServiceToStop.
+void PrepareServiceStop();
+
+#ifdef _WIN32
+// Asks the service that serves 127.0.0.1:`port` on this machine to stop, as a console
+// event would; false when there is none. (A launcher without the service's process id
+// stops it so; a POSIX service is stopped by its signals.)
+bool AskServiceToStop(int port);
+#endif
+
+// Serves `handler` on 127.0.0.1:`port` (0: a free port chosen by the system) until the
+// stop comes. `onListening` gets the bound port once the socket listens. False when the
+// port cannot be bound; a port that another socket holds is never shared.
 // A connection carries one request, which has to arrive whole within 10 seconds and
-// without a silence of 5; every connection has a worker of its own (up to a few hundred
-// at once), so that slow or idle clients hold up nobody else. A stop ends the
-// connections in progress at once.
-bool ServeOnLoopback(int port, const HttpHandler& handler, const sigset_t& stopSignals,
+// without a silence of 5 (a 408 answers one that timed out once something came); a
+// body may hold at most 1 MiB; a write waits at most 5 seconds for the client. Every
+// connection has a worker of its own (up to 256 at once), so that slow or idle clients
+// hold up nobody else. A stop ends the connections in progress at once.
+bool ServeOnLoopback(int port, const HttpHandler& handler,
                      const std::function<void(int boundPort)>& onListening);

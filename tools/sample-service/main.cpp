@@ -1,11 +1,9 @@
 // A loopback stand-in for the ticketing service and the two weather sites that the
 // program talks to: `quenlor-sample-service [--port N]` (8306 by default, 0 for any
 // free port). It listens on 127.0.0.1 only, prints one line saying where, keeps no
-// files, and stops on SIGTERM or SIGINT.
-#include <pthread.h>
-#include <signal.h>
-#include <unistd.h>
-
+// files, and stops on SIGTERM or SIGINT (on Windows: Ctrl+C, Ctrl+Break, the console
+// closing, the end of the process that started it, or `quenlor-sample-service --stop N`
+// for the service on port N).
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -109,7 +107,14 @@ HttpResponse Route(const HttpRequest& request) {
   return Status(404, "not found");
 }
 
-bool ParsePort(int argc, char** argv, int& port) {
+#ifdef _WIN32
+constexpr const char* kUsage = "usage: %s [--port N] | --stop N\n";
+#else
+constexpr const char* kUsage = "usage: %s [--port N]\n";
+#endif
+
+// Reads `--port N` (or --port=N) into `port`; on Windows also `--stop N`, which sets `stop`.
+bool ParseArguments(int argc, char** argv, int& port, bool& stop) {
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
     std::string text;
@@ -117,6 +122,11 @@ bool ParsePort(int argc, char** argv, int& port) {
       text = argv[++i];
     } else if (argument.starts_with("--port=")) {
       text = argument.substr(7);
+#ifdef _WIN32
+    } else if (argument == "--stop" && i + 1 < argc) {
+      text = argv[++i];
+      stop = true;
+#endif
     } else {
       return false;
     }
@@ -132,29 +142,26 @@ bool ParsePort(int argc, char** argv, int& port) {
 
 int main(int argc, char** argv) {
   int port = 8306;
-  if (!ParsePort(argc, argv, port)) {
-    std::fprintf(stderr, "usage: %s [--port N]\n", argv[0]);
+  bool stop = false;
+  if (!ParseArguments(argc, argv, port, stop)) {
+    std::fprintf(stderr, kUsage, argv[0]);
     return 2;
   }
+#ifdef _WIN32
+  if (stop) {
+    if (AskServiceToStop(port)) return 0;
+    std::fprintf(stderr, "no service on 127.0.0.1:%d to stop\n", port);
+    return 1;
+  }
+#endif
   for (const std::string& missing : StationsMissingFromTable()) {
     std::fprintf(stderr, "timetable station not in the station table: %s\n", missing.c_str());
     return 1;
   }
 
-  // The signals that stop the service are blocked before any thread starts, and
-  // taken by the serving loop.
-  // A parent may hand them over ignored (a shell does so for background jobs), and an
-  // ignored signal never reaches the loop.
-  signal(SIGTERM, SIG_DFL);
-  signal(SIGINT, SIG_DFL);
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGTERM);
-  sigaddset(&stopSignals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-
-  const bool served = ServeOnLoopback(port, Route, stopSignals, [](int boundPort) {
+  // What stops the service is set up before any thread starts.
+  PrepareServiceStop();
+  const bool served = ServeOnLoopback(port, Route, [](int boundPort) {
     std::printf("listening on 127.0.0.1:%d\n", boundPort);
     std::fflush(stdout);
   });
@@ -165,5 +172,5 @@ int main(int argc, char** argv) {
   // The connections were ended by the stop and their workers are done; nothing is left
   // to tear down but standard output.
   std::fflush(stdout);
-  _exit(0);
+  std::_Exit(0);
 }

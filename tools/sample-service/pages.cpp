@@ -25,6 +25,17 @@ std::uint32_t Mix(std::string_view text, std::uint32_t hash = 2166136261u) {
   return hash;
 }
 
+// The local calendar time of `when`, through each system's thread-safe call.
+std::tm LocalTime(std::time_t when) {
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &when);
+#else
+  localtime_r(&when, &local);
+#endif
+  return local;
+}
+
 std::string TwoDigits(int value) {
   char text[16];
   std::snprintf(text, sizeof text, "%02d", value);
@@ -147,8 +158,7 @@ Weather WeatherOf(std::string_view city, int dayOffset) {
     if (city == known.city) climate = known;
   }
   std::time_t when = std::time(nullptr) + static_cast<std::time_t>(dayOffset) * 86400;
-  std::tm local{};
-  localtime_r(&when, &local);
+  const std::tm local = LocalTime(when);
   // Coldest in mid-January, warmest in mid-July.
   double season = -std::cos(2 * 3.14159265 * (local.tm_yday - 15) / 365.0);
   int middle = climate.mean + static_cast<int>(std::lround(climate.swing * season));
@@ -276,8 +286,7 @@ std::string TrainListXml(const std::string& from, const std::string& to) {
 
 std::string NationalWeatherPage() {
   std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = LocalTime(now);
   // One column per city and one line per kind of figure, so that the whole page
   // fits a browser area of 790 x 160.
   const char* cities[] = {"北京", "上海", "广州", "长沙", "武汉", "西安", "成都", "哈尔滨"};

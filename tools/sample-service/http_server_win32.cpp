@@ -1,0 +1,496 @@
+// The service's HTTP front on Windows, over Winsock. Every socket is non-blocking and
+// waits through an event of its own together with the stop event, so that a stop
+// wakes every wait of every connection at once.
+#include "http_server.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+// Winsock first: windows.h would bring in the old winsock.h.
+#include <tlhelp32.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
+// A client has this long from the moment a worker takes up its connection to the end
+// of its request, head and body: one that trickles its request is cut off all the same.
+constexpr int kRequestSeconds = 10;
+constexpr auto kRequestTime = std::chrono::seconds(kRequestSeconds);
+// Within that time it may fall silent for this long; an idle connection ends after it.
+constexpr auto kSilence = std::chrono::seconds(5);
+// How long one write may wait for a client that does not read its reply.
+constexpr auto kWriteWait = std::chrono::seconds(5);
+// Connections served at the same time, each by a thread of its own. Beyond it,
+// connections wait for a free worker, which the limits above never keep long.
+constexpr std::size_t kMaxWorkers = 256;
+// The longest wait on a socket's event before the socket is tried again.
+constexpr auto kSlice = std::chrono::milliseconds(200);
+// The longest request target and header line, and the whole head.
+constexpr std::size_t kMaxTarget = 8192;
+constexpr std::size_t kMaxHeaderLine = 8192;
+constexpr std::size_t kMaxHead = 64 * 1024;
+
+// Set once, by a console event or the end of the parent; never reset.
+HANDLE stopEvent = nullptr;
+// The process that started the service, while it runs; null when there is none to watch.
+HANDLE parentProcess = nullptr;
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+      SetEvent(stopEvent);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+ULONGLONG CreationTime(HANDLE process) {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+  return (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+// The process that started this one, if it still runs: a process of the parent's
+// number that began after this one is another that took over the number.
+HANDLE OpenParentProcess() {
+  const DWORD self = GetCurrentProcessId();
+  DWORD parentId = 0;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return nullptr;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID == self) {
+      parentId = entry.th32ParentProcessID;
+      break;
+    }
+  }
+  CloseHandle(snapshot);
+  if (parentId == 0) return nullptr;
+  HANDLE parent = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, parentId);
+  if (parent == nullptr) return nullptr;
+  const ULONGLONG parentStart = CreationTime(parent);
+  if (parentStart == 0 || parentStart > CreationTime(GetCurrentProcess()) ||
+      WaitForSingleObject(parent, 0) == WAIT_OBJECT_0) {
+    CloseHandle(parent);
+    return nullptr;
+  }
+  return parent;
+}
+
+// The name of the event through which AskServiceToStop reaches the service on `port`.
+std::wstring StopEventName(int port) {
+  return L"Local\\quenlor-sample-service-" + std::to_wstring(port);
+}
+
+DWORD MillisecondsUntil(Clock::time_point when) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now());
+  return left.count() < 0 ? 0 : static_cast<DWORD>(left.count());
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+const char* Reason(int status) {
+  switch (status) {
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 404:
+      return "Not Found";
+    case 408:
+      return "Request Timeout";
+    case 413:
+      return "Payload Too Large";
+    case 414:
+      return "URI Too Long";
+    case 500:
+      return "Internal Server Error";
+    default:
+      return "";
+  }
+}
+
+// The reply as the POSIX front writes it: status line, the standard headers, the
+// extra ones, the body.
+std::string FormatReply(const HttpResponse& response, bool withBody) {
+  std::string reply = "HTTP/1.1 " + std::to_string(response.status) + " " +
+                      Reason(response.status) + "\r\nConnection: close\r\n";
+  reply += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+  reply += "Content-Type: " + response.contentType + "\r\n";
+  for (const auto& [name, value] : response.headers) reply += name + ": " + value + "\r\n";
+  reply += "\r\n";
+  if (withBody) reply += response.body;
+  return reply;
+}
+
+HttpResponse Refusal(int status, const std::string& text) {
+  HttpResponse response;
+  response.status = status;
+  response.body = text + "\n";
+  return response;
+}
+
+// One accepted connection: reads end at the request's deadline or after a silence,
+// whichever comes first, and every wait ends at once with the stop.
+class Connection {
+ public:
+  Connection(SOCKET socket, Clock::time_point deadline)
+      : socket_(socket), event_(WSACreateEvent()), deadline_(deadline) {
+    if (event_ != WSA_INVALID_EVENT) WSAEventSelect(socket_, event_, FD_READ | FD_WRITE | FD_CLOSE);
+  }
+  ~Connection() {
+    shutdown(socket_, SD_BOTH);
+    closesocket(socket_);
+    if (event_ != WSA_INVALID_EVENT) WSACloseEvent(event_);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  bool usable() const { return event_ != WSA_INVALID_EVENT; }
+  bool timedOut() const { return timedOut_; }
+  bool receivedAny() const { return receivedAny_; }
+
+  // Reads more of the request onto `into`; false at its end, on an error, a time-out or
+  // the stop.
+  bool Read(std::string& into) {
+    const Clock::time_point until = std::min(deadline_, Clock::now() + kSilence);
+    for (;;) {
+      char chunk[4096];
+      const int got = recv(socket_, chunk, sizeof chunk, 0);
+      if (got > 0) {
+        receivedAny_ = true;
+        into.append(chunk, static_cast<std::size_t>(got));
+        return true;
+      }
+      if (got == 0 || WSAGetLastError() != WSAEWOULDBLOCK) return false;
+      if (!Wait(until)) {
+        if (WaitForSingleObject(stopEvent, 0) != WAIT_OBJECT_0) timedOut_ = true;
+        return false;
+      }
+    }
+  }
+
+  // Sends all of `data`, each wait for the client at most kWriteWait.
+  bool Write(std::string_view data) {
+    Clock::time_point until = Clock::now() + kWriteWait;
+    while (!data.empty()) {
+      const int sent = send(socket_, data.data(), static_cast<int>(data.size()), 0);
+      if (sent > 0) {
+        data.remove_prefix(static_cast<std::size_t>(sent));
+        until = Clock::now() + kWriteWait;
+        continue;
+      }
+      if (WSAGetLastError() != WSAEWOULDBLOCK || !Wait(until)) return false;
+    }
+    return true;
+  }
+
+ private:
+  // Waits for news of the socket, at most a slice of the time up to `until`, after
+  // which the caller tries again: the socket's event alone is not relied on to come.
+  // False once `until` has passed, and at the stop.
+  bool Wait(Clock::time_point until) {
+    const Clock::time_point now = Clock::now();
+    if (now >= until) return false;
+    const HANDLE events[] = {event_, stopEvent};
+    const DWORD woke = WSAWaitForMultipleEvents(
+        2, events, FALSE, MillisecondsUntil(std::min(until, now + kSlice)), FALSE);
+    if (woke == WSA_WAIT_EVENT_0) {
+      WSANETWORKEVENTS news;
+      WSAEnumNetworkEvents(socket_, event_, &news);  // resets the event
+    }
+    return woke == WSA_WAIT_EVENT_0 || woke == WSA_WAIT_TIMEOUT;
+  }
+
+  SOCKET socket_;
+  WSAEVENT event_;
+  Clock::time_point deadline_;
+  bool timedOut_ = false;
+  bool receivedAny_ = false;
+};
+
+// Reads a request: its head up to the blank line, then the body that Content-Length
+// announces. Sets `refusal` instead when the request is not one the service takes.
+// False when the connection ended, timed out or was stopped before that.
+bool ReadRequest(Connection& connection, HttpRequest& request,
+                 std::optional<HttpResponse>& refusal) {
+  std::string received;
+  std::size_t headEnd;
+  while ((headEnd = received.find("\r\n\r\n")) == std::string::npos) {
+    if (received.size() > kMaxHead) {
+      refusal = Refusal(400, "request head too long");
+      return true;
+    }
+    if (!connection.Read(received)) return false;
+  }
+  std::string_view head(received.data(), headEnd + 2);
+  std::vector<std::string_view> lines;
+  for (std::size_t at = 0; at < head.size();) {
+    const std::size_t end = head.find("\r\n", at);
+    lines.push_back(head.substr(at, end - at));
+    at = end + 2;
+  }
+
+  // The request line: method, target, version.
+  const std::string_view line = lines.front();
+  const std::size_t space1 = line.find(' ');
+  const std::size_t space2 = space1 == std::string_view::npos ? space1 : line.find(' ', space1 + 1);
+  if (space1 == 0 || space2 == std::string_view::npos ||
+      line.find(' ', space2 + 1) != std::string_view::npos ||
+      !line.substr(space2 + 1).starts_with("HTTP/1.") || space2 == space1 + 1) {
+    refusal = Refusal(400, "bad request line");
+    return true;
+  }
+  request.method = std::string(line.substr(0, space1));
+  const std::string_view target = line.substr(space1 + 1, space2 - space1 - 1);
+  if (target.size() > kMaxTarget) {
+    refusal = Refusal(414, "request target too long");
+    return true;
+  }
+  const std::size_t question = target.find('?');
+  request.path = std::string(target.substr(0, question));
+  if (question != std::string_view::npos) request.query = std::string(target.substr(question + 1));
+
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::size_t colon = lines[i].find(':');
+    if (colon == 0 || colon == std::string_view::npos || lines[i].size() > kMaxHeaderLine) {
+      refusal = Refusal(400, "bad header line");
+      return true;
+    }
+    request.headers.emplace(Lower(std::string(lines[i].substr(0, colon))),
+                            std::string(Trim(lines[i].substr(colon + 1))));
+  }
+
+  const std::string coding = Lower(request.Header("transfer-encoding"));
+  if (!coding.empty() && coding != "identity") {
+    refusal = Refusal(400, "transfer coding not supported: " + coding);
+    return true;
+  }
+  std::size_t length = 0;
+  const std::string announced = request.Header("content-length");
+  if (!announced.empty()) {
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(announced.c_str(), &end, 10);
+    if (*end != '\0' || !std::isdigit(static_cast<unsigned char>(announced.front()))) {
+      refusal = Refusal(400, "bad content length");
+      return true;
+    }
+    if (value > kMaxBodyBytes) {
+      refusal = Refusal(413, "body over " + std::to_string(kMaxBodyBytes) + " bytes");
+      return true;
+    }
+    length = static_cast<std::size_t>(value);
+  }
+  received.erase(0, headEnd + 4);
+  if (received.size() < length && Lower(request.Header("expect")) == "100-continue" &&
+      !connection.Write("HTTP/1.1 100 Continue\r\n\r\n")) {
+    return false;
+  }
+  while (received.size() < length) {
+    if (!connection.Read(received)) return false;
+  }
+  received.resize(length);
+  request.body = std::move(received);
+  return true;
+}
+
+void Serve(SOCKET socket, const HttpHandler& handler) {
+  Connection connection(socket, Clock::now() + kRequestTime);
+  if (!connection.usable()) return;
+  HttpRequest request;
+  std::optional<HttpResponse> refusal;
+  if (!ReadRequest(connection, request, refusal)) {
+    if (connection.timedOut() && connection.receivedAny()) {
+      connection.Write(FormatReply(
+          Refusal(408, "request not complete within " + std::to_string(kRequestSeconds) + " s"),
+          true));
+    }
+    return;
+  }
+  if (refusal) {
+    connection.Write(FormatReply(*refusal, true));
+    return;
+  }
+  // The service has pages for GET and POST only; a reply to HEAD carries no body.
+  HttpResponse response = Refusal(404, "not found");
+  if (request.method == "GET" || request.method == "POST") {
+    try {
+      response = handler(request);
+    } catch (const std::exception&) {
+      response = Refusal(500, "internal error");
+    }
+  }
+  connection.Write(FormatReply(response, request.method != "HEAD"));
+}
+
+// Workers for the connections, a thread for each connection that finds every worker
+// busy, up to kMaxWorkers; the threads stay for later ones. Only the accepting thread
+// adds connections and ends the workers.
+class ConnectionWorkers {
+ public:
+  explicit ConnectionWorkers(const HttpHandler& handler) : handler_(handler) {}
+
+  void Add(SOCKET socket) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      waiting_.push_back(socket);
+      if (waiting_.size() > free_ && threads_.size() < kMaxWorkers) {
+        try {
+          threads_.emplace_back([this] { Work(); });
+          ++free_;
+        } catch (const std::system_error&) {
+          // No thread to be had: the connection waits for a worker that is running.
+        }
+      }
+    }
+    wake_.notify_one();
+  }
+
+  // Called after the stop: the connections in progress end at once, and those still
+  // waiting are closed unanswered.
+  void Finish() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+    for (SOCKET socket : waiting_) closesocket(socket);
+  }
+
+ private:
+  void Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+      if (stopping_) return;
+      const SOCKET socket = waiting_.front();
+      waiting_.pop_front();
+      --free_;
+      lock.unlock();
+      Serve(socket, handler_);
+      lock.lock();
+      ++free_;
+    }
+  }
+
+  const HttpHandler& handler_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<SOCKET> waiting_;
+  std::vector<std::thread> threads_;
+  std::size_t free_ = 0;  // workers waiting for a connection, or started and about to
+  bool stopping_ = false;
+};
+
+// A listening socket on 127.0.0.1:`port`, which no other socket may share; stores the
+// bound port.
+SOCKET Listen(int port, int& bound) {
+  SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (listener == INVALID_SOCKET) return listener;
+  BOOL exclusive = TRUE;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<u_short>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int length = sizeof address;
+  if (setsockopt(listener, SOL_SOCKET, SO_EXCLUSIVEADDRUSE,
+                 reinterpret_cast<const char*>(&exclusive), sizeof exclusive) != 0 ||
+      bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, SOMAXCONN) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    closesocket(listener);
+    return INVALID_SOCKET;
+  }
+  bound = ntohs(address.sin_port);
+  return listener;
+}
+
+}  // namespace
+
+void PrepareServiceStop() {
+  stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+  parentProcess = OpenParentProcess();
+}
+
+bool AskServiceToStop(int port) {
+  HANDLE asked = OpenEventW(EVENT_MODIFY_STATE, FALSE, StopEventName(port).c_str());
+  if (asked == nullptr) return false;
+  const bool set = SetEvent(asked);
+  CloseHandle(asked);
+  return set;
+}
+
+bool ServeOnLoopback(int port, const HttpHandler& handler,
+                     const std::function<void(int boundPort)>& onListening) {
+  WSADATA data;
+  if (stopEvent == nullptr || WSAStartup(MAKEWORD(2, 2), &data) != 0) return false;
+  int bound = 0;
+  const SOCKET listener = Listen(port, bound);
+  WSAEVENT accepting = WSACreateEvent();
+  if (listener == INVALID_SOCKET || accepting == WSA_INVALID_EVENT ||
+      WSAEventSelect(listener, accepting, FD_ACCEPT) != 0) {
+    if (listener != INVALID_SOCKET) closesocket(listener);
+    if (accepting != WSA_INVALID_EVENT) WSACloseEvent(accepting);
+    return false;
+  }
+  // The port is this socket's alone, and so is the name.
+  HANDLE asked = CreateEventW(nullptr, TRUE, FALSE, StopEventName(bound).c_str());
+  onListening(bound);
+
+  ConnectionWorkers workers(handler);
+  std::vector<HANDLE> waits = {accepting, stopEvent};
+  if (parentProcess != nullptr) waits.push_back(parentProcess);
+  if (asked != nullptr) waits.push_back(asked);
+  for (;;) {
+    const DWORD woke =
+        WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE,
+                               static_cast<DWORD>(std::chrono::milliseconds(kSlice).count()));
+    // The stop, the parent's end, or a failure; else a connection may have come.
+    if (woke != WAIT_OBJECT_0 && woke != WAIT_TIMEOUT) break;
+    WSAResetEvent(accepting);
+    // Every connection that has come; each worker gives its socket an event of its own.
+    for (;;) {
+      SOCKET client = accept(listener, nullptr, nullptr);
+      if (client == INVALID_SOCKET) break;
+      workers.Add(client);
+    }
+  }
+  SetEvent(stopEvent);
+  closesocket(listener);
+  WSACloseEvent(accepting);
+  if (asked != nullptr) CloseHandle(asked);
+  workers.Finish();
+  return true;
+}
