@@ -23,7 +23,6 @@
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::UnorderedElementsAreArray;
 
 const std::string kAgentLine = "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 const std::string kAcceptLine =
@@ -36,9 +35,9 @@ std::string AsString(const ByteSet& bytes) {
 }
 
 // What WinINet adds to a request on its own and offers no way to leave out: it sends
-// "Cache-Control: no-cache" with every POST, "Content-Length: 0" with every request whose
-// verb is not exactly GET when no body goes out, and through a proxy names the default
-// port in the request line's URL.
+// "Content-Length: 0" with every request whose verb is not exactly GET when no body goes
+// out, and through a proxy names the default port in the request line's URL. (The
+// program's own requests never take these roads: tests/support/program_walk.h.)
 #ifdef _WIN32
 constexpr bool kWinInet = true;
 #else
@@ -50,7 +49,8 @@ RecordingServer::Responder Answer(const std::string& body, std::vector<std::stri
       [body, extra](const RecordedRequest&) { return RecordingServer::Response(200, body, extra); };
 }
 
-// Every request line and header line of the program's requests, exactly.
+// Every request line and header line of the program's requests, exactly and in order: the
+// host, the agent, the stored cookies, then the header text of the request.
 TEST(HttpFetchWire, GetAndPostSendExactlyTheseBytes) {
   RecordingServer server(Answer("ok"));
   const std::string origin = "http://" + server.hostPort();
@@ -70,22 +70,17 @@ TEST(HttpFetchWire, GetAndPostSendExactlyTheseBytes) {
 
   EXPECT_EQ(requests[0].requestLine,
             "GET /TrainQuery/autocomplete.do?method=getStationName&q=BJ HTTP/1.1");
-  EXPECT_THAT(requests[0].headerLines,
-              UnorderedElementsAreArray({host, kAgentLine, kAcceptLine, "Referer: " + getUrl,
-                                         std::string("Accept-Language: zh-cn")}));
+  EXPECT_THAT(requests[0].headerLines, ElementsAre(host, kAgentLine, kAcceptLine,
+                                                   "Referer: " + getUrl, "Accept-Language: zh-cn"));
   EXPECT_EQ(requests[0].body, "");
   EXPECT_TRUE(requests[0].raw.ends_with("\r\n\r\n"));
 
   EXPECT_EQ(requests[1].requestLine, "POST /TrainQuery/iframeLeftTicketByStation.jsp HTTP/1.1");
-  std::vector<std::string> postLines = {host,
-                                        kAgentLine,
-                                        kAcceptLine,
-                                        "Referer: " + postUrl,
-                                        "Accept-Language: zh-cn",
-                                        "Content-Type: application/x-www-form-urlencoded",
-                                        "Content-Length: " + std::to_string(form.size())};
-  if (kWinInet) postLines.push_back("Cache-Control: no-cache");
-  EXPECT_THAT(requests[1].headerLines, UnorderedElementsAreArray(postLines));
+  EXPECT_THAT(
+      requests[1].headerLines,
+      ElementsAre(host, kAgentLine, kAcceptLine, "Referer: " + postUrl, "Accept-Language: zh-cn",
+                  "Content-Type: application/x-www-form-urlencoded",
+                  "Content-Length: " + std::to_string(form.size())));
   EXPECT_EQ(requests[1].body, form);
   EXPECT_TRUE(requests[1].raw.ends_with("\r\n\r\n" + form));
 }

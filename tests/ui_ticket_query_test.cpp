@@ -23,31 +23,12 @@
 #include "support/recording_server.h"
 #include "support/sample_rows.h"
 #include "support/sample_service.h"
+#include "support/ticket_reply_fixtures.h"
 #include "window/controls.h"
 
 namespace {
 
 const char kTicketPath[] = "/TrainQuery/iframeLeftTicketByStation.jsp";
-
-// A reply of three row calls, the second too short to give a row, and one
-// commented-out call behind the first; in UTF-8 as the service sends it.
-const std::string kReply =
-    "<html><body><div title=\"本次信息更新时间为15:00\">余票</div>"
-    "<script type=\"text/javascript\">\nparent.mygrid.clearAll();\n"
-    "parent.mygrid.addRow(1,1,T1^240000000T10A^0,北京^BJ,上海^SH,17:00,09:00,16:00, 12 ,--,3,"
-    "5,--,--,--,　20,x,y);\n"
-    "//parent.mygrid.addRow(1,1,T1^old^0,北京^BJ,上海^SH,17:00,09:00,16:00,0,0,0,0,0,0,0,0,x,y);\n"
-    "parent.mygrid.addRow(2,1,K2^x^0,北京^BJ,上海^SH);\n"
-    "parent.mygrid.addRow(3,1,D3,北京南,上海虹桥^SHHQ,07:00,12:30,05:30,--,--,--,--,0,99,--,--,x,"
-    "y);\nparent.mygrid.setSizes();\n</script></body></html>";
-
-// Columns 0 to 14 of the two rows that reply gives.
-const std::vector<std::vector<std::string>> kReplyRows = {
-    {"1", "T1", "北京", "上海", "17:00", "09:00", "16:00", "12", "--", "3", "5", "--", "--", "--",
-     "20"},
-    {"3", "D3", "北京南", "上海虹桥", "07:00", "12:30", "05:30", "--", "--", "--", "--", "0", "99",
-     "--", "--"},
-};
 
 // The value of `key` in a form body, or "<absent>".
 std::string FormValue(const std::string& body, const std::string& key) {
@@ -111,7 +92,7 @@ class TicketQueryWindowTest : public QueryWindowTest {
       if (!cookie_.empty()) extra.push_back("Set-Cookie: " + cookie_ + "; Path=/");
     }
     if (before) before();
-    return RecordingServer::Response(200, kReply, extra);
+    return RecordingServer::Response(200, ExampleTicketReply().reply, extra);
   }
 
   // The ticket requests received so far.
@@ -185,12 +166,13 @@ TEST_F(TicketQueryWindowTest, EachButtonPostsTheExampleAndShowsTheReply) {
     EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), "15:00");
     EXPECT_EQ(ControlCaption(kMainWindow, 信息标签),
               "日期：20100201；北京→上海列车过路车余票信息3条："_gbk);
-    ASSERT_EQ(ListViewRowCount(kMainWindow, 列表框), static_cast<int>(kReplyRows.size()));
-    for (std::size_t row = 0; row < kReplyRows.size(); ++row) {
-      for (std::size_t column = 0; column < kReplyRows[row].size(); ++column) {
+    const std::vector<std::vector<Text>>& rows = ExampleTicketReply().rows;
+    ASSERT_EQ(ListViewRowCount(kMainWindow, 列表框), static_cast<int>(rows.size()));
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      for (std::size_t column = 0; column < rows[row].size(); ++column) {
         EXPECT_EQ(
             ListViewCell(kMainWindow, 列表框, static_cast<int>(row), static_cast<int>(column)),
-            GbkFromUtf8(kReplyRows[row][column]))
+            rows[row][column])
             << "row " << row << " column " << column;
       }
     }

@@ -251,10 +251,11 @@ TEST_F(MainWindowTest, TabFollowsTheLayoutsTabOrderFromTheFirstStop) {
   ASSERT_FALSE(order.empty());
   EXPECT_EQ(FocusedControl(), order.front()) << "the window did not open on the first stop";
   // The stops shown on the first page, then round to the first again; the disclaimer
-  // lies on a hidden page.
+  // lies on a hidden page, and the group of radio buttons is one stop, its checked one.
   std::vector<UnitId> expected;
   for (UnitId id : order) {
-    if (id != 编辑框1) expected.push_back(id);
+    const bool otherRadio = LayoutOf(id).kind == ControlKind::RadioButton && id != 全部单选框;
+    if (id != 编辑框1 && !otherRadio) expected.push_back(id);
   }
   expected.push_back(order.front());
   std::vector<UnitId> visited = {FocusedControl()};
@@ -275,6 +276,28 @@ TEST_F(MainWindowTest, TabFollowsTheLayoutsTabOrderFromTheFirstStop) {
   SendInput(4, keys, sizeof(INPUT));
   PumpFor(100);
   EXPECT_EQ(FocusedControl(), 浏览器);
+}
+
+TEST_F(MainWindowTest, TheRadioGroupIsOneStopAndTheArrowsMoveWithinIt) {
+  SetFocus(handle(车次组合框));
+  TypeKeys("\t");
+  EXPECT_EQ(FocusedControl(), 全部单选框);
+  PressKey(VK_RIGHT);
+  EXPECT_EQ(FocusedControl(), 始发单选框);
+  EXPECT_TRUE(IsChecked(kMainWindow, 始发单选框));
+  EXPECT_FALSE(IsChecked(kMainWindow, 全部单选框));
+  PressKey(VK_RIGHT);
+  PressKey(VK_RIGHT);
+  EXPECT_TRUE(IsChecked(kMainWindow, 始终单选框));
+  TypeKeys("\t");
+  EXPECT_EQ(FocusedControl(), 全部选择框);
+  // Back into the group: to the checked button.
+  PressKey(VK_TAB, {VK_SHIFT});
+  EXPECT_EQ(FocusedControl(), 始终单选框);
+  PressKey(VK_LEFT);
+  EXPECT_TRUE(IsChecked(kMainWindow, 终到单选框));
+  PressKey(VK_TAB, {VK_SHIFT});
+  EXPECT_EQ(FocusedControl(), 车次组合框);
 }
 
 TEST_F(MainWindowTest, TextsUseTheTwelvePixelCjkFont) {
@@ -481,9 +504,12 @@ TEST_F(MainWindowTest, BannerReportsMovesAndReleasesInItsOwnCoordinates) {
   EXPECT_EQ(seen.x, 10);
 }
 
-TEST_F(MainWindowTest, QueryButtonRaisesItsClick) {
+TEST_F(MainWindowTest, QueryButtonRaisesEveryClick) {
   Click(handle(查询按钮), 28, 12);
   EXPECT_EQ(std::count(seen.events.begin(), seen.events.end(), "query"), 1);
+  // A second click at once, which the system takes for a double click.
+  Click(handle(查询按钮), 28, 12);
+  EXPECT_EQ(std::count(seen.events.begin(), seen.events.end(), "query"), 2);
 }
 
 TEST_F(MainWindowTest, BrowserIsTheSystemsAndItsNavigationIsObservable) {

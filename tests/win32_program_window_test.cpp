@@ -1,7 +1,7 @@
 // The program's own window under the Win32 runtime: the real layout with the real
 // wiring, so that the program's handlers answer real input as they do over Qt: the
-// start-up state, the travel date, the class boxes, the banner and the station-name
-// suggestions fetched from a loopback service.
+// start-up state, the travel date, the class boxes, the banner, the station-name
+// suggestions fetched from a loopback service, and the keyboard while a request waits.
 #include "support/win32_program_window.h"
 
 #include <commctrl.h>
@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,7 +21,9 @@
 #include "platform/text.h"
 #include "platform/win32/gui/runtime_handles.h"
 #include "support/recording_server.h"
+#include "support/ticket_reply_fixtures.h"
 #include "window/controls.h"
+#include "window/layout.h"
 
 namespace {
 
@@ -149,6 +152,179 @@ TEST_F(ProgramWindowTest, ClosingTheWindowDuringALookupGivesTheWaitUpAtOnce) {
   EXPECT_EQ(RuntimeWindowHandle(kMainWindow), nullptr);
   EXPECT_EQ(service.requests().size(), 1u);
   EXPECT_EQ(answeredWhenGone, 0) << "the wait went on after the window closed";
+}
+
+// The control that holds the focus (a combo box for its edit field), 0 for none.
+UnitId FocusedControl() {
+  for (HWND focus = GetFocus(); focus != nullptr; focus = GetParent(focus)) {
+    for (const ControlLayout& control : MainWindowLayout().controls) {
+      if (RuntimeControlHandle(kMainWindow, control.id) == focus) return control.id;
+    }
+  }
+  return 0;
+}
+
+// Steps that run one after another inside the wait of a request, each from a tick of a
+// thread timer that the wait's own loop dispatches: nothing of the test dispatches
+// meanwhile. A step may put real input into the queue (QueueKey); the next step runs
+// once the thread has taken all of it, so it sees what the wait's loop made of that
+// input. A step that returns false runs again at the next tick, for at most five seconds.
+struct WaitScript {
+  std::vector<std::function<bool()>> steps;
+  std::size_t next = 0;
+  int ticks = 0;  // of the current step
+  bool running = false;
+  std::function<void()> atEnd;  // run once, after the last step or the one that gave up
+};
+WaitScript* script = nullptr;
+
+void CALLBACK RunScriptStep(HWND, UINT, UINT_PTR timer, DWORD) {
+  WaitScript& run = *script;
+  if (run.running || HIWORD(GetQueueStatus(QS_INPUT)) != 0) return;
+  run.running = true;
+  if (run.next < run.steps.size()) {
+    if (run.steps[run.next]()) {
+      ++run.next;
+      run.ticks = 0;
+    } else if (++run.ticks > 100) {
+      ADD_FAILURE() << "step " << run.next << " of the script never came true";
+      run.next = run.steps.size();
+    }
+  }
+  if (run.next >= run.steps.size()) {
+    KillTimer(nullptr, timer);
+    if (run.atEnd) run.atEnd();
+    run.atEnd = nullptr;
+  }
+  run.running = false;
+}
+
+TEST_F(ProgramWindowTest, KeysKeepTheirMeaningWhileAQueryWaits) {
+  // The ticket answer is held until the script lets it go; station names come at once.
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool arrived = false, release = false;
+  RecordingServer service([&](const RecordedRequest& request) {
+    if (request.body.rfind("method=queryststrainall", 0) == 0) {
+      return RecordingServer::Response(200,
+                                       "<complete><option value=\"v\">T1（北京－长沙）</option>"
+                                       "<option value=\"v\">Z1（北京－上海）</option></complete>");
+    }
+    if (request.requestLine.find("inputValue=BJ&") != std::string::npos) {
+      return RecordingServer::Response(
+          200,
+          "<complete><option value=\"v\">北京</option><option value=\"v\">北京西</option>"
+          "</complete>");
+    }
+    std::unique_lock lock(mutex);
+    arrived = true;
+    changed.wait_for(lock, std::chrono::seconds(10), [&] { return release; });
+    return RecordingServer::Response(200, ExampleTicketReply().reply);
+  });
+  _putenv_s("QUENLOR_TICKET_HOST", service.hostPort().c_str());
+  SetComboEditText(kMainWindow, 发站组合框, "北京"_gbk);
+  SetComboEditText(kMainWindow, 到站组合框, "上海"_gbk);
+  SetControlCaption(kMainWindow, 信息标签, "");
+
+  WaitScript run;
+  run.steps.push_back([&] {
+    std::lock_guard lock(mutex);
+    return arrived;
+  });
+  // Each key, and where the focus is afterwards: round the buttons, back through the
+  // boxes, the radio group as one stop with the arrows inside it, a train picked from its
+  // list, on to the departure box.
+  struct Move {
+    WORD key;
+    bool shift;
+    UnitId focus;
+  };
+  const Move moves[] = {
+      {VK_TAB, false, 学生按钮},     {VK_TAB, false, 农民工按钮}, {VK_TAB, true, 学生按钮},
+      {VK_TAB, true, 查询按钮},      {VK_TAB, true, 临客选择框},  {VK_TAB, true, 普快选择框},
+      {VK_TAB, true, 快速选择框},    {VK_TAB, true, 动车选择框},  {VK_TAB, true, 直特选择框},
+      {VK_TAB, true, 特快选择框},    {VK_TAB, true, 全部选择框},  {VK_TAB, true, 全部单选框},
+      {VK_RIGHT, false, 始发单选框}, {VK_TAB, true, 车次组合框},  {VK_TAB, false, 始发单选框},
+      {VK_TAB, true, 车次组合框},    {VK_TAB, true, 到站组合框},  {VK_TAB, true, 发站组合框},
+  };
+  // On the train box, F4 opens its list once the train list, fetched inside the wait,
+  // is in; Down and Enter pick the second train.
+  const std::size_t onTrainBox = 15;
+  auto dropped = [this] { return SendMessageW(handle(车次组合框), CB_GETDROPPEDSTATE, 0, 0) != 0; };
+  const std::vector<std::function<bool()>> pickTrain = {
+      [] { return QueueKey(VK_F4), true; },
+      [=] { return dropped() && ComboItemCount(kMainWindow, 车次组合框) == 2; },
+      [] { return QueueKey(VK_DOWN), true; },
+      [] { return QueueKey(VK_RETURN), true; },
+      [=] { return !dropped() && ComboSelection(kMainWindow, 车次组合框) == 1; },
+  };
+  std::vector<UnitId> visited, expected;
+  for (const Move& move : moves) {
+    if (expected.size() == onTrainBox + 1)
+      run.steps.insert(run.steps.end(), pickTrain.begin(), pickTrain.end());
+    expected.push_back(move.focus);
+    run.steps.push_back([&visited, move] {
+      visited.push_back(FocusedControl());
+      if (move.shift)
+        QueueKey(move.key, {VK_SHIFT});
+      else
+        QueueKey(move.key);
+      return true;
+    });
+  }
+  run.steps.push_back([&] {
+    visited.push_back(FocusedControl());
+    visited.erase(visited.begin());  // where the click left the focus
+    return true;
+  });
+  // Letters typed into the box where the focus is, over its text: the second one starts a
+  // lookup inside the wait, whose names fill the box.
+  for (WORD key : {WORD(VK_HOME), WORD(VK_END), WORD(VK_DELETE), WORD('B'), WORD('J')}) {
+    run.steps.push_back([key] {
+      if (key == VK_END)
+        QueueKey(VK_END, {VK_SHIFT});
+      else
+        QueueKey(key);
+      return true;
+    });
+  }
+  run.steps.push_back([] { return ComboItemCount(kMainWindow, 发站组合框) == 2; });
+  run.atEnd = [&] {
+    std::lock_guard lock(mutex);
+    release = true;
+    changed.notify_all();
+  };
+  script = &run;
+  SetTimer(nullptr, 0, 40, RunScriptStep);
+
+  RECT button;
+  GetClientRect(handle(查询按钮), &button);
+  Click(handle(查询按钮), button.right / 2, button.bottom / 2);  // returns once the query has
+  ASSERT_TRUE(PumpUntil([] { return !ControlCaption(kMainWindow, 信息标签).empty(); }, 12000));
+  run.atEnd = nullptr;
+  script = nullptr;
+  _putenv_s("QUENLOR_TICKET_HOST", "");
+
+  EXPECT_EQ(visited, expected);
+  EXPECT_TRUE(IsChecked(kMainWindow, 始发单选框));
+  EXPECT_EQ(ComboEditText(kMainWindow, 发站组合框), "bj");
+  EXPECT_EQ(ComboItemText(kMainWindow, 发站组合框, 0), "北京"_gbk);
+  EXPECT_EQ(ComboItemText(kMainWindow, 发站组合框, 1), "北京西"_gbk);
+  // The query sent what the window held when it was pressed, and shows its reply with the
+  // stations that the boxes hold now.
+  const std::vector<RecordedRequest> requests = service.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_NE(requests[0].body.find("startStation_ticketLeft=%E5%8C%97%E4%BA%AC&"), std::string::npos)
+      << requests[0].body;
+  EXPECT_NE(requests[0].body.find("&trainCode=&"), std::string::npos) << requests[0].body;
+  EXPECT_EQ(requests[1].body.rfind("method=queryststrainall", 0), 0u) << requests[1].body;
+  EXPECT_NE(requests[2].requestLine.find("inputValue=BJ&"), std::string::npos);
+  EXPECT_EQ(ComboEditText(kMainWindow, 车次组合框), "Z1（北京－上海）"_gbk);
+  EXPECT_EQ(ControlCaption(kMainWindow, 信息标签),
+            "日期：20100228；bj→上海列车过路车余票信息3条："_gbk);
+  ASSERT_EQ(ListViewRowCount(kMainWindow, 列表框),
+            static_cast<int>(ExampleTicketReply().rows.size()));
+  EXPECT_EQ(ListViewCell(kMainWindow, 列表框, 0, 1), ExampleTicketReply().rows[0][1]);
 }
 
 }  // namespace

@@ -185,6 +185,51 @@ TEST_F(RuntimeTest, DropDownRunsBeforeTheListOpensAndPickAfterTheSelectionTookEf
   EXPECT_EQ(ComboEditText(kWindow, kPick), "added");
 }
 
+TEST_F(RuntimeTest, KeysInTheOpenListMoveTheHighlightAndEnterPicksOnce) {
+  struct Case {
+    const char* name;
+    int selection;  // before the list opens
+    WORD open;      // with Alt held for VK_DOWN
+    int highlighted;
+    std::vector<WORD> keys;
+    WORD close;
+    int after;  // the selection afterwards
+  };
+  const Case cases[] = {
+      {"none selected, F4", -1, VK_F4, 0, {VK_DOWN}, VK_RETURN, 1},
+      {"third selected, Alt+Down", 2, VK_DOWN, 2, {VK_UP, VK_UP, VK_DOWN}, VK_RETURN, 1},
+      {"Escape leaves the box as it was", 2, VK_F4, 2, {VK_DOWN, VK_DOWN}, VK_ESCAPE, 2},
+  };
+  // The pointer rests away from where the list drops, where it would highlight an item.
+  MoveMouse(window, 300, 5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetComboSelection(kWindow, kPick, c.selection);
+    SetFocus(handle(kPick));
+    seen.events.clear();
+    if (c.open == VK_DOWN)
+      PressKey(VK_DOWN, {VK_MENU});
+    else
+      PressKey(c.open);
+    ASSERT_TRUE(PumpUntil([] { return ListOpen(kPick); }));
+    COMBOBOXINFO info{sizeof(info)};
+    ASSERT_TRUE(GetComboBoxInfo(handle(kPick), &info));
+    EXPECT_EQ(SendMessageW(info.hwndList, LB_GETCURSEL, 0, 0), c.highlighted);
+    for (WORD key : c.keys) PressKey(key);
+    EXPECT_EQ(seen.events, std::vector<std::string>{"drop-down"}) << "the highlight raised a pick";
+    PressKey(c.close);
+    ASSERT_TRUE(PumpUntil([] { return !ListOpen(kPick); }));
+    EXPECT_EQ(ComboSelection(kWindow, kPick), c.after);
+    const bool picked = c.close == VK_RETURN;
+    std::vector<std::string> events = {"drop-down"};
+    if (picked) events.push_back("picked");
+    EXPECT_EQ(seen.events, events);
+    if (picked) {
+      EXPECT_EQ(seen.selectionAtPick, c.after);
+    }
+  }
+}
+
 TEST_F(RuntimeTest, AClickOutsideTheOpenListClosesItAndStillReachesWhatItHits) {
   const RECT box = clientOf(kPick);
   Click(handle(kPick), box.right - 8, box.bottom / 2);

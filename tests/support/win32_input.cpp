@@ -1,5 +1,6 @@
 #include "support/win32_input.h"
 
+#include <iterator>
 #include <vector>
 
 #include "platform/gui_runtime.h"
@@ -51,6 +52,15 @@ INPUT Key(WORD key, bool up) {
   return input;
 }
 
+std::vector<INPUT> KeyPress(WORD key, std::initializer_list<WORD> held) {
+  std::vector<INPUT> inputs;
+  for (WORD down : held) inputs.push_back(Key(down, false));
+  inputs.push_back(Key(key, false));
+  inputs.push_back(Key(key, true));
+  for (auto up = std::rbegin(held); up != std::rend(held); ++up) inputs.push_back(Key(*up, true));
+  return inputs;
+}
+
 // Sends the input and dispatches until the thread has taken all of it, and a little
 // longer for what the controls post in answer.
 void Send(std::vector<INPUT> inputs) {
@@ -96,4 +106,28 @@ void BringToFront(HWND window) {
   SetActiveWindow(window);
   PumpUntil([&] { return GetForegroundWindow() == window; }, 2000);
   PumpFor(50);
+}
+
+void PressKey(WORD key, std::initializer_list<WORD> held) {
+  Send(KeyPress(key, held));
+  PumpFor(50);
+}
+
+void TypeText(const std::wstring& text) {
+  for (wchar_t unit : text) {
+    INPUT press[2] = {};
+    for (INPUT& input : press) {
+      input.type = INPUT_KEYBOARD;
+      input.ki.wScan = unit;
+      input.ki.dwFlags = KEYEVENTF_UNICODE;
+    }
+    press[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+    Send({press[0], press[1]});
+  }
+  PumpFor(50);
+}
+
+void QueueKey(WORD key, std::initializer_list<WORD> held) {
+  std::vector<INPUT> inputs = KeyPress(key, held);
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }

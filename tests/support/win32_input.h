@@ -25,5 +25,14 @@ void MoveMouse(HWND hwnd, int x, int y);
 void Click(HWND hwnd, int x, int y, bool right = false, std::initializer_list<WORD> held = {});
 // Types the keys of `keys` (digits and upper-case letters stand for their keys).
 void TypeKeys(const std::string& keys);
+// Presses and releases the virtual key `key` while holding the keys of `held`.
+void PressKey(WORD key, std::initializer_list<WORD> held = {});
+// Types `text` as characters of their own (KEYEVENTF_UNICODE), as an input method
+// delivers the characters that have no key, such as Chinese.
+void TypeText(const std::wstring& text);
+// Puts the key presses of PressKey into the input queue and returns at once, without
+// dispatching: for code that runs inside a message loop of the program, which then takes
+// them itself.
+void QueueKey(WORD key, std::initializer_list<WORD> held = {});
 // Brings the window to the front so that it gets the keyboard.
 void BringToFront(HWND window);

@@ -1,8 +1,10 @@
 // Worker threads over CreateThread, and the wait for one over MsgWaitForMultipleObjects.
 //
 // Each work runs on a thread of its own; the wait sleeps on that thread's handle and on
-// the calling thread's message queue at once, and dispatches every message that arrives,
-// so that timers, input and painting go on and handlers run nested inside the wait. The
+// the calling thread's message queue at once, and dispatches every message that arrives
+// as the GUI runtime's own loop does (message_dispatch.h: the keys that move between the
+// controls keep their meaning), so that timers, input and painting go on and handlers run
+// nested inside the wait. The
 // handle is signalled only once the thread has ended, after the work's own data has gone
 // and the count of unfinished works has dropped.
 #include "platform/worker_wait.h"
@@ -13,6 +15,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+
+#include "message_dispatch.h"
 
 struct WorkerThreadState {
   HANDLE thread = nullptr;  // closed when the last holder lets go
@@ -68,8 +72,7 @@ void DispatchWaiting(HANDLE thread, std::optional<WPARAM>& quit) {
       quit = message.wParam;
       break;
     }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+    DispatchThreadMessage(message);
     if (HasEnded(thread) || waitsCancelled) break;
   }
 }

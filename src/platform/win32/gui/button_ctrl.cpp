@@ -1,8 +1,12 @@
 // A push button, drawn by the runtime in the scheme's colours: a vertical gradient in a
 // rounded frame, pressed buttons darker at the top.
+// The Windows headers come first, through the runtime's own header.
+#include "controls.h"
+
+#include <commctrl.h>
+
 #include <string>
 
-#include "controls.h"
 #include "gbk_wide.h"
 #include "theme.h"
 
@@ -12,6 +16,16 @@ COLORREF Blend(COLORREF from, COLORREF to, int step, int steps) {
   auto mix = [&](int a, int b) { return a + (b - a) * step / (steps > 0 ? steps : 1); };
   return RGB(mix(GetRValue(from), GetRValue(to)), mix(GetGValue(from), GetGValue(to)),
              mix(GetBValue(from), GetBValue(to)));
+}
+
+// An owner-drawn button reports the second click of a double click as a double click
+// only, and never as a click; so that every click of the user is one, as with a plain
+// push button, that click goes down as a press.
+LRESULT CALLBACK EveryClickProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                DWORD_PTR) {
+  if (message == WM_LBUTTONDBLCLK) message = WM_LBUTTONDOWN;
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(button, EveryClickProc, 3);
+  return DefSubclassProc(button, message, wParam, lParam);
 }
 
 }  // namespace
@@ -25,7 +39,9 @@ HWND CreateButton(HWND parent, const ControlLayout& layout, ControlRecord& recor
                           BS_PUSHBUTTON | BS_OWNERDRAW,
                       layout.left - record.offsetX, layout.top - record.offsetY, layout.width,
                       layout.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
-  if (button != nullptr) SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(record.font), 0);
+  if (button == nullptr) return nullptr;
+  SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(record.font), 0);
+  SetWindowSubclass(button, EveryClickProc, 3, 0);
   return button;
 }
 

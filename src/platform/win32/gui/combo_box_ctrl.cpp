@@ -41,6 +41,28 @@ void FitFieldHeight(HWND combo, int height) {
 // Posted to a combo box's window: empty the edit fields that ComboRemoveAllItems emptied
 // and that nothing has given their text back since.
 constexpr UINT kSettleEmptiedField = WM_APP + 2;
+// Posted to a combo box's window when its list opens: highlight the first item when no
+// item is highlighted.
+constexpr UINT kHighlightFirst = WM_APP + 3;
+// Posted to a combo box's window when a pick has been raised: later selection changes are
+// the user's again.
+constexpr UINT kPickDone = WM_APP + 4;
+
+HWND ListOf(HWND combo) {
+  COMBOBOXINFO parts{sizeof(parts)};
+  return GetComboBoxInfo(combo, &parts) ? parts.hwndList : nullptr;
+}
+
+bool Dropped(HWND combo) {
+  return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0;
+}
+
+Text FieldText(HWND combo) {
+  const int length = GetWindowTextLengthW(combo);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int copied = GetWindowTextW(combo, text.data(), length + 1);
+  return GbkFromWide(text.data(), copied);
+}
 
 // Empties on the screen an edit field that ComboRemoveAllItems emptied.
 void SettleEmptiedField(ControlRecord& record) {
@@ -55,6 +77,18 @@ LRESULT CALLBACK SettleProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
                             DWORD_PTR) {
   if (message == kSettleEmptiedField) {
     if (ControlRecord* record = ControlOfHandle(hwnd)) SettleEmptiedField(*record);
+    return 0;
+  }
+  if (message == kHighlightFirst) {
+    HWND list = ListOf(hwnd);
+    if (list != nullptr && Dropped(hwnd) && SendMessageW(list, LB_GETCURSEL, 0, 0) == LB_ERR &&
+        SendMessageW(list, LB_GETCOUNT, 0, 0) > 0) {
+      SendMessageW(list, LB_SETCURSEL, 0, 0);
+    }
+    return 0;
+  }
+  if (message == kPickDone) {
+    if (ControlRecord* record = ControlOfHandle(hwnd)) record->justPicked = false;
     return 0;
   }
   if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, SettleProc, 1);
@@ -128,12 +162,18 @@ HWND CreateComboBox(HWND parent, const ControlLayout& layout, ControlRecord& rec
   return combo;
 }
 
-void OnComboCommand(const ControlRecord& record, WORD code) {
+// The keys in an open list move its highlight only; Enter or a click picks the item, which
+// raises list-item-selected once, and a list closed without a pick (Escape, a click
+// outside) leaves the box as it was when the list opened.
+void OnComboCommand(ControlRecord& record, WORD code) {
+  const WindowId window = record.window;
+  const UnitId id = record.id;
+  HWND combo = record.hwnd;
   switch (code) {
     case CBN_DROPDOWN: {  // sent before the list is shown and sized: it shows the new items
-      const WindowId window = record.window;
-      const UnitId id = record.id;
-      HWND combo = record.hwnd;
+      record.selectionAtDrop = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+      record.editTextAtDrop =
+          record.comboStyle == ComboStyle::Editable ? ComboEditText(window, id) : Text();
       Raise(window, id, kEventListDropDown);
       // The handler may have waited: the list opens only on a box still shown in a window
       // that is still the active one.
@@ -141,11 +181,44 @@ void OnComboCommand(const ControlRecord& record, WORD code) {
       if (FindControl(window, id) == nullptr || !IsWindowVisible(combo) ||
           GetActiveWindow() != top) {
         PostMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+      } else {
+        PostMessageW(combo, kHighlightFirst, 0, 0);
       }
       break;
     }
-    case CBN_SELCHANGE:  // the user picked an item; the selection has changed already
-      Raise(record.window, record.id, kEventListItemSelected);
+    case CBN_SELENDOK: {  // Enter or a click on an item: the highlighted item is picked
+      HWND list = ListOf(combo);
+      const LRESULT highlighted = list ? SendMessageW(list, LB_GETCURSEL, 0, 0) : LB_ERR;
+      if (highlighted != LB_ERR && highlighted != SendMessageW(combo, CB_GETCURSEL, 0, 0)) {
+        ProgramWrite writing;
+        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(highlighted), 0);
+      }
+      record.justPicked = true;
+      PostMessageW(combo, kPickDone, 0, 0);
+      Raise(window, id, kEventListItemSelected);
+      break;
+    }
+    case CBN_SELENDCANCEL: {  // the open list closes without a pick (also sent when the
+                              // closed box loses the focus)
+      ControlRecord* still = FindControl(window, id);
+      if (still == nullptr || !Dropped(combo)) break;
+      ProgramWrite writing;
+      if (SendMessageW(combo, CB_GETCURSEL, 0, 0) != still->selectionAtDrop)
+        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(still->selectionAtDrop), 0);
+      if (still->comboStyle == ComboStyle::Editable && !still->editEmptied &&
+          FieldText(combo) != still->editTextAtDrop) {
+        SetWindowTextW(combo, WideFromGbk(still->editTextAtDrop).c_str());
+      }
+      break;
+    }
+    case CBN_SELCHANGE:  // the selection has changed already
+      // In an open list only the highlight moves; a pick raised its event at CBN_SELENDOK.
+      if (Dropped(combo)) break;
+      if (record.justPicked) {
+        record.justPicked = false;
+        break;
+      }
+      Raise(window, id, kEventListItemSelected);
       break;
     case CBN_EDITCHANGE:  // the user changed the edit field's text
       Raise(record.window, record.id, kEventEditChanged);

@@ -24,7 +24,7 @@ HWND CreateRadioButton(HWND parent, const ControlLayout& layout, ControlRecord& 
 
 // combo_box_ctrl.cpp
 HWND CreateComboBox(HWND parent, const ControlLayout& layout, ControlRecord& record);
-void OnComboCommand(const ControlRecord& record, WORD code);
+void OnComboCommand(ControlRecord& record, WORD code);
 
 // list_view_ctrl.cpp: a report view in virtual mode over the record's GBK rows.
 HWND CreateListView(HWND parent, const ControlLayout& layout, ControlRecord& record);

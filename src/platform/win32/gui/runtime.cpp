@@ -15,6 +15,7 @@
 
 #include "controls.h"
 #include "gbk_wide.h"
+#include "message_dispatch.h"
 #include "platform/worker_wait.h"
 #include "runtime_handles.h"
 #include "theme.h"
@@ -208,7 +209,7 @@ LRESULT CALLBACK SurfaceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     }
     case WM_COMMAND: {
       const HWND from = reinterpret_cast<HWND>(lParam);
-      const ControlRecord* record = from == nullptr ? nullptr : ControlOfHandle(from);
+      ControlRecord* record = from == nullptr ? nullptr : ControlOfHandle(from);
       if (record == nullptr) break;
       const WORD code = HIWORD(wParam);
       switch (record->kind) {
@@ -450,6 +451,24 @@ ControlRecord* OwningControl(WindowRecord& window, HWND hwnd) {
   return nullptr;
 }
 
+// Whether `control`, listed in the window's tab order, is a stop of the Tab key: a radio
+// button is one only for its group, as the group's checked button, or as its first
+// listed one when none is checked.
+bool IsTabStop(const WindowRecord& window, const ControlRecord& control) {
+  if (control.kind != ControlKind::RadioButton) return true;
+  const ControlRecord* first = nullptr;
+  for (UnitId id : window.tabOrder) {
+    const ControlRecord* member = FindControl(window.id, id);
+    if (member == nullptr || member->kind != ControlKind::RadioButton ||
+        member->radioGroup != control.radioGroup || member->hwnd == nullptr) {
+      continue;
+    }
+    if (first == nullptr) first = member;
+    if (SendMessageW(member->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED) return member == &control;
+  }
+  return first == &control;
+}
+
 // Tab and Shift+Tab in a window with a tab order: the focus goes to the next (previous)
 // stop of the order that is shown, round from the last to the first. False when the key
 // is not for that.
@@ -471,7 +490,7 @@ bool MoveFocusByTab(const MSG& message) {
     at = ((at + step) % count + count) % count;
     const ControlRecord* next = FindControl(window->id, order[at]);
     if (next != nullptr && next->hwnd != nullptr && IsWindowVisible(next->hwnd) &&
-        IsWindowEnabled(next->hwnd)) {
+        IsWindowEnabled(next->hwnd) && IsTabStop(*window, *next)) {
       SetFocus(next->hwnd);
       return true;
     }
@@ -479,10 +498,57 @@ bool MoveFocusByTab(const MSG& message) {
   return true;
 }
 
+// The arrow keys on a radio button listed in the window's tab order: the focus moves to
+// the next (Right, Down) or previous (Left, Up) listed button of its group, round from the
+// last to the first, and checks it as a click does. False when the key is not for that.
+bool MoveInRadioGroup(const MSG& message) {
+  if (message.message != WM_KEYDOWN) return false;
+  int step = 0;
+  switch (message.wParam) {
+    case VK_RIGHT:
+    case VK_DOWN:
+      step = 1;
+      break;
+    case VK_LEFT:
+    case VK_UP:
+      step = -1;
+      break;
+    default:
+      return false;
+  }
+  HWND top = GetAncestor(message.hwnd, GA_ROOT);
+  WindowRecord* window = FindWindowRecord(WindowOfHandle(top));
+  if (window == nullptr) return false;
+  const ControlRecord* current = OwningControl(*window, GetFocus());
+  if (current == nullptr || current->kind != ControlKind::RadioButton) return false;
+  std::vector<HWND> group;
+  int at = -1;
+  for (UnitId id : window->tabOrder) {
+    const ControlRecord* member = FindControl(window->id, id);
+    if (member == nullptr || member->kind != ControlKind::RadioButton ||
+        member->radioGroup != current->radioGroup || member->hwnd == nullptr) {
+      continue;
+    }
+    if (member == current) at = static_cast<int>(group.size());
+    group.push_back(member->hwnd);
+  }
+  if (at < 0) return false;
+  const int count = static_cast<int>(group.size());
+  for (int tried = 1; tried < count; ++tried) {
+    HWND next = group[static_cast<std::size_t>(((at + step * tried) % count + count) % count)];
+    if (!IsWindowVisible(next) || !IsWindowEnabled(next)) continue;
+    SetFocus(next);
+    SendMessageW(next, BM_CLICK, 0, 0);
+    break;
+  }
+  return true;
+}
+
 // Hands one message to its window; keys that move between controls (Tab, the arrows in
-// a group of radio buttons) move the focus in the window they were typed in.
+// a group of radio buttons) move the focus in the window they were typed in. Every loop
+// of the thread dispatches through this, the waits for worker threads included.
 void Dispatch(MSG& message) {
-  if (MoveFocusByTab(message)) return;
+  if (MoveFocusByTab(message) || MoveInRadioGroup(message)) return;
   HWND top = message.hwnd == nullptr ? nullptr : GetAncestor(message.hwnd, GA_ROOT);
   if (top != nullptr && WindowOfHandle(top) != 0 && IsDialogMessageW(top, &message)) {
     return;
@@ -524,6 +590,7 @@ void RuntimeInit(int&, char**, const RuntimeOptions&) {
   surface.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
   surface.lpszClassName = kSurfaceClass;
   RegisterClassExW(&surface);
+  SetMessageDispatcher(Dispatch);
   state.initialised = true;
   state.exitRoutineRun = false;
 }
@@ -624,6 +691,7 @@ void RuntimeShutdown() {
   DestroyClosedWindows();
   if (state.oleStarted) OleUninitialize();
   state.oleStarted = false;
+  SetMessageDispatcher(nullptr);
   state.initialised = false;
 }
 

@@ -43,6 +43,12 @@ struct ControlRecord {
   // `emptiedText` still stands (see combo_box_ctrl.cpp).
   bool editEmptied = false;
   Text emptiedText;
+  // Combo box: the selection and the edit text when its list last opened, which the box
+  // gets back when the list closes without a pick; and a pick just raised, whose trailing
+  // selection change raises nothing more.
+  int selectionAtDrop = -1;
+  Text editTextAtDrop;
+  bool justPicked = false;
   // Radio button: the group it belongs to (radio buttons in a row on one parent).
   int radioGroup = 0;
   // Timer.

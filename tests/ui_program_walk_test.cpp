@@ -1,0 +1,126 @@
+// The walk of program_walk.h through the real window with real mouse and key events, and
+// the ticket replies of ticket_reply_fixtures.h in the result list: the requests and rows
+// that the Windows build's window test (win32_program_walk_test.cpp) compares with the
+// same expectations.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <string>
+#include <vector>
+
+#include "platform/gui_runtime.h"
+#include "platform/qt/qstring_text.h"
+#include "support/main_window_fixture.h"
+#include "support/program_walk.h"
+#include "support/recording_server.h"
+#include "support/ticket_reply_fixtures.h"
+#include "window/controls.h"
+
+namespace {
+
+// The service listens on a loopback address of the test's own: the cookie it sets stays
+// in the process's store, under that address only.
+class ProgramWalkTest : public MainWindowTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  ProgramWalkTest()
+      : server_([this](const RecordedRequest& request) { return service_.Answer(request); },
+                GetParam()) {}
+
+  void SetUp() override {
+    setenv("QUENLOR_TICKET_HOST", server_.hostPort().c_str(), 1);
+    setenv("QUENLOR_WEATHER_HOST", server_.hostPort().c_str(), 1);
+    MainWindowTest::SetUp();
+  }
+  void TearDown() override {
+    MainWindowTest::TearDown();
+    unsetenv("QUENLOR_TICKET_HOST");
+    unsetenv("QUENLOR_WEATHER_HOST");
+  }
+
+  void perform(const WalkStep& step) {
+    switch (step.action) {
+      case WalkStep::Action::kPick:
+        pickItem(step.control, step.index);
+        break;
+      case WalkStep::Action::kType:
+        typeInto(step.control, QString::fromStdString(step.text));
+        break;
+      case WalkStep::Action::kOpen:
+        openDropDown(step.control);
+        break;
+      case WalkStep::Action::kPress:
+        click(step.control);
+        break;
+    }
+  }
+
+  // Walks the steps, checking the request of each as it comes when `checked`.
+  void walk(bool checked = true) {
+    std::size_t sent = 0;
+    for (const WalkStep& step : ProgramWalk(server_.hostPort())) {
+      SCOPED_TRACE(step.says);
+      SetControlCaption(kMainWindow, 信息标签, "");
+      perform(step);
+      ASSERT_TRUE(waitUntil(step.done));
+      const std::vector<RecordedRequest> requests = server_.requests();
+      ASSERT_EQ(requests.size(), sent + (step.sends ? 1 : 0));
+      if (step.sends && checked) EXPECT_EQ(RequestMismatch(requests[sent], step.request), "");
+      if (step.sends) ++sent;
+    }
+  }
+
+  // The cells of the result list as the view shows them, in GBK.
+  std::vector<std::vector<Text>> shownRows() const {
+    const QAbstractItemModel* model = widgetAs<QAbstractItemView>(列表框)->model();
+    std::vector<std::vector<Text>> rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+      std::vector<Text> cells;
+      for (int column = 0; column < model->columnCount(); ++column)
+        cells.push_back(GbkFromQString(model->index(row, column).data().toString()));
+      rows.push_back(cells);
+    }
+    return rows;
+  }
+
+  WalkService service_;
+  RecordingServer server_;
+};
+
+using ExactRequestsTest = ProgramWalkTest;
+TEST_P(ExactRequestsTest, EveryStepSendsItsRequestExactly) {
+  walk();
+}
+INSTANTIATE_TEST_SUITE_P(OwnAddress, ExactRequestsTest, ::testing::Values("127.0.0.5"));
+
+using TicketRowsTest = ProgramWalkTest;
+TEST_P(TicketRowsTest, TicketRepliesShowTheirRowsCellForCell) {
+  walk(false);
+  for (const TicketReplyFixture& fixture : TicketReplyFixtures()) {
+    SCOPED_TRACE(fixture.name);
+    service_.SetTicketReply(fixture.reply);
+    SetControlCaption(kMainWindow, 信息标签, "");
+    SetControlCaption(kMainWindow, 更新时间标签, "--");
+    click(查询按钮);
+    ASSERT_TRUE(waitUntil([] { return !ControlCaption(kMainWindow, 信息标签).empty(); }));
+    EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), fixture.updateTime);
+    EXPECT_EQ(ControlCaption(kMainWindow, 信息标签),
+              "日期：20100201；北京→上海列车过路车余票信息"_gbk + std::to_string(fixture.rowCalls) +
+                  "条："_gbk);
+    const std::vector<std::vector<Text>> shown = shownRows();
+    ASSERT_EQ(shown.size(), fixture.rows.size());
+    ASSERT_EQ(ListViewRowCount(kMainWindow, 列表框), static_cast<int>(fixture.rows.size()));
+    for (std::size_t row = 0; row < fixture.rows.size(); ++row) {
+      EXPECT_EQ(shown[row], fixture.rows[row]) << "row " << row;
+      for (std::size_t column = 0; column < fixture.rows[row].size(); ++column)
+        EXPECT_EQ(
+            ListViewCell(kMainWindow, 列表框, static_cast<int>(row), static_cast<int>(column)),
+            fixture.rows[row][column])
+            << "row " << row << " column " << column;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OwnAddress, TicketRowsTest, ::testing::Values("127.0.0.6"));
+
+}  // namespace
