@@ -6,7 +6,8 @@ CMAKE_FLAGS ?=
 
 WINDOWS_BUILD ?= build-windows
 
-.PHONY: all deps configure build run test package bench fuzz format clean windows windows-test
+.PHONY: all deps configure build run test package bench bench-build bench-windows fuzz format clean \
+  windows windows-test
 
 all: build
 
@@ -32,10 +33,23 @@ test: build
 package: build
 	@cd $(BUILD) && cpack -G DEB
 
-bench: deps
+# Every benchmark in one table. The Windows part (bench/windows_bench.cpp) runs when Wine
+# and the mingw-w64 toolchain are installed (make windows installs them), on a Windows
+# build made first; without them its row is left out. `make bench-windows` runs it alone.
+WINDOWS_TOOLS_THERE = $(shell command -v wine >/dev/null && \
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null && echo yes)
+
+bench-build: deps
 	@cmake -S . -B $(BUILD) -DQUENLOR_BENCH=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
-	@bash tools/bench.sh $(BUILD)
+
+bench: bench-build
+	@if [ -n "$(WINDOWS_TOOLS_THERE)" ]; then \
+	  $(MAKE) --no-print-directory windows WINDOWS_BUILD=$(WINDOWS_BUILD) JOBS=$(JOBS); fi
+	@QUENLOR_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) bash tools/bench.sh $(BUILD)
+
+bench-windows: bench-build windows
+	@QUENLOR_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) bash tools/bench.sh $(BUILD) windows_bench
 
 fuzz: deps
 	@bash tools/fuzz.sh $(or $(SECONDS_EACH),60)

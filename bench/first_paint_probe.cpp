@@ -2,6 +2,8 @@
 // program's first window, prints "first-paint <steady-clock nanoseconds>" on the standard
 // output and closes that window, which ends the program. Installed as soon as the
 // application object exists, so the program itself carries no hook for it.
+// QUENLOR_PROBE_CLOSE_AFTER_MS delays the closing by that many milliseconds, so that a run
+// can go on past the first paint (the memory benchmark lets the program settle).
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
@@ -9,6 +11,7 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -28,7 +31,10 @@ class FirstPaintProbe : public QObject {
                   static_cast<long long>(
                       std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
       std::fflush(stdout);
-      if (!window.isNull()) window->close();
+      const char* delay = std::getenv("QUENLOR_PROBE_CLOSE_AFTER_MS");
+      QTimer::singleShot(delay == nullptr ? 0 : std::atoi(delay), [window] {
+        if (!window.isNull()) window->close();
+      });
     });
     return QObject::eventFilter(watched, event);
   }

@@ -7,11 +7,9 @@
 // minimal program is this binary itself, started with --minimal-window.
 // Both web views load the same page from a loopback server that this benchmark runs.
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/select.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,7 +20,6 @@
 #include <QVBoxLayout>
 #include <QWebEngineView>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,9 +27,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/loopback_page.h"
 #include "support/report.h"
 
 extern char** environ;
@@ -63,52 +60,6 @@ int MinimalWindow(int argc, char** argv, const char* address) {
   window.show();
   return application.exec();
 }
-
-// ---- A loopback page for both web views ------------------------------------------------
-
-class LoopbackPage {
- public:
-  LoopbackPage() {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener_, 16);
-    socklen_t length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    server_ = std::thread([this] { Serve(); });
-  }
-  ~LoopbackPage() {
-    stopping_ = true;
-    shutdown(listener_, SHUT_RDWR);
-    close(listener_);
-    server_.join();
-  }
-  int port() const { return port_; }
-
- private:
-  void Serve() {
-    static const char kReply[] =
-        "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 38\r\n\r\n"
-        "<html><body>weather page</body></html>";
-    while (!stopping_) {
-      const int client = accept(listener_, nullptr, nullptr);
-      if (client < 0) break;
-      char request[4096];
-      (void)!recv(client, request, sizeof request, 0);
-      (void)!send(client, kReply, sizeof kReply - 1, MSG_NOSIGNAL);
-      close(client);
-    }
-  }
-
-  int listener_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stopping_{false};
-  std::thread server_;
-};
 
 // ---- Spawning and timing ------------------------------------------------------------------
 

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Runs every benchmark binary of a build, then prints one table of all their figures.
 #
-#   bash tools/bench.sh [build-dir]
+#   bash tools/bench.sh [build-dir] [benchmark-name...]
+#
+# With names, only those benchmarks run (e.g. windows_bench, the Windows build under Wine,
+# which finds that build through QUENLOR_WINDOWS_BUILD).
 #
 # Each benchmark measures its figure and the baseline it is compared with in the same
 # run, on the same machine, and reports both with the ratio figure / baseline and the goal
@@ -11,12 +14,15 @@
 # The run fails when a benchmark binary fails, or (with BENCH_STRICT=1) a goal is missed.
 set -uo pipefail
 build=${1:-build}
+shift || true
+only=("$@")
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
 found=0
 for bench in "$build"/bench/*_bench; do
   [[ -x "$bench" ]] || continue
+  if [[ ${#only[@]} -gt 0 && ! " ${only[*]} " == *" $(basename "$bench") "* ]]; then continue; fi
   found=1
   echo "== $(basename "$bench")"
   QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bench" | tee -a "$log" | grep -v '^BENCH|'

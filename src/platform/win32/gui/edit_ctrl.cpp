@@ -11,11 +11,12 @@ HWND CreateEditBox(HWND parent, const ControlLayout& layout, ControlRecord& reco
   if (!layout.wordWrap) style |= ES_AUTOHSCROLL;
   if (layout.readOnly) style |= ES_READONLY;
   if (layout.verticalScrollBar) style |= WS_VSCROLL;
-  const std::wstring text = WideFromGbk(layout.caption);
-  HWND edit =
-      CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", text.c_str(), style, layout.left - record.offsetX,
-                      layout.top - record.offsetY, layout.width, layout.height, parent, nullptr,
-                      GetModuleHandleW(nullptr), nullptr);
-  if (edit != nullptr) SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(record.font), 0);
+  HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", style, layout.left - record.offsetX,
+                              layout.top - record.offsetY, layout.width, layout.height, parent,
+                              nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (edit == nullptr) return nullptr;
+  // The font first, then the text: the text is broken into lines once, in its own font.
+  SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(record.font), 0);
+  SetWindowTextW(edit, WideFromGbk(layout.caption).c_str());
   return edit;
 }
