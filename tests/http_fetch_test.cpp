@@ -363,7 +363,9 @@ TEST(HttpFetchCookies, AttributesOfTheReplyAreHonoured) {
               200, "set",
               {"Set-Cookie: india=1; HttpOnly; Path=/", "Set-Cookie: juliet=2; Max-Age=3600",
                "Set-Cookie: kilo=3; Path=/only", "Set-Cookie: lima=4; Path=/",
-               "Set-Cookie: mike=5; Path=/"});
+               "Set-Cookie: mike=5; Path=/",
+               // A Path longer than 1024 bytes is ignored, as browsers ignore it.
+               "Set-Cookie: november=6; Path=/" + std::string(1100, 'n')});
         if (r.requestLine.find("/drop") != std::string::npos)
           return RecordingServer::Response(
               200, "drop",
@@ -376,7 +378,7 @@ TEST(HttpFetchCookies, AttributesOfTheReplyAreHonoured) {
   for (const char* path : {"/set", "/next", "/drop", "/after"})
     EXPECT_EQ(AsString(HttpFetch(origin + path, {.timeoutSeconds = 10})).empty(), false) << path;
   const std::string next = CookieOf(server, 1);
-  for (const char* cookie : {"india=1", "juliet=2", "lima=4", "mike=5"})
+  for (const char* cookie : {"india=1", "juliet=2", "lima=4", "mike=5", "november=6"})
     EXPECT_NE(next.find(cookie), std::string::npos) << cookie << " in " << next;
   EXPECT_EQ(next.find("kilo"), std::string::npos) << next;
   const std::string after = CookieOf(server, 3);

@@ -103,21 +103,7 @@ TEST_P(TicketRowsTest, TicketRepliesShowTheirRowsCellForCell) {
     SetControlCaption(kMainWindow, 更新时间标签, "--");
     click(查询按钮);
     ASSERT_TRUE(waitUntil([] { return !ControlCaption(kMainWindow, 信息标签).empty(); }));
-    EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), fixture.updateTime);
-    EXPECT_EQ(ControlCaption(kMainWindow, 信息标签),
-              "日期：20100201；北京→上海列车过路车余票信息"_gbk + std::to_string(fixture.rowCalls) +
-                  "条："_gbk);
-    const std::vector<std::vector<Text>> shown = shownRows();
-    ASSERT_EQ(shown.size(), fixture.rows.size());
-    ASSERT_EQ(ListViewRowCount(kMainWindow, 列表框), static_cast<int>(fixture.rows.size()));
-    for (std::size_t row = 0; row < fixture.rows.size(); ++row) {
-      EXPECT_EQ(shown[row], fixture.rows[row]) << "row " << row;
-      for (std::size_t column = 0; column < fixture.rows[row].size(); ++column)
-        EXPECT_EQ(
-            ListViewCell(kMainWindow, 列表框, static_cast<int>(row), static_cast<int>(column)),
-            fixture.rows[row][column])
-            << "row " << row << " column " << column;
-    }
+    ExpectTicketReplyShown(fixture, shownRows());
   }
 }
 

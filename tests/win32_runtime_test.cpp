@@ -1,7 +1,7 @@
-// The Win32 runtime's promises to handlers, on a small window of its own and with real
-// input: which user actions raise which events and when, that program writes raise
-// none, the combo-box selection rules, the list view's rows, mouse key state, nested
-// dispatch and the busy pointer.
+// The runtime's promises to handlers (support/runtime_cases.h) on the Win32 runtime, with
+// real input; and what holds on this runtime only: the keys in the open list, a click
+// outside it, the user's field when a handler refills the list, pick-only boxes, check
+// boxes and radio buttons, the busy pointer and Tab.
 #include <gtest/gtest.h>
 
 #include "support/win32_input.h"
@@ -12,314 +12,95 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui_runtime.h"
-#include "platform/text.h"
 #include "platform/win32/gui/runtime_handles.h"
+#include "support/runtime_cases.h"
 
 namespace {
 
-constexpr WindowId kWindow = 0x52010077u;
-constexpr UnitId kPick = 0x16010001u;
-constexpr UnitId kEdit = 0x16010002u;
-constexpr UnitId kList = 0x16010003u;
-constexpr UnitId kLabel = 0x16010004u;
-constexpr UnitId kButton = 0x16010005u;
-constexpr UnitId kTimer = 0x16010006u;
-constexpr UnitId kCheck = 0x16010007u;
-constexpr UnitId kRadioA = 0x16010008u;
-constexpr UnitId kRadioB = 0x16010009u;
-
-// What the handlers saw, in order.
-struct Seen {
-  std::vector<std::string> events;
-  bool listOpenAtDropDown = true;
-  int selectionAtPick = -2;
-  bool checkedAtClick = true;
-  int mouseX = -1, mouseY = -1, mouseKeys = -1;
-  int ticks = 0;
-  int ticksDuringClick = 0;
-  bool inClick = false;
-  bool refillOnEdit = false;
-};
-Seen seen;
-
-bool ListOpen(UnitId combo) {
-  return SendMessageW(RuntimeControlHandle(kWindow, combo), CB_GETDROPPEDSTATE, 0, 0) != 0;
+HWND Handle(UnitId id) {
+  return RuntimeControlHandle(kWindow, id);
 }
 
-void OnDropDown(int, int, int) {
-  seen.events.push_back("drop-down");
-  seen.listOpenAtDropDown = ListOpen(kPick);
-  ComboAddItem(kWindow, kPick, "added");
-}
-void OnPicked(int, int, int) {
-  seen.events.push_back("picked");
-  seen.selectionAtPick = ComboSelection(kWindow, kPick);
-}
-void OnEdited(int, int, int) {
-  seen.events.push_back("edited");
-  if (!seen.refillOnEdit) return;
-  // As the station boxes do: the list is refilled and the typed text put back.
-  const Text typed = ComboEditText(kWindow, kEdit);
-  ComboRemoveAllItems(kWindow, kEdit);
-  ComboAddItem(kWindow, kEdit, typed + "1");
-  SetComboEditText(kWindow, kEdit, typed);
-}
-void OnLabelMove(int x, int y, int keys) {
-  seen.mouseX = x;
-  seen.mouseY = y;
-  seen.mouseKeys = keys;
-}
-void OnLabelUp(int x, int y, int keys) {
-  seen.events.push_back("released at " + std::to_string(x) + "," + std::to_string(y) + " keys " +
-                        std::to_string(keys));
-}
-void OnTick(int, int, int) {
-  ++seen.ticks;
-  if (seen.inClick) ++seen.ticksDuringClick;
-}
-// Waits inside the handler, dispatching messages, as a request does.
-void OnButton(int, int, int) {
-  seen.inClick = true;
-  SetTimerInterval(kWindow, kTimer, 5);
-  PumpUntil([] { return seen.ticksDuringClick >= 3; }, 5000);
-  SetTimerInterval(kWindow, kTimer, 0);
-  seen.inClick = false;
-}
-void OnCheck(int, int, int) {
-  seen.events.push_back("check clicked");
-  seen.checkedAtClick = IsChecked(kWindow, kCheck);
-}
-void OnRadioB(int, int, int) {
-  seen.events.push_back("radio b clicked");
+RECT ClientOf(UnitId id) {
+  RECT rect;
+  GetClientRect(Handle(id), &rect);
+  return rect;
 }
 
-ControlLayout Control(UnitId id, ControlKind kind, int left, int top, int width, int height) {
-  ControlLayout control;
-  control.id = id;
-  control.kind = kind;
-  control.name = "control";
-  control.left = left;
-  control.top = top;
-  control.width = width;
-  control.height = height;
-  return control;
+void DispatchFor(int milliseconds) {
+  PumpFor(milliseconds);
 }
 
-WindowLayout TestWindow() {
-  WindowLayout layout{
-      .id = kWindow, .left = 0, .top = 0, .width = 420, .height = 340, .title = "runtime test"};
-  ControlLayout pick = Control(kPick, ControlKind::ComboBox, 10, 10, 120, 20);
-  pick.items = {"a", "b", "c", "d", "e"};
-  pick.selection = 0;
-  ControlLayout edit = Control(kEdit, ControlKind::ComboBox, 140, 10, 120, 20);
-  edit.comboStyle = ComboStyle::Editable;
-  ControlLayout list = Control(kList, ControlKind::ListView, 10, 40, 300, 150);
-  list.columns = {{"one", 60, Alignment::Centre},
-                  {"two", 60, Alignment::Centre},
-                  {"three", 60, Alignment::Left}};
-  ControlLayout label = Control(kLabel, ControlKind::TransparentLabel, 10, 200, 200, 20);
-  label.caption = "label";
-  ControlLayout button = Control(kButton, ControlKind::Button, 10, 230, 80, 24);
-  button.caption = "wait";
-  ControlLayout timer = Control(kTimer, ControlKind::Timer, 0, 0, 0, 0);
-  ControlLayout check = Control(kCheck, ControlKind::CheckBox, 100, 230, 60, 16);
-  check.caption = "check";
-  check.checked = true;
-  ControlLayout radioA = Control(kRadioA, ControlKind::RadioButton, 170, 230, 40, 16);
-  radioA.caption = "a";
-  radioA.checked = true;
-  ControlLayout radioB = Control(kRadioB, ControlKind::RadioButton, 220, 230, 40, 16);
-  radioB.caption = "b";
-  layout.controls = {pick, edit, list, label, button, timer, check, radioA, radioB};
-  return layout;
+bool DispatchUntil(const std::function<bool()>& done, int milliseconds) {
+  return PumpUntil(done, milliseconds);
 }
 
-class RuntimeTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    seen = Seen();
-    ASSERT_TRUE(RuntimeLoadWindow(TestWindow(), {{kPick, kEventListDropDown, OnDropDown},
-                                                 {kPick, kEventListItemSelected, OnPicked},
-                                                 {kEdit, kEventEditChanged, OnEdited},
-                                                 {kLabel, kEventMouseMove, OnLabelMove},
-                                                 {kLabel, kEventLeftButtonUp, OnLabelUp},
-                                                 {kButton, kEventClicked, OnButton},
-                                                 {kTimer, kEventTick, OnTick},
-                                                 {kCheck, kEventClicked, OnCheck},
-                                                 {kRadioB, kEventClicked, OnRadioB}}));
-    window = RuntimeWindowHandle(kWindow);
-    ASSERT_TRUE(IsWindowVisible(window));
-    BringToFront(window);
-  }
-  void TearDown() override {
-    RuntimeDestroyWindow(kWindow);
-    PumpFor(20);
-  }
-  HWND handle(UnitId id) { return RuntimeControlHandle(kWindow, id); }
-  RECT clientOf(UnitId id) {
-    RECT rect;
-    GetClientRect(handle(id), &rect);
-    return rect;
-  }
+bool ListIsOpen(UnitId combo) {
+  return SendMessageW(Handle(combo), CB_GETDROPPEDSTATE, 0, 0) != 0;
+}
 
-  HWND window = nullptr;
-};
+void RuntimeTest::ReadyForInput() {
+  HWND window = RuntimeWindowHandle(kWindow);
+  ASSERT_TRUE(IsWindowVisible(window));
+  BringToFront(window);
+}
 
-TEST_F(RuntimeTest, DropDownRunsBeforeTheListOpensAndPickAfterTheSelectionTookEffect) {
-  const RECT box = clientOf(kPick);
-  Click(handle(kPick), box.right - 8, box.bottom / 2);
-  ASSERT_TRUE(PumpUntil([] { return ListOpen(kPick); }));
-  EXPECT_FALSE(seen.listOpenAtDropDown);
-  EXPECT_EQ(ComboItemCount(kWindow, kPick), 6) << "the list opened without the handler's item";
+bool RuntimeTest::WindowIsBuilt(WindowId window) {
+  return RuntimeWindowHandle(window) != nullptr;
+}
+
+void RuntimeTest::ClickComboArrow(UnitId combo) {
+  const RECT box = ClientOf(combo);
+  Click(Handle(combo), box.right - 8, box.bottom / 2);
+}
+
+void RuntimeTest::ClickListItem(UnitId combo, int index) {
   COMBOBOXINFO info{sizeof(info)};
-  ASSERT_TRUE(GetComboBoxInfo(handle(kPick), &info));
+  ASSERT_TRUE(GetComboBoxInfo(Handle(combo), &info));
   RECT item{};
-  ASSERT_NE(SendMessageW(info.hwndList, LB_GETITEMRECT, 5, reinterpret_cast<LPARAM>(&item)),
+  ASSERT_NE(SendMessageW(info.hwndList, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item)),
             LB_ERR);
-  EXPECT_LE(item.bottom, clientOf(kPick).bottom + 20 * 20) << "the new item is not in the list";
+  EXPECT_LE(item.bottom, ClientOf(combo).bottom + 20 * 20) << "the new item is not in the list";
   Click(info.hwndList, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
-  ASSERT_TRUE(PumpUntil([] { return !ListOpen(kPick); }));
-  EXPECT_EQ(seen.events, (std::vector<std::string>{"drop-down", "picked"}));
-  EXPECT_EQ(seen.selectionAtPick, 5);
-  EXPECT_EQ(ComboEditText(kWindow, kPick), "added");
 }
 
-TEST_F(RuntimeTest, KeysInTheOpenListMoveTheHighlightAndEnterPicksOnce) {
-  struct Case {
-    const char* name;
-    int selection;  // before the list opens
-    WORD open;      // with Alt held for VK_DOWN
-    int highlighted;
-    std::vector<WORD> keys;
-    WORD close;
-    int after;  // the selection afterwards
-  };
-  const Case cases[] = {
-      {"none selected, F4", -1, VK_F4, 0, {VK_DOWN}, VK_RETURN, 1},
-      {"third selected, Alt+Down", 2, VK_DOWN, 2, {VK_UP, VK_UP, VK_DOWN}, VK_RETURN, 1},
-      {"Escape leaves the box as it was", 2, VK_F4, 2, {VK_DOWN, VK_DOWN}, VK_ESCAPE, 2},
-  };
-  // The pointer rests away from where the list drops, where it would highlight an item.
-  MoveMouse(window, 300, 5);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetComboSelection(kWindow, kPick, c.selection);
-    SetFocus(handle(kPick));
-    seen.events.clear();
-    if (c.open == VK_DOWN)
-      PressKey(VK_DOWN, {VK_MENU});
-    else
-      PressKey(c.open);
-    ASSERT_TRUE(PumpUntil([] { return ListOpen(kPick); }));
-    COMBOBOXINFO info{sizeof(info)};
-    ASSERT_TRUE(GetComboBoxInfo(handle(kPick), &info));
-    EXPECT_EQ(SendMessageW(info.hwndList, LB_GETCURSEL, 0, 0), c.highlighted);
-    for (WORD key : c.keys) PressKey(key);
-    EXPECT_EQ(seen.events, std::vector<std::string>{"drop-down"}) << "the highlight raised a pick";
-    PressKey(c.close);
-    ASSERT_TRUE(PumpUntil([] { return !ListOpen(kPick); }));
-    EXPECT_EQ(ComboSelection(kWindow, kPick), c.after);
-    const bool picked = c.close == VK_RETURN;
-    std::vector<std::string> events = {"drop-down"};
-    if (picked) events.push_back("picked");
-    EXPECT_EQ(seen.events, events);
-    if (picked) {
-      EXPECT_EQ(seen.selectionAtPick, c.after);
-    }
+void RuntimeTest::TypeInto(UnitId combo, const std::string& letters) {
+  const RECT box = ClientOf(combo);
+  Click(Handle(combo), 10, box.bottom / 2);
+  std::string keys = letters;  // the keys of the letters
+  for (char& c : keys) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  TypeKeys(keys);
+}
+
+void RuntimeTest::MoveMouseTo(UnitId control, int x, int y) {
+  MoveMouse(Handle(control), x, y);
+}
+
+void RuntimeTest::ClickAt(UnitId control, int x, int y, bool right, int keys) {
+  if (keys == (kKeyCtrl | kKeyShift)) {
+    Click(Handle(control), x, y, right, {VK_CONTROL, VK_SHIFT});
+  } else {
+    ASSERT_EQ(keys, 0) << "no such key set in these cases";
+    Click(Handle(control), x, y, right);
   }
 }
 
-TEST_F(RuntimeTest, AClickOutsideTheOpenListClosesItAndStillReachesWhatItHits) {
-  const RECT box = clientOf(kPick);
-  Click(handle(kPick), box.right - 8, box.bottom / 2);
-  ASSERT_TRUE(PumpUntil([] { return ListOpen(kPick); }));
-  Click(handle(kCheck), 6, 8);
-  EXPECT_FALSE(ListOpen(kPick));
-  EXPECT_FALSE(IsChecked(kWindow, kCheck)) << "the click did not reach the check box";
-  EXPECT_EQ(seen.events, (std::vector<std::string>{"drop-down", "check clicked"}));
-  // A click on the box's own arrow only closes the list.
-  Click(handle(kPick), box.right - 8, box.bottom / 2);
-  ASSERT_TRUE(PumpUntil([] { return ListOpen(kPick); }));
-  Click(handle(kPick), box.right - 8, box.bottom / 2);
-  PumpFor(100);
-  EXPECT_FALSE(ListOpen(kPick));
-  EXPECT_EQ(std::count(seen.events.begin(), seen.events.end(), "drop-down"), 2);
-  EXPECT_EQ(ComboSelection(kWindow, kPick), 0) << "closing the list changed the selection";
+void RuntimeTest::ClickCentre(UnitId control) {
+  const RECT rect = ClientOf(control);
+  Click(Handle(control), rect.right / 2, rect.bottom / 2);
 }
 
-TEST_F(RuntimeTest, OnlyUserEditsRaiseEditChanged) {
-  const RECT box = clientOf(kEdit);
-  Click(handle(kEdit), 10, box.bottom / 2);
-  TypeKeys("BJ");
-  EXPECT_EQ(seen.events, (std::vector<std::string>{"edited", "edited"}));
-  EXPECT_EQ(ComboEditText(kWindow, kEdit), "bj");
-  SetComboEditText(kWindow, kEdit, "sh");
-  ComboAddItem(kWindow, kEdit, "x");
-  SetComboSelection(kWindow, kEdit, 0);
-  ComboRemoveAllItems(kWindow, kEdit);
-  SetComboEditText(kWindow, kEdit, "gz");
-  SetComboSelection(kWindow, kPick, 3);
-  PumpFor(50);
-  EXPECT_EQ(seen.events.size(), 2u) << "a program write raised an event";
-  EXPECT_EQ(ComboEditText(kWindow, kEdit), "gz");
-}
-
-TEST_F(RuntimeTest, PuttingTheEmptiedTextBackLeavesTheUsersFieldAsItWas) {
-  seen.refillOnEdit = true;
-  const RECT box = clientOf(kEdit);
-  Click(handle(kEdit), 10, box.bottom / 2);
-  TypeKeys("BJS");
-  // Each letter went in after the one before: the caret stayed at the end.
-  EXPECT_EQ(ComboEditText(kWindow, kEdit), "bjs");
-  EXPECT_EQ(ComboItemCount(kWindow, kEdit), 1);
-  EXPECT_EQ(ComboItemText(kWindow, kEdit, 0), "bjs1");
-  HWND field = FindWindowExW(handle(kEdit), nullptr, L"Edit", nullptr);
-  ASSERT_NE(field, nullptr);
-  EXPECT_TRUE(SendMessageW(field, EM_CANUNDO, 0, 0)) << "the undo history was lost";
-  // Emptied and not given back, the field is empty once the handler has returned.
-  ComboRemoveAllItems(kWindow, kEdit);
-  EXPECT_EQ(ComboEditText(kWindow, kEdit), "");
+// Alt alone would open the window menu when released: its state is set for the thread, and
+// the release reaches the control as a posted message.
+void RuntimeTest::ReleaseLeftWithAlt(UnitId control, int x, int y) {
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_MENU] = 0x80;
+  SetKeyboardState(keys);
+  PostMessageW(Handle(control), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
   PumpFor(30);
-  EXPECT_EQ(GetWindowTextLengthW(handle(kEdit)), 0);
-}
-
-TEST_F(RuntimeTest, PickOnlyBoxTakesNoTypedText) {
-  EXPECT_EQ(FindWindowExW(handle(kPick), nullptr, L"Edit", nullptr), nullptr)
-      << "a pick-only box has an edit field";
-  EXPECT_NE(FindWindowExW(handle(kEdit), nullptr, L"Edit", nullptr), nullptr)
-      << "an editable box has no edit field";
-}
-
-TEST_F(RuntimeTest, SelectionIsClampedAndAddingKeepsIt) {
-  struct Case {
-    int requested;
-    int selected;
-  };
-  for (const Case& c :
-       {Case{2, 2}, Case{4, 4}, Case{5, 4}, Case{99, 4}, Case{-1, -1}, Case{-7, -1}}) {
-    SetComboSelection(kWindow, kPick, c.requested);
-    EXPECT_EQ(ComboSelection(kWindow, kPick), c.selected) << "requested " << c.requested;
-  }
-  SetComboSelection(kWindow, kPick, 1);
-  EXPECT_EQ(ComboEditText(kWindow, kPick), "b");
-  ComboRemoveAllItems(kWindow, kPick);
-  SetComboSelection(kWindow, kPick, 0);
-  EXPECT_EQ(ComboSelection(kWindow, kPick), -1);
-  EXPECT_EQ(ComboEditText(kWindow, kPick), "");
-  ComboAddItem(kWindow, kPick, "first");
-  EXPECT_EQ(ComboSelection(kWindow, kPick), -1) << "adding an item selected it";
-  EXPECT_EQ(ComboItemText(kWindow, kPick, 0), "first");
-  EXPECT_EQ(ComboItemText(kWindow, kPick, 1), "");
-  EXPECT_EQ(ComboItemText(kWindow, kPick, -1), "");
-
-  SetComboEditText(kWindow, kEdit, "typed");
-  ComboAddItem(kWindow, kEdit, "北京北"_gbk);
-  EXPECT_EQ(ComboEditText(kWindow, kEdit), "typed");
-  EXPECT_EQ(ComboItemText(kWindow, kEdit, 0), "北京北"_gbk);
-  ComboRemoveAllItems(kWindow, kEdit);
-  EXPECT_EQ(ComboEditText(kWindow, kEdit), "");
-  EXPECT_EQ(ComboItemCount(kWindow, kEdit), 0);
+  keys[VK_MENU] = 0;
+  SetKeyboardState(keys);
 }
 
 std::wstring ViewCell(HWND list, int row, int column) {
@@ -339,22 +120,8 @@ int ColumnFormat(HWND list, int column) {
   return info.fmt & LVCFMT_JUSTIFYMASK;
 }
 
-TEST_F(RuntimeTest, ListRowsAndCellsReachTheView) {
-  EXPECT_EQ(ListViewInsertRow(kWindow, kList, 0, "r1"), 0);
-  EXPECT_EQ(ListViewInsertRow(kWindow, kList, 99, "r3"), 1);
-  EXPECT_EQ(ListViewInsertRow(kWindow, kList, 1, "r2"), 1);
-  ListViewSetCell(kWindow, kList, 1, 2, "上海虹桥"_gbk);
-  ListViewSetCell(kWindow, kList, 1, 3, "outside");
-  ListViewSetCell(kWindow, kList, 3, 0, "outside");
-  ListViewSetCell(kWindow, kList, -1, 0, "outside");
-  EXPECT_EQ(ListViewRowCount(kWindow, kList), 3);
-  EXPECT_EQ(ListViewCell(kWindow, kList, 0, 0), "r1");
-  EXPECT_EQ(ListViewCell(kWindow, kList, 1, 0), "r2");
-  EXPECT_EQ(ListViewCell(kWindow, kList, 2, 0), "r3");
-  EXPECT_EQ(ListViewCell(kWindow, kList, 1, 2), "上海虹桥"_gbk);
-  EXPECT_EQ(ListViewCell(kWindow, kList, 1, 3), "");
-
-  HWND list = handle(kList);
+void RuntimeTest::ExpectTheViewShowsTheRows() {
+  HWND list = Handle(kList);
   EXPECT_TRUE(GetWindowLongW(list, GWL_STYLE) & LVS_OWNERDATA);
   EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
   EXPECT_EQ(ViewCell(list, 0, 0), L"r1");
@@ -365,105 +132,115 @@ TEST_F(RuntimeTest, ListRowsAndCellsReachTheView) {
   EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 60);
   HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
   EXPECT_FALSE(GetWindowLongW(header, GWL_STYLE) & HDS_BUTTONS) << "the headers react to clicks";
-
-  ListViewDeleteAllRows(kWindow, kList);
-  EXPECT_EQ(ListViewRowCount(kWindow, kList), 0);
-  EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
 }
 
-// Whole tables handed to the three-column list: the rows each write leaves, as the
-// runtime keeps them and as the control shows them.
-TEST_F(RuntimeTest, ListRowsReplacedInOneWrite) {
-  using Rows = std::vector<std::vector<Text>>;
+void RuntimeTest::ExpectTheViewIsEmpty() {
+  EXPECT_EQ(SendMessageW(Handle(kList), LVM_GETITEMCOUNT, 0, 0), 0);
+}
+
+bool RuntimeTest::ViewShowsRowCount(int rows) {
+  return SendMessageW(Handle(kList), LVM_GETITEMCOUNT, 0, 0) == rows;
+}
+
+std::string RuntimeTest::ViewCellText(int row, int column) {
+  const std::wstring shown = ViewCell(Handle(kList), row, column);
+  return std::string(shown.begin(), shown.end());  // the cases' texts are ASCII
+}
+
+TEST_F(RuntimeTest, KeysInTheOpenListMoveTheHighlightAndEnterPicksOnce) {
   struct Case {
-    const char* what;
-    std::vector<Text> cells;
-    int width;
-    Rows rows;
+    const char* name;
+    int selection;  // before the list opens
+    WORD open;      // with Alt held for VK_DOWN
+    int highlighted;
+    std::vector<WORD> keys;
+    WORD close;
+    int after;  // the selection afterwards
   };
   const Case cases[] = {
-      {"rows as wide as the list",
-       {"a", "b", "c", "d", "e", "f"},
-       3,
-       {{"a", "b", "c"}, {"d", "e", "f"}}},
-      {"narrower rows leave their last columns empty",
-       {"a", "b", "c", "d", "e"},
-       2,
-       {{"a", "b", ""}, {"c", "d", ""}, {"e", "", ""}}},
-      {"texts past the last column are dropped",
-       {"a", "b", "c", "d", "e", "f", "g", "h"},
-       4,
-       {{"a", "b", "c"}, {"e", "f", "g"}}},
-      {"a short last row is a row", {"a", "b", "c", "d"}, 3, {{"a", "b", "c"}, {"d", "", ""}}},
-      {"no texts", {}, 3, {}},
-      {"no width", {"a", "b"}, 0, {}},
+      {"none selected, F4", -1, VK_F4, 0, {VK_DOWN}, VK_RETURN, 1},
+      {"third selected, Alt+Down", 2, VK_DOWN, 2, {VK_UP, VK_UP, VK_DOWN}, VK_RETURN, 1},
+      {"Escape leaves the box as it was", 2, VK_F4, 2, {VK_DOWN, VK_DOWN}, VK_ESCAPE, 2},
   };
-  HWND list = handle(kList);
+  // The pointer rests away from where the list drops, where it would highlight an item.
+  MoveMouse(RuntimeWindowHandle(kWindow), 300, 5);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ListViewInsertRow(kWindow, kList, 0, "before");
-    ListViewSetCell(kWindow, kList, 0, 2, "before");
-    ListViewSetRows(kWindow, kList, c.cells, c.width);
-    const int count = static_cast<int>(c.rows.size());
-    ASSERT_EQ(ListViewRowCount(kWindow, kList), count);
-    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), count);
-    for (int row = 0; row < count; ++row) {
-      for (int column = 0; column < 3; ++column) {
-        EXPECT_EQ(ListViewCell(kWindow, kList, row, column), c.rows[row][column]);
-        const std::string& text = c.rows[row][column];
-        EXPECT_EQ(ViewCell(list, row, column), std::wstring(text.begin(), text.end()));
-      }
+    SCOPED_TRACE(c.name);
+    SetComboSelection(kWindow, kPick, c.selection);
+    SetFocus(Handle(kPick));
+    seen.events.clear();
+    if (c.open == VK_DOWN)
+      PressKey(VK_DOWN, {VK_MENU});
+    else
+      PressKey(c.open);
+    ASSERT_TRUE(PumpUntil([] { return ListIsOpen(kPick); }));
+    COMBOBOXINFO info{sizeof(info)};
+    ASSERT_TRUE(GetComboBoxInfo(Handle(kPick), &info));
+    EXPECT_EQ(SendMessageW(info.hwndList, LB_GETCURSEL, 0, 0), c.highlighted);
+    for (WORD key : c.keys) PressKey(key);
+    EXPECT_EQ(seen.events, std::vector<std::string>{"drop-down"}) << "the highlight raised a pick";
+    PressKey(c.close);
+    ASSERT_TRUE(PumpUntil([] { return !ListIsOpen(kPick); }));
+    EXPECT_EQ(ComboSelection(kWindow, kPick), c.after);
+    const bool picked = c.close == VK_RETURN;
+    std::vector<std::string> events = {"drop-down"};
+    if (picked) events.push_back("picked");
+    EXPECT_EQ(seen.events, events);
+    if (picked) {
+      EXPECT_EQ(seen.selectionAtPick, c.after);
     }
   }
-  // The rows keep to the usual calls afterwards.
-  ListViewSetRows(kWindow, kList, {"a", "b", "c", "d", "e", "f"}, 3);
-  EXPECT_EQ(ListViewInsertRow(kWindow, kList, 1, "middle"), 1);
-  ListViewSetCell(kWindow, kList, 2, 1, "set");
-  EXPECT_EQ(ListViewRowCount(kWindow, kList), 3);
-  EXPECT_EQ(ListViewCell(kWindow, kList, 1, 0), "middle");
-  EXPECT_EQ(ListViewCell(kWindow, kList, 1, 1), "");
-  EXPECT_EQ(ListViewCell(kWindow, kList, 2, 0), "d");
-  EXPECT_EQ(ListViewCell(kWindow, kList, 2, 1), "set");
-  EXPECT_TRUE(seen.events.empty()) << "a program write raised an event";
-  ListViewDeleteAllRows(kWindow, kList);
 }
 
-TEST_F(RuntimeTest, MouseMovesCarryClientCoordinatesAndKeys) {
-  HWND label = handle(kLabel);
-  MoveMouse(label, 17, 5);
-  EXPECT_EQ(seen.mouseX, 17);
-  EXPECT_EQ(seen.mouseY, 5);
-  EXPECT_EQ(seen.mouseKeys, 0);
-  Click(label, 3, 4, /*right=*/true);
-  EXPECT_TRUE(seen.events.empty()) << "a right-button release was reported";
-  Click(label, 8, 9, false, {VK_CONTROL, VK_SHIFT});
-  EXPECT_EQ(seen.events, std::vector<std::string>{"released at 8,9 keys 3"});
-  // Alt alone would open the window menu when released: its state is set for the
-  // thread, and the release reaches the label as a posted message.
-  BYTE keys[256];
-  GetKeyboardState(keys);
-  keys[VK_MENU] = 0x80;
-  SetKeyboardState(keys);
-  PostMessageW(label, WM_LBUTTONUP, 0, MAKELPARAM(1, 2));
+TEST_F(RuntimeTest, AClickOutsideTheOpenListClosesItAndStillReachesWhatItHits) {
+  const RECT box = ClientOf(kPick);
+  Click(Handle(kPick), box.right - 8, box.bottom / 2);
+  ASSERT_TRUE(PumpUntil([] { return ListIsOpen(kPick); }));
+  Click(Handle(kCheck), 6, 8);
+  EXPECT_FALSE(ListIsOpen(kPick));
+  EXPECT_FALSE(IsChecked(kWindow, kCheck)) << "the click did not reach the check box";
+  EXPECT_EQ(seen.events, (std::vector<std::string>{"drop-down", "check clicked"}));
+  // A click on the box's own arrow only closes the list.
+  Click(Handle(kPick), box.right - 8, box.bottom / 2);
+  ASSERT_TRUE(PumpUntil([] { return ListIsOpen(kPick); }));
+  Click(Handle(kPick), box.right - 8, box.bottom / 2);
+  PumpFor(100);
+  EXPECT_FALSE(ListIsOpen(kPick));
+  EXPECT_EQ(std::count(seen.events.begin(), seen.events.end(), "drop-down"), 2);
+  EXPECT_EQ(ComboSelection(kWindow, kPick), 0) << "closing the list changed the selection";
+}
+
+TEST_F(RuntimeTest, PuttingTheEmptiedTextBackLeavesTheUsersFieldAsItWas) {
+  seen.refillOnEdit = true;
+  const RECT box = ClientOf(kEdit);
+  Click(Handle(kEdit), 10, box.bottom / 2);
+  TypeKeys("BJS");
+  // Each letter went in after the one before: the caret stayed at the end.
+  EXPECT_EQ(ComboEditText(kWindow, kEdit), "bjs");
+  EXPECT_EQ(ComboItemCount(kWindow, kEdit), 1);
+  EXPECT_EQ(ComboItemText(kWindow, kEdit, 0), "bjs1");
+  HWND field = FindWindowExW(Handle(kEdit), nullptr, L"Edit", nullptr);
+  ASSERT_NE(field, nullptr);
+  EXPECT_TRUE(SendMessageW(field, EM_CANUNDO, 0, 0)) << "the undo history was lost";
+  // Emptied and not given back, the field is empty once the handler has returned.
+  ComboRemoveAllItems(kWindow, kEdit);
+  EXPECT_EQ(ComboEditText(kWindow, kEdit), "");
   PumpFor(30);
-  keys[VK_MENU] = 0;
-  SetKeyboardState(keys);
-  EXPECT_EQ(seen.events.back(), "released at 1,2 keys 4");
+  EXPECT_EQ(GetWindowTextLengthW(Handle(kEdit)), 0);
 }
 
-TEST_F(RuntimeTest, HandlersRunNestedWhileAHandlerWaits) {
-  const RECT button = clientOf(kButton);
-  Click(handle(kButton), button.right / 2, button.bottom / 2);
-  PumpUntil([] { return !seen.inClick; });
-  EXPECT_GE(seen.ticksDuringClick, 3);
-  EXPECT_FALSE(seen.inClick);
+TEST_F(RuntimeTest, PickOnlyBoxTakesNoTypedText) {
+  EXPECT_EQ(FindWindowExW(Handle(kPick), nullptr, L"Edit", nullptr), nullptr)
+      << "a pick-only box has an edit field";
+  EXPECT_NE(FindWindowExW(Handle(kEdit), nullptr, L"Edit", nullptr), nullptr)
+      << "an editable box has no edit field";
 }
 
 TEST_F(RuntimeTest, BoxesToggleBeforeTheirEventAndProgramWritesRaiseNone) {
-  Click(handle(kCheck), 6, 8);
+  Click(Handle(kCheck), 6, 8);
   EXPECT_EQ(seen.events, std::vector<std::string>{"check clicked"});
   EXPECT_FALSE(seen.checkedAtClick) << "the handler ran before the box toggled";
-  Click(handle(kRadioB), 6, 8);
+  Click(Handle(kRadioB), 6, 8);
   EXPECT_TRUE(IsChecked(kWindow, kRadioB));
   EXPECT_FALSE(IsChecked(kWindow, kRadioA)) << "selecting one radio button kept the other";
   EXPECT_EQ(seen.events.back(), "radio b clicked");
@@ -480,34 +257,21 @@ TEST_F(RuntimeTest, BoxesToggleBeforeTheirEventAndProgramWritesRaiseNone) {
   EXPECT_FALSE(IsChecked(kWindow, kRadioB)) << "a program selection kept the other button";
   EXPECT_EQ(ControlCaption(kWindow, kButton), "other");
   wchar_t caption[16];
-  GetWindowTextW(handle(kButton), caption, 16);
+  GetWindowTextW(Handle(kButton), caption, 16);
   EXPECT_STREQ(caption, L"other");
   EXPECT_EQ(ControlLeft(kWindow, kLabel), 30);
-}
-
-TEST_F(RuntimeTest, TimerTicksOnlyWhileItHasAnInterval) {
-  EXPECT_EQ(TimerInterval(kWindow, kTimer), 0);
-  PumpFor(100);
-  EXPECT_EQ(seen.ticks, 0);
-  SetTimerInterval(kWindow, kTimer, 10);
-  EXPECT_EQ(TimerInterval(kWindow, kTimer), 10);
-  EXPECT_TRUE(PumpUntil([] { return seen.ticks >= 3; }));
-  SetTimerInterval(kWindow, kTimer, 0);
-  const int stoppedAt = seen.ticks;
-  PumpFor(100);
-  EXPECT_EQ(seen.ticks, stoppedAt);
 }
 
 TEST_F(RuntimeTest, BusyPointerShowsWhileASectionIsOpen) {
   const HCURSOR busy = LoadCursorW(nullptr, IDC_APPSTARTING);
   const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
-  HWND label = handle(kLabel);
+  HWND label = Handle(kLabel);
   MoveMouse(label, 40, 5);
   EXPECT_EQ(GetCursor(), arrow);
   BeginBusyPointer();
   BeginBusyPointer();
   EXPECT_EQ(GetCursor(), busy);
-  MoveMouse(handle(kList), 40, 40);
+  MoveMouse(Handle(kList), 40, 40);
   EXPECT_EQ(GetCursor(), busy) << "the pointer lost the busy shape over a control";
   EndBusyPointer();
   MoveMouse(label, 50, 5);
@@ -522,22 +286,13 @@ TEST_F(RuntimeTest, BusyPointerShowsWhileASectionIsOpen) {
 }
 
 TEST_F(RuntimeTest, TabMovesThroughTheBoxesInLayoutOrderPastTheLabel) {
-  SetFocus(handle(kPick));
+  SetFocus(Handle(kPick));
   TypeKeys("\t");
-  EXPECT_EQ(GetParent(GetFocus()), handle(kEdit)) << "Tab did not reach the editable box";
+  EXPECT_EQ(GetParent(GetFocus()), Handle(kEdit)) << "Tab did not reach the editable box";
   TypeKeys("\t");
-  EXPECT_EQ(GetFocus(), handle(kList));
+  EXPECT_EQ(GetFocus(), Handle(kList));
   TypeKeys("\t");
-  EXPECT_EQ(GetFocus(), handle(kButton)) << "Tab stopped at the label";
-}
-
-TEST_F(RuntimeTest, AWindowCannotBeLoadedTwiceNorFromAnUnsoundLayout) {
-  EXPECT_FALSE(RuntimeLoadWindow(TestWindow(), {}));
-  WindowLayout orphan = TestWindow();
-  orphan.id = kWindow + 1;
-  orphan.controls[0].parent = 0x16019999u;
-  EXPECT_FALSE(RuntimeLoadWindow(orphan, {}));
-  EXPECT_EQ(RuntimeWindowHandle(kWindow + 1), nullptr);
+  EXPECT_EQ(GetFocus(), Handle(kButton)) << "Tab stopped at the label";
 }
 
 }  // namespace

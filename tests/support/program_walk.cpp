@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include <gtest/gtest.h>
+
 #include "platform/gui_runtime.h"
 #include "support/ticket_reply_fixtures.h"
 #include "window/controls.h"
@@ -190,4 +192,21 @@ void WalkService::SetTicketReply(const std::string& utf8) {
   std::lock_guard<std::mutex> lock(mutex_);
   ticketReply_ = utf8;
   ticketReplyChosen_ = true;
+}
+
+void ExpectTicketReplyShown(const TicketReplyFixture& fixture,
+                            const std::vector<std::vector<Text>>& shown) {
+  EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), fixture.updateTime);
+  EXPECT_EQ(ControlCaption(kMainWindow, 信息标签),
+            "日期：20100201；北京→上海列车过路车余票信息"_gbk + std::to_string(fixture.rowCalls) +
+                "条："_gbk);
+  ASSERT_EQ(shown.size(), fixture.rows.size());
+  ASSERT_EQ(ListViewRowCount(kMainWindow, 列表框), static_cast<int>(fixture.rows.size()));
+  for (std::size_t row = 0; row < fixture.rows.size(); ++row) {
+    EXPECT_EQ(shown[row], fixture.rows[row]) << "row " << row;
+    for (std::size_t column = 0; column < fixture.rows[row].size(); ++column)
+      EXPECT_EQ(ListViewCell(kMainWindow, 列表框, static_cast<int>(row), static_cast<int>(column)),
+                fixture.rows[row][column])
+          << "row " << row << " column " << column;
+  }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/gui_layout.h"
+#include "platform/text.h"
 #include "support/recording_server.h"
 
 // A request as it must arrive. In a station-name request "<seed>" stands for the
@@ -50,6 +51,14 @@ extern const char kWalkCookie[];
 
 // The first difference between `got` and `want`, or "" when there is none.
 std::string RequestMismatch(const RecordedRequest& got, const ExpectedRequest& want);
+
+struct TicketReplyFixture;
+
+// Checks what the window shows once the walk's query has handled the reply of `fixture`:
+// the update time, the summary line (北京→上海 on 1 February), the cells `shown` as the
+// list view draws them, and the cells the runtime holds.
+void ExpectTicketReplyShown(const TicketReplyFixture& fixture,
+                            const std::vector<std::vector<Text>>& shown);
 
 // The service of the walk: station names for BJ and SH, two trains, and for the ticket
 // query the reply that the test chose (at first the example of ticket_reply_fixtures.h).

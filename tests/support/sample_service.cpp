@@ -17,7 +17,6 @@ namespace {
 
 constexpr auto kStartLimit = std::chrono::seconds(10);
 constexpr auto kStopLimit = std::chrono::seconds(3);
-constexpr const char* kGreeting = "listening on 127.0.0.1:";
 
 // Waits for the child to end, at most `limit`; true when it has been reaped.
 bool ReapWithin(pid_t pid, std::chrono::steady_clock::duration limit) {
@@ -72,17 +71,7 @@ SampleService::SampleService() {
     }
     line.append(chunk, static_cast<std::size_t>(got));
   }
-  if (line.rfind(kGreeting, 0) == 0)
-    port_ = std::atoi(line.c_str() + std::string(kGreeting).size());
-  if (port_ <= 0) {
-    Stop();
-    throw std::runtime_error("sample service did not start: " + std::string(path) + " said \"" +
-                             line + "\"");
-  }
-}
-
-SampleService::~SampleService() {
-  Stop();
+  TakeGreeting(line, binary);
 }
 
 void SampleService::Stop() {
@@ -102,16 +91,4 @@ void SampleService::Stop() {
 
 std::string SampleService::path() {
   return QUENLOR_SAMPLE_SERVICE_PATH;
-}
-
-std::string SampleService::hostPort() const {
-  return "127.0.0.1:" + std::to_string(port_);
-}
-
-void SampleService::PointProgramHere() const {
-  std::string host = hostPort();
-  setenv("QUENLOR_TICKET_HOST", host.c_str(), 1);
-  setenv("QUENLOR_WEATHER_HOST", host.c_str(), 1);
-  setenv("QUENLOR_WEATHER_MOBILE_HOST", host.c_str(), 1);
-  setenv("QUENLOR_HOME_PAGE", ("http://" + host + "/").c_str(), 1);
 }

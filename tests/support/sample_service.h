@@ -34,6 +34,9 @@ class SampleService {
   void PointProgramHere() const;
 
  private:
+  // Takes the port from the service's first line `line`, or stops the service and
+  // throws when the line does not say where it listens.
+  void TakeGreeting(const std::string& line, const std::string& path);
   void Stop();
 
 #ifdef _WIN32

@@ -13,7 +13,6 @@ namespace {
 
 constexpr auto kStartLimit = std::chrono::seconds(10);
 constexpr DWORD kStopLimitMs = 3000;
-constexpr const char* kGreeting = "listening on 127.0.0.1:";
 
 }  // namespace
 
@@ -73,17 +72,7 @@ SampleService::SampleService() {
     if (!ReadFile(readEnd, chunk, std::min<DWORD>(waiting, sizeof chunk), &got, nullptr)) break;
     line.append(chunk, got);
   }
-  if (line.rfind(kGreeting, 0) == 0)
-    port_ = std::atoi(line.c_str() + std::string(kGreeting).size());
-  if (port_ <= 0) {
-    Stop();
-    throw std::runtime_error("sample service did not start: " + std::string(path) + " said \"" +
-                             line + "\"");
-  }
-}
-
-SampleService::~SampleService() {
-  Stop();
+  TakeGreeting(line, binary);
 }
 
 void SampleService::Stop() {
@@ -97,16 +86,4 @@ void SampleService::Stop() {
     CloseHandle(output_);
     output_ = nullptr;
   }
-}
-
-std::string SampleService::hostPort() const {
-  return "127.0.0.1:" + std::to_string(port_);
-}
-
-void SampleService::PointProgramHere() const {
-  const std::string host = hostPort();
-  _putenv_s("QUENLOR_TICKET_HOST", host.c_str());
-  _putenv_s("QUENLOR_WEATHER_HOST", host.c_str());
-  _putenv_s("QUENLOR_WEATHER_MOBILE_HOST", host.c_str());
-  _putenv_s("QUENLOR_HOME_PAGE", ("http://" + host + "/").c_str());
 }

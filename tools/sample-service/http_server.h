@@ -3,11 +3,30 @@
 // Winsock on Windows (http_server_win32.cpp).
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
+
+// The limits every front keeps.
+namespace service_limits {
+inline constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
+// A client has this long from the moment a worker takes up its connection to the end
+// of its request, head and body: one that trickles its request is cut off all the same.
+inline constexpr int kRequestSeconds = 10;
+inline constexpr auto kRequestTime = std::chrono::seconds(kRequestSeconds);
+// Within that time it may fall silent for this long; an idle connection ends after it.
+inline constexpr auto kSilence = std::chrono::seconds(5);
+// How long one write may wait for a client that does not read its reply.
+inline constexpr auto kWriteWait = std::chrono::seconds(5);
+// Connections served at the same time, each by a thread of its own: enough for the
+// end-to-end tests, a person and a crowd of slow or idle clients together. Beyond
+// it, connections wait for a free worker, which the limits above never keep long.
+inline constexpr std::size_t kMaxWorkers = 256;
+}  // namespace service_limits
 
 struct HttpRequest {
   std::string method;                          // "GET", "POST", ...

@@ -25,20 +25,10 @@
 
 namespace {
 
+using namespace service_limits;
+
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
-// A client has this long from the moment a worker takes up its connection to the end
-// of its request, head and body: one that trickles its request is cut off all the same.
-constexpr int kRequestSeconds = 10;
-constexpr auto kRequestTime = std::chrono::seconds(kRequestSeconds);
-// Within that time it may fall silent for this long; an idle connection ends after it.
-constexpr auto kSilence = std::chrono::seconds(5);
-// How long one write may wait for a client that does not read its reply.
-constexpr auto kWriteWait = std::chrono::seconds(5);
-// Connections served at the same time, each by a thread of its own. Beyond it,
-// connections wait for a free worker, which the limits above never keep long.
-constexpr std::size_t kMaxWorkers = 256;
 // The longest wait on a socket's event before the socket is tried again.
 constexpr auto kSlice = std::chrono::milliseconds(200);
 // The longest request target and header line, and the whole head.

@@ -12,14 +12,11 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/curl/ascii.h"
+#include "platform/common/cookie_rules.h"
+#include "platform/common/http_rules.h"
 #include "platform/http_client.h"
 
 namespace {
-
-// A Domain or Path attribute longer than this is ignored, as browsers ignore it; so a
-// stored cookie never holds more than its name and value and two such attributes.
-constexpr std::size_t kAttributeLimit = 1024;
 
 struct Cookie {
   std::string name;
@@ -39,33 +36,12 @@ struct Setting {
   bool removal = false;
 };
 
-bool IsTokenByte(unsigned char c) {
-  return c > 0x20 && c < 0x7F && !std::strchr("()<>@,;:\\\"/[]?={}", c);
-}
-
-bool IsValueByte(unsigned char c) {
-  return c >= 0x20 && c != 0x7F && c != ';';
-}
-
 long long Now() {
   return static_cast<long long>(std::time(nullptr));
 }
 
 bool Expired(const Cookie& cookie, long long now) {
   return cookie.expires != 0 && cookie.expires <= now;
-}
-
-// The path of a request without its query, "/" when it does not begin with one.
-std::string_view RequestPath(std::string_view path) {
-  path = path.substr(0, path.find_first_of("?#"));
-  return path.empty() || path[0] != '/' ? std::string_view("/") : path;
-}
-
-// The path of a cookie that names none: the directory of the request's path.
-std::string DefaultPath(std::string_view requestPath) {
-  std::string_view path = RequestPath(requestPath);
-  std::size_t slash = path.rfind('/');
-  return slash == 0 ? std::string("/") : std::string(path.substr(0, slash));
 }
 
 bool PathMatches(std::string_view requestPath, const std::string& cookiePath) {
@@ -86,60 +62,22 @@ std::vector<std::string_view> DomainsOf(std::string_view host) {
 }
 
 // Reads the cookie that a response from `host` sets as `name` with `data` (the value,
-// then its attributes), or nothing when it may not be stored.
+// then its attributes), or nothing when it may not be stored. Max-Age wins over Expires
+// whatever their order; an Expires date that libcurl cannot read is ignored.
 std::optional<Setting> ReadSetting(const std::string& host, std::string_view defaultPath,
                                    std::string_view name, std::string_view data) {
-  const std::string requestHost = LowerText(host);
-  std::string_view cookieName = Trim(name);
-  if (requestHost.empty() || HasLineBreakOrZero(requestHost) || cookieName.empty() ||
-      cookieName.size() > kHttpCookieBytes ||
-      !std::all_of(cookieName.begin(), cookieName.end(),
-                   [](char c) { return IsTokenByte(static_cast<unsigned char>(c)); }))
-    return std::nullopt;
-  std::string_view rest = data;
-  std::size_t semicolon = rest.find(';');
-  std::string_view value = Trim(rest.substr(0, semicolon));
-  if (value.size() + cookieName.size() > kHttpCookieBytes ||
-      !std::all_of(value.begin(), value.end(),
-                   [](char c) { return IsValueByte(static_cast<unsigned char>(c)); }))
-    return std::nullopt;
-
+  std::optional<CookieSetting> read = ReadCookieSetting(host, defaultPath, name, data);
+  if (!read) return std::nullopt;
   Setting setting;
   Cookie& cookie = setting.cookie;
-  cookie.name = cookieName;
-  cookie.value = value;
-  cookie.domain = requestHost;
-  cookie.path = defaultPath;
+  cookie.name = std::move(read->name);
+  cookie.value = std::move(read->value);
+  cookie.domain = std::move(read->domain);
+  cookie.path = std::move(read->path);
+  cookie.hostOnly = read->hostOnly;
   bool maxAgeSeen = false;
-  while (semicolon != std::string_view::npos) {
-    rest.remove_prefix(semicolon + 1);
-    semicolon = rest.find(';');
-    std::string_view attribute = Trim(rest.substr(0, semicolon));
-    std::size_t equals = attribute.find('=');
-    std::string key = LowerText(Trim(attribute.substr(0, equals)));
-    std::string argument(equals == std::string_view::npos ? std::string_view()
-                                                          : Trim(attribute.substr(equals + 1)));
-    if (HasLineBreakOrZero(argument)) return std::nullopt;
-    if (key == "domain" && argument.size() <= kAttributeLimit) {
-      std::string wanted = LowerText(argument);
-      while (!wanted.empty() && wanted.front() == '.') wanted.erase(0, 1);
-      if (wanted.empty()) continue;
-      if (wanted == requestHost) {
-        cookie.domain = requestHost;
-        cookie.hostOnly = IsIpAddress(requestHost);
-      } else if (!IsIpAddress(requestHost) && wanted.find('.') != std::string::npos &&
-                 requestHost.size() > wanted.size() &&
-                 requestHost.compare(requestHost.size() - wanted.size(), wanted.size(), wanted) ==
-                     0 &&
-                 requestHost[requestHost.size() - wanted.size() - 1] == '.') {
-        cookie.domain = wanted;
-        cookie.hostOnly = false;
-      } else {
-        return std::nullopt;  // a response may never set a cookie of another host
-      }
-    } else if (key == "path" && argument.size() <= kAttributeLimit) {
-      if (!argument.empty() && argument[0] == '/') cookie.path = argument;
-    } else if (key == "expires" && !maxAgeSeen) {
+  for (const auto& [key, argument] : read->attributes) {
+    if (key == "expires" && !maxAgeSeen) {
       long long at = static_cast<long long>(curl_getdate(argument.c_str(), nullptr));
       if (at >= 0) cookie.expires = at <= 0 ? 1 : at;
     } else if (key == "max-age") {
@@ -149,8 +87,6 @@ std::optional<Setting> ReadSetting(const std::string& host, std::string_view def
         maxAgeSeen = true;
         cookie.expires = seconds <= 0 ? 1 : (seconds > (1LL << 40) ? (1LL << 40) : Now() + seconds);
       }
-    } else if (key == "secure") {
-      return std::nullopt;  // over plain http such a cookie could never go out
     }
   }
   setting.removal = Expired(cookie, Now());
@@ -163,7 +99,7 @@ class Store {
                         std::vector<std::uint64_t>* sent) {
     std::lock_guard<std::mutex> lock(mutex_);
     const long long now = Now();
-    const std::string_view requestPath = RequestPath(path);
+    const std::string_view requestPath = CookieRequestPath(path);
     std::vector<Entry> matched, expired;
     for (std::string_view domain : DomainsOf(host)) {
       auto found = byDomain_.find(std::string(domain));
@@ -299,16 +235,12 @@ std::string CookieHeaderFor(const std::string& host, const std::string& path,
 void StoreResponseCookies(const std::string& host, const std::string& path,
                           const std::vector<std::string>& setCookies,
                           const std::vector<std::uint64_t>& sent) {
-  const std::string defaultPath = DefaultPath(path);
+  const std::string defaultPath = CookieDefaultPath(path);
   std::vector<Setting> settings;
   for (const std::string& text : setCookies) {
-    // The name is what stands before the first "=" of the name and value; a pair without
-    // one sets nothing.
-    std::string_view pair = std::string_view(text).substr(0, text.find(';'));
-    std::size_t equals = pair.find('=');
-    if (equals == std::string_view::npos) continue;
-    if (std::optional<Setting> setting = ReadSetting(host, defaultPath, pair.substr(0, equals),
-                                                     std::string_view(text).substr(equals + 1)))
+    std::string_view name, data;
+    if (!SplitSetCookie(text, &name, &data)) continue;  // a pair without "=" sets nothing
+    if (std::optional<Setting> setting = ReadSetting(host, defaultPath, name, data))
       settings.push_back(std::move(*setting));
   }
   if (!settings.empty() || !sent.empty()) TheStore().Put(LowerText(host), settings, sent);

@@ -11,15 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/curl/ascii.h"
+#include "platform/common/http_rules.h"
 #include "platform/curl/cookie_store.h"
-
-namespace {
-
-constexpr int kMaxRedirects = 10;
-constexpr std::size_t kRawHeaderLimit = 64 * 1024;
-
-}  // namespace
 
 // ---- The handles.
 
@@ -63,17 +56,6 @@ struct HttpRequest {
 };
 
 namespace {
-
-// One hop of an exchange: where it goes and what it sends.
-struct Hop {
-  std::string host;
-  std::uint16_t port = 80;
-  std::string target;  // path and query, as they go on the request line
-  std::string verb;    // empty for GET
-  bool withBody = false;
-  bool withCredentials = false;
-  bool keepBodyHeaders = true;  // Content-Type and Content-Length lines of the caller
-};
 
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
   auto* request = static_cast<HttpRequest*>(user);
@@ -139,7 +121,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     request->setCookies.clear();
   }
   if (!request->headerBlockTooLarge) {
-    if (request->headerBlock.size() + line.size() + 2 > kRawHeaderLimit) {
+    if (request->headerBlock.size() + line.size() + 2 > kHttpRawHeaderLimit) {
       request->headerBlockTooLarge = true;
       request->headerBlock.clear();
       request->headerBlock.shrink_to_fit();
@@ -194,23 +176,15 @@ curl_slist* HeaderList(const std::string& headerText, const Hop& hop, bool bodyB
                        bool proxied) {
   curl_slist* list = nullptr;
   bool accept = false, expect = false, type = false, length = false;
-  std::size_t start = 0;
   std::string line;  // one buffer for every line: curl_slist_append keeps a copy of its own
-  while (start < headerText.size()) {
-    std::size_t end = headerText.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = headerText.size();
-    line.assign(headerText, start, end - start);
-    start = end + 1;
-    if (line.empty() || line.find('\0') != std::string::npos) continue;
-    bool bodyLine =
-        StartsWithNoCase(line, "Content-Type:") || StartsWithNoCase(line, "Content-Length:");
-    if (bodyLine && !hop.keepBodyHeaders) continue;
+  ForEachCallerHeaderLine(headerText, hop, [&](std::string_view given) {
+    line.assign(given);
     accept = accept || StartsWithNoCase(line, "Accept:");
     expect = expect || StartsWithNoCase(line, "Expect:");
     type = type || StartsWithNoCase(line, "Content-Type:");
     length = length || StartsWithNoCase(line, "Content-Length:");
     list = curl_slist_append(list, line.c_str());
-  }
+  });
   if (!accept) list = curl_slist_append(list, "Accept:");
   if (!expect) list = curl_slist_append(list, "Expect:");
   if (!type) list = curl_slist_append(list, "Content-Type:");
@@ -353,16 +327,7 @@ bool NextHop(const std::string& location, long status, Hop& hop) {
     std::string target = path;
     if (curl_url_get(url, CURLUPART_QUERY, &query, 0) == CURLUE_OK && query)
       target += std::string("?") + query;
-    std::string nextHost = LowerText(host);
-    if (nextHost != hop.host || nextPort != hop.port) hop.withCredentials = false;
-    hop.host = nextHost;
-    hop.port = nextPort;
-    hop.target = target;
-    if (status == 303 || ((status == 301 || status == 302) && hop.withBody)) {
-      hop.verb = "";
-      hop.withBody = false;
-      hop.keepBodyHeaders = false;
-    }
+    RedirectHop(LowerText(host), nextPort, std::move(target), status, hop);
   }
   curl_free(scheme);
   curl_free(host);
@@ -420,22 +385,18 @@ HttpSendOutcome HttpSendRequest(HttpRequest* request, const std::string& headerT
   for (int redirects = 0;; ++redirects) {
     long status = 0;
     std::string location = PerformHop(request, hop, headerText, body, &code, &status);
-    if (location.empty() || redirects == kMaxRedirects) break;
+    if (location.empty() || redirects == kHttpMaxRedirects) break;
     if (!NextHop(location, status, hop)) break;
   }
-  if (request->tooLarge) {
-    request->body.clear();
-    request->body.shrink_to_fit();
-    return HttpSendOutcome::kTooLarge;
-  }
   const std::atomic<bool>* cancel = request->connection->session->cancel;
-  if (code == CURLE_OPERATION_TIMEDOUT || code == CURLE_ABORTED_BY_CALLBACK ||
-      (cancel && cancel->load())) {
-    request->body.clear();
-    return HttpSendOutcome::kCut;
+  ExchangeEnd end = ExchangeEnd::kDone;
+  if (request->tooLarge) {
+    end = ExchangeEnd::kTooLarge;
+  } else if (code == CURLE_OPERATION_TIMEDOUT || code == CURLE_ABORTED_BY_CALLBACK ||
+             (cancel && cancel->load())) {
+    end = ExchangeEnd::kCut;
   }
-  // Any other transfer cut short keeps the bytes it delivered.
-  return request->answered ? HttpSendOutcome::kAnswered : HttpSendOutcome::kFailed;
+  return ExchangeOutcome(end, request->answered, request->body);
 }
 
 std::vector<std::uint8_t> HttpTakeBody(HttpRequest* request) {

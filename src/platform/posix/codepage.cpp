@@ -1,306 +1,64 @@
-// Code-page conversion between GBK (CP936), UTF-16 and UTF-8.
-//
-// UTF-8 is decoded and encoded here directly, so that the replacement of invalid
-// input follows the maximal-subpart rule exactly. GBK goes through two tables that
-// are filled once, on first use, from glibc's iconv "CP936" converter: one from every
-// single byte and every lead/trail pair to its UTF-16 unit, and one from every BMP
-// code point back to its GBK code. After that a conversion is a table lookup, needs
-// no iconv descriptor and is safe on any thread.
-#include "platform/codepage.h"
-
+// The system's GBK converter on POSIX systems: glibc's iconv "CP936" converter, asked one
+// code at a time while the shared code-page tables are filled (see common/codepage.cpp).
 #include <iconv.h>
 
-#include <array>
 #include <cstring>
-#include <memory>
-#include <mutex>
+
+#include "platform/common/system_gbk.h"
 
 namespace {
 
-constexpr char16_t kReplacement = 0xFFFD;
-constexpr char16_t kNoUnit = 0xFFFF;       // GBK code without a UTF-16 form
-constexpr std::uint16_t kNoCode = 0xFFFF;  // code point without a GBK form
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
-constexpr unsigned kLeadFirst = 0x81, kLeadLast = 0xFE;
-constexpr unsigned kTrailFirst = 0x40, kTrailLast = 0xFE;
-constexpr unsigned kTrailCount = kTrailLast - kTrailFirst + 1;
-
-bool IsGbkLead(unsigned char byte) {
-  return byte >= kLeadFirst && byte <= kLeadLast;
-}
-bool IsGbkTrail(unsigned char byte) {
-  return byte >= kTrailFirst && byte <= kTrailLast && byte != 0x7F;
-}
-
-struct GbkTables {
-  std::array<char16_t, 256> single{};  // one-byte codes
-  std::array<char16_t, (kLeadLast - kLeadFirst + 1) * kTrailCount> pair{};
-  std::array<std::uint16_t, 0x10000> code{};  // BMP code point -> GBK code
-};
-
-// Converts `inLength` bytes with `cd`; true when the whole input converted into
-// exactly `expected` output bytes.
-bool ConvertExactly(iconv_t cd, const char* in, std::size_t inLength, char* out,
-                    std::size_t expected) {
+// Converts `inLength` bytes with `cd`, from its initial state; the number of bytes it
+// produced into `out` (at most `capacity`), or -1 when it did not convert the whole input.
+int ConvertWhole(iconv_t cd, const char* in, std::size_t inLength, char* out,
+                 std::size_t capacity) {
+  if (cd == kNoConverter) return -1;
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   char* inPtr = const_cast<char*>(in);
   std::size_t inLeft = inLength;
   char buffer[16];
   char* outPtr = buffer;
   std::size_t outLeft = sizeof buffer;
-  if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) return false;
-  if (inLeft != 0) return false;
-  std::size_t produced = sizeof buffer - outLeft;
-  if (produced != expected) return false;
+  if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) return -1;
+  if (inLeft != 0) return -1;
+  const std::size_t produced = sizeof buffer - outLeft;
+  if (produced > capacity) return -1;
   std::memcpy(out, buffer, produced);
-  return true;
+  return static_cast<int>(produced);
 }
 
-std::unique_ptr<GbkTables> BuildTables() {
-  auto tables = std::make_unique<GbkTables>();
-  tables->single.fill(kNoUnit);
-  tables->pair.fill(kNoUnit);
-  tables->code.fill(kNoCode);
+class IconvGbk : public SystemGbk {
+ public:
+  IconvGbk() : toWide_(iconv_open("UTF-16LE", "CP936")), toGbk_(iconv_open("CP936", "UTF-16LE")) {}
+  ~IconvGbk() override {
+    if (toWide_ != kNoConverter) iconv_close(toWide_);
+    if (toGbk_ != kNoConverter) iconv_close(toGbk_);
+  }
+  IconvGbk(const IconvGbk&) = delete;
+  IconvGbk& operator=(const IconvGbk&) = delete;
 
-  iconv_t toWide = iconv_open("UTF-16LE", "CP936");
-  iconv_t toGbk = iconv_open("CP936", "UTF-16LE");
-  auto unitOf = [](const unsigned char* le) { return static_cast<char16_t>(le[0] | (le[1] << 8)); };
-
-  for (unsigned byte = 0; byte < 0x80; ++byte) tables->single[byte] = static_cast<char16_t>(byte);
-  if (toWide != reinterpret_cast<iconv_t>(-1)) {
-    unsigned char out[2];
-    for (unsigned byte = 0x80; byte < 0x100; ++byte) {
-      if (IsGbkLead(static_cast<unsigned char>(byte))) continue;
-      char in = static_cast<char>(byte);
-      if (ConvertExactly(toWide, &in, 1, reinterpret_cast<char*>(out), 2))
-        tables->single[byte] = unitOf(out);
-    }
-    for (unsigned lead = kLeadFirst; lead <= kLeadLast; ++lead) {
-      for (unsigned trail = kTrailFirst; trail <= kTrailLast; ++trail) {
-        if (!IsGbkTrail(static_cast<unsigned char>(trail))) continue;
-        char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        if (!ConvertExactly(toWide, in, 2, reinterpret_cast<char*>(out), 2)) continue;
-        char16_t unit = unitOf(out);
-        if (unit >= 0xD800 && unit <= 0xDFFF) continue;
-        tables->pair[(lead - kLeadFirst) * kTrailCount + (trail - kTrailFirst)] = unit;
-      }
-    }
-    iconv_close(toWide);
+  bool UnitOf(const char* bytes, int length, char16_t* unit) override {
+    unsigned char le[2];
+    if (ConvertWhole(toWide_, bytes, length, reinterpret_cast<char*>(le), 2) != 2) return false;
+    *unit = static_cast<char16_t>(le[0] | (le[1] << 8));
+    return true;
   }
 
-  for (unsigned point = 0; point < 0x80; ++point)
-    tables->code[point] = static_cast<std::uint16_t>(point);
-  if (toGbk != reinterpret_cast<iconv_t>(-1)) {
-    for (unsigned point = 0x80; point < 0x10000; ++point) {
-      if (point >= 0xD800 && point <= 0xDFFF) continue;
-      unsigned char in[2] = {static_cast<unsigned char>(point & 0xFF),
-                             static_cast<unsigned char>(point >> 8)};
-      unsigned char out[2];
-      if (ConvertExactly(toGbk, reinterpret_cast<char*>(in), 2, reinterpret_cast<char*>(out), 1)) {
-        tables->code[point] = out[0];
-      } else if (ConvertExactly(toGbk, reinterpret_cast<char*>(in), 2, reinterpret_cast<char*>(out),
-                                2) &&
-                 IsGbkLead(out[0]) && IsGbkTrail(out[1])) {
-        tables->code[point] = static_cast<std::uint16_t>((out[0] << 8) | out[1]);
-      }
-    }
-    iconv_close(toGbk);
+  int BytesOf(char16_t point, unsigned char bytes[2]) override {
+    const char le[2] = {static_cast<char>(point & 0xFF), static_cast<char>(point >> 8)};
+    const int n = ConvertWhole(toGbk_, le, 2, reinterpret_cast<char*>(bytes), 2);
+    return n < 0 ? 0 : n;
   }
-  return tables;
-}
 
-const GbkTables& Tables() {
-  static std::once_flag once;
-  static std::unique_ptr<GbkTables> tables;
-  std::call_once(once, [] { tables = BuildTables(); });
-  return *tables;
-}
-
-// Collects output units: counts them when there is no buffer, and writes those that
-// fit otherwise; the caller turns an overflow into the result 0.
-template <typename Unit>
-struct Sink {
-  Unit* out;
-  std::size_t limit;  // 0 when only counting
-  std::size_t count = 0;
-
-  void Put(Unit unit) {
-    if (count < limit) out[count] = unit;
-    ++count;
-  }
+ private:
+  iconv_t toWide_;
+  iconv_t toGbk_;
 };
-
-template <typename Unit>
-int Finish(const Sink<Unit>& sink, bool writing) {
-  if (writing && sink.count > sink.limit) return 0;
-  return static_cast<int>(sink.count);
-}
-
-// UTF-8 to UTF-16, one U+FFFD per maximal invalid subpart.
-void DecodeUtf8(const unsigned char* in, std::size_t length, Sink<char16_t>& sink) {
-  std::size_t i = 0;
-  while (i < length) {
-    unsigned char lead = in[i];
-    if (lead < 0x80) {
-      do {
-        sink.Put(lead);
-      } while (++i < length && (lead = in[i]) < 0x80);
-      continue;
-    }
-    int needed;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    std::uint32_t point;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      needed = 1;
-      point = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      needed = 2;
-      point = lead & 0x0F;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      needed = 3;
-      point = lead & 0x07;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      sink.Put(kReplacement);
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    int got = 0;
-    while (got < needed && j < length) {
-      unsigned char next = in[j];
-      unsigned char lo = got == 0 ? low : 0x80, hi = got == 0 ? high : 0xBF;
-      if (next < lo || next > hi) break;
-      point = (point << 6) | (next & 0x3F);
-      ++j;
-      ++got;
-    }
-    if (got < needed) {
-      sink.Put(kReplacement);
-    } else if (point < 0x10000) {
-      sink.Put(static_cast<char16_t>(point));
-    } else {
-      point -= 0x10000;
-      sink.Put(static_cast<char16_t>(0xD800 + (point >> 10)));
-      sink.Put(static_cast<char16_t>(0xDC00 + (point & 0x3FF)));
-    }
-    i = j;
-  }
-}
-
-// GBK to UTF-16. A lead byte with a valid trail byte is one character ("?" when the
-// pair is unmapped); a lead byte without one is a bad sequence of one byte.
-void DecodeGbk(const unsigned char* in, std::size_t length, Sink<char16_t>& sink) {
-  const GbkTables& tables = Tables();
-  std::size_t i = 0;
-  while (i < length) {
-    unsigned char byte = in[i];
-    if (byte < 0x80) {
-      sink.Put(byte);
-      ++i;
-    } else if (IsGbkLead(byte) && i + 1 < length && IsGbkTrail(in[i + 1])) {
-      char16_t unit = tables.pair[(byte - kLeadFirst) * kTrailCount + (in[i + 1] - kTrailFirst)];
-      sink.Put(unit == kNoUnit ? u'?' : unit);
-      i += 2;
-    } else {
-      char16_t unit = tables.single[byte];
-      sink.Put(unit == kNoUnit ? u'?' : unit);
-      ++i;
-    }
-  }
-}
-
-// Reads one code point from UTF-16; a lone surrogate is reported as 0xD800.
-std::uint32_t NextPoint(const char16_t* wide, std::size_t length, std::size_t& i) {
-  char16_t unit = wide[i++];
-  if (unit >= 0xD800 && unit <= 0xDBFF && i < length && wide[i] >= 0xDC00 && wide[i] <= 0xDFFF) {
-    return 0x10000 + ((static_cast<std::uint32_t>(unit) - 0xD800) << 10) + (wide[i++] - 0xDC00);
-  }
-  if (unit >= 0xD800 && unit <= 0xDFFF) return 0xD800;
-  return unit;
-}
-
-void EncodeUtf8(const char16_t* wide, std::size_t length, Sink<char>& sink) {
-  std::size_t i = 0;
-  while (i < length) {
-    std::uint32_t point = NextPoint(wide, length, i);
-    if (point == 0xD800) point = kReplacement;
-    if (point < 0x80) {
-      sink.Put(static_cast<char>(point));
-    } else if (point < 0x800) {
-      sink.Put(static_cast<char>(0xC0 | (point >> 6)));
-      sink.Put(static_cast<char>(0x80 | (point & 0x3F)));
-    } else if (point < 0x10000) {
-      sink.Put(static_cast<char>(0xE0 | (point >> 12)));
-      sink.Put(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
-      sink.Put(static_cast<char>(0x80 | (point & 0x3F)));
-    } else {
-      sink.Put(static_cast<char>(0xF0 | (point >> 18)));
-      sink.Put(static_cast<char>(0x80 | ((point >> 12) & 0x3F)));
-      sink.Put(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
-      sink.Put(static_cast<char>(0x80 | (point & 0x3F)));
-    }
-  }
-}
-
-void EncodeGbk(const char16_t* wide, std::size_t length, Sink<char>& sink) {
-  const GbkTables& tables = Tables();
-  std::size_t i = 0;
-  while (i < length) {
-    char16_t unit = wide[i];
-    if (unit < 0x80) {  // the common case, without a table lookup
-      sink.Put(static_cast<char>(unit));
-      ++i;
-      continue;
-    }
-    std::uint32_t point = NextPoint(wide, length, i);
-    std::uint16_t code = point < 0x10000 && point != 0xD800 ? tables.code[point] : kNoCode;
-    if (code == kNoCode) {
-      sink.Put('?');
-    } else if (code > 0xFF) {
-      sink.Put(static_cast<char>(code >> 8));
-      sink.Put(static_cast<char>(code & 0xFF));
-    } else {
-      sink.Put(static_cast<char>(code));
-    }
-  }
-}
 
 }  // namespace
 
-int CodePageToWide(CodePage codePage, const char* bytes, int count, char16_t* out, int capacity) {
-  if (bytes == nullptr || count == 0 || count < -1 || capacity < 0) return 0;
-  std::size_t length = count == -1 ? std::strlen(bytes) + 1 : static_cast<std::size_t>(count);
-  const bool writing = out != nullptr && capacity > 0;
-  Sink<char16_t> sink{writing ? out : nullptr, writing ? static_cast<std::size_t>(capacity) : 0};
-  const auto* in = reinterpret_cast<const unsigned char*>(bytes);
-  if (codePage == kCodePageUtf8) {
-    DecodeUtf8(in, length, sink);
-  } else {
-    DecodeGbk(in, length, sink);
-  }
-  return Finish(sink, writing);
-}
-
-int WideToCodePage(CodePage codePage, const char16_t* wide, int count, char* out, int capacity) {
-  if (wide == nullptr || count == 0 || count < -1 || capacity < 0) return 0;
-  std::size_t length;
-  if (count == -1) {
-    length = 0;
-    while (wide[length] != 0) ++length;
-    ++length;
-  } else {
-    length = static_cast<std::size_t>(count);
-  }
-  const bool writing = out != nullptr && capacity > 0;
-  Sink<char> sink{writing ? out : nullptr, writing ? static_cast<std::size_t>(capacity) : 0};
-  if (codePage == kCodePageUtf8) {
-    EncodeUtf8(wide, length, sink);
-  } else {
-    EncodeGbk(wide, length, sink);
-  }
-  return Finish(sink, writing);
+std::unique_ptr<SystemGbk> OpenSystemGbk() {
+  return std::make_unique<IconvGbk>();
 }

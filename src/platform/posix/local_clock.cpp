@@ -1,25 +1,11 @@
-#include "platform/local_clock.h"
-
+// Today's date from the C library's local time.
 #include <ctime>
-#include <utility>
 
-namespace {
+#include "platform/common/system_clock.h"
 
-std::function<LocalDate()>& DateSource() {
-  static std::function<LocalDate()> source;
-  return source;
-}
-
-}  // namespace
-
-LocalDate TodayLocalDate() {
-  if (DateSource()) return DateSource()();
+LocalDate SystemLocalDate() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   return LocalDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
-
-void SetLocalDateSourceForTesting(std::function<LocalDate()> source) {
-  DateSource() = std::move(source);
 }

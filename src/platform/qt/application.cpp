@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/common/window_records.h"
 #include "platform/gui_runtime.h"
 #include "platform/qt/qstring_text.h"
 #include "platform/qt/runtime_state.h"
@@ -45,15 +46,9 @@ void RuntimeRunMessageLoop() {
 
 void RuntimeShutdown() {
   RuntimeState& state = State();
-  if (!state.exitRoutineRun && state.exitRoutine != nullptr) {
-    state.exitRoutineRun = true;
-    state.exitRoutine();
-  }
-  state.exitRoutineRun = true;
+  RunExitRoutineOnce(state.exitRoutine, state.exitRoutineRun);
   if (state.application == nullptr) return;
-  std::vector<WindowId> windows;
-  for (const auto& [id, record] : state.windows) windows.push_back(id);
-  for (WindowId id : windows) CloseWindow(id);
+  CloseEveryWindow(state.windows, CloseWindow);
   DestroyClosedWindows();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   delete state.application;

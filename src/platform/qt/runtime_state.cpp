@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/common/window_records.h"
 #include "platform/worker_wait.h"
 
 RuntimeState& State() {
@@ -10,35 +11,21 @@ RuntimeState& State() {
 }
 
 WindowRecord* FindWindow(WindowId window) {
-  auto found = State().windows.find(window);
-  if (found == State().windows.end() || found->second->closed) return nullptr;
-  return found->second.get();
+  return FindOpenWindow(State().windows, window);
 }
 
 bool AnyWindowOpen() {
-  for (const auto& [id, record] : State().windows) {
-    if (!record->closed) return true;
-  }
-  return false;
+  return AnyWindowOpenIn(State().windows);
 }
 
 ControlRecord* FindControl(WindowId window, UnitId control) {
-  WindowRecord* record = FindWindow(window);
-  if (record == nullptr) return nullptr;
-  auto found = record->controls.find(control);
-  return found == record->controls.end() ? nullptr : &found->second;
+  return FindOpenControl(State().windows, window, control);
 }
 
 void Raise(WindowId window, UnitId control, int event, int x, int y, int keys) {
-  WindowRecord* record = FindWindow(window);
-  if (record == nullptr) return;
-  auto found = record->handlers.find({control, event});
-  if (found == record->handlers.end() || found->second == nullptr) return;
-  const EventHandler handler = found->second;
   RuntimeState& state = State();
-  ++state.handlersRunning;
-  handler(x, y, keys);
-  if (--state.handlersRunning > 0) return;
+  if (!RunWiredHandler(state.windows, state.handlersRunning, window, control, event, x, y, keys))
+    return;
   // Qt deletes them once control is back in an event loop below the event being dealt
   // with now, whose code may still use them after this returns.
   for (const auto& [id, entry] : state.windows) {
@@ -66,20 +53,14 @@ void CloseWindow(WindowId window) {
 }
 
 void DestroyClosedWindows() {
-  std::vector<WindowId> closed;
-  for (const auto& [id, record] : State().windows) {
-    if (record->closed) closed.push_back(id);
-  }
-  for (WindowId id : closed) {
-    auto found = State().windows.find(id);
-    if (found == State().windows.end()) continue;
-    QPointer<QWidget> widget = found->second->window;
+  ForEachClosedWindow(State().windows, [](WindowId id, WindowRecord& record) {
+    QPointer<QWidget> widget = record.window;
     if (widget.isNull()) {
       ForgetWindow(id);
     } else {
       delete widget.data();  // forgets the window through its destroyed signal
     }
-  }
+  });
 }
 
 void ForgetWindow(WindowId window) {

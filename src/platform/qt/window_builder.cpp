@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/common/layout_check.h"
 #include "platform/gui_runtime.h"
 #include "platform/qt/browser.h"
 #include "platform/qt/control_factory.h"
@@ -82,31 +83,6 @@ class TabStripPassThrough : public QObject {
   QPointer<QTabBar> tabs_;
   QPointer<QWidget> shape_;
 };
-
-bool IsContainer(ControlKind kind) {
-  return kind == ControlKind::TabbedContainer || kind == ControlKind::ShapeBox;
-}
-
-// The layout is well formed: identifiers unique, every parent a container listed in the
-// layout (or the window), and every page of a tabbed container one it has.
-bool LayoutIsSound(const WindowLayout& layout) {
-  std::map<UnitId, const ControlLayout*> byId;
-  for (const ControlLayout& control : layout.controls) {
-    if (control.id == 0 || control.id == layout.id) return false;
-    if (!byId.emplace(control.id, &control).second) return false;
-  }
-  for (const ControlLayout& control : layout.controls) {
-    if (control.parent == 0 || control.parent == layout.id) continue;
-    auto parent = byId.find(control.parent);
-    if (parent == byId.end() || !IsContainer(parent->second->kind)) return false;
-    if (parent->second->kind == ControlKind::TabbedContainer) {
-      const int pages = static_cast<int>(parent->second->pageCaptions.size());
-      if (control.page < 1 || control.page > pages) return false;
-    }
-    if (control.parent == control.id) return false;
-  }
-  return true;
-}
 
 }  // namespace
 

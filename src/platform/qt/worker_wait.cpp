@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/common/worker_count.h"
+
 struct WorkerThreadState {
   std::mutex mutex;
   std::condition_variable endedSignal;
@@ -30,13 +32,11 @@ using namespace std::chrono_literals;
 // How long a thread whose work has ended stays parked for the next work.
 constexpr auto kParkedLifetime = 10s;
 
-// Count of unfinished works, and the threads parked for the next one. Kept for the life
-// of the process, since an abandoned worker may still finish while the process ends.
+// The threads parked for the next work. Kept for the life of the process, since an
+// abandoned worker may still finish while the process ends.
 struct Workers {
   std::mutex mutex;
-  std::condition_variable changed;  // a work ended
-  std::condition_variable wake;     // a work is queued for a parked thread
-  int unfinished = 0;
+  std::condition_variable wake;  // a work is queued for a parked thread
   int parked = 0;
   std::deque<std::function<void()>> queued;
 };
@@ -169,21 +169,14 @@ WorkerThread StartWorkerThread(std::function<void()> work) {
   std::function<void()> run = [state, work = std::move(work)]() mutable {
     work();
     work = nullptr;  // the work's own data goes before the work counts as ended
-    {
-      // Counted before the waiter learns of it, so that a caller whose wait has ended
-      // never still sees its own work as unfinished.
-      Workers& pool = Pool();
-      std::lock_guard<std::mutex> lock(pool.mutex);
-      --pool.unfinished;
-      pool.changed.notify_all();
-    }
+    CountWorkEnded();
     MarkEnded(*state);
   };
+  CountWorkStarted();
   Workers& pool = Pool();
   bool queued = false;
   {
     std::lock_guard<std::mutex> lock(pool.mutex);
-    ++pool.unfinished;
     // Every queued work has a parked thread of its own, so a work never waits for another.
     if (pool.parked > static_cast<int>(pool.queued.size())) {
       pool.queued.push_back(std::move(run));
@@ -199,9 +192,7 @@ WorkerThread StartWorkerThread(std::function<void()> work) {
   try {
     std::thread(RunWorkerThread, std::move(run)).detach();
   } catch (const std::system_error&) {
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    --pool.unfinished;
-    pool.changed.notify_all();
+    CountWorkEnded();
     return nullptr;
   }
   return state;
@@ -273,18 +264,4 @@ void CancelWorkerWaits() {
 
 void ResumeWorkerWaits() {
   WaitsOfThisThread().Resume();
-}
-
-void ReleaseWorkerThread(WorkerThread& worker) {
-  worker.reset();
-}
-
-int LiveWorkerThreads() {
-  std::lock_guard<std::mutex> lock(Pool().mutex);
-  return Pool().unfinished;
-}
-
-bool WaitForAllWorkerThreads(std::chrono::milliseconds limit) {
-  std::unique_lock<std::mutex> lock(Pool().mutex);
-  return Pool().changed.wait_for(lock, limit, [] { return Pool().unfinished == 0; });
 }

@@ -24,10 +24,11 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/common/cookie_rules.h"
+#include "platform/common/http_rules.h"
+
 namespace {
 
-constexpr int kMaxRedirects = 10;
-constexpr std::size_t kRawHeaderLimit = 64 * 1024;
 constexpr const char* kLongAgo = "Thu, 01 Jan 1970 00:00:01 GMT";
 constexpr DWORD kReadChunk = 64 * 1024;
 
@@ -83,41 +84,6 @@ const WinInet* Api() {
   return api;
 }
 
-// ---- Small text helpers (ASCII only).
-
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string LowerText(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = Lower(c);
-  return out;
-}
-
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (Lower(s[i]) != Lower(prefix[i])) return false;
-  return true;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-bool HasLineBreakOrZero(std::string_view s) {
-  return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
-
-bool IsIpAddress(std::string_view host) {
-  if (host.find(':') != std::string_view::npos) return true;  // IPv6
-  return !host.empty() && std::all_of(host.begin(), host.end(),
-                                      [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
-}
-
 // A host name as it may stand in a URL: letters, digits, '-', '.', '_', or an IPv6
 // address in brackets.
 bool IsHostName(std::string_view host) {
@@ -165,17 +131,6 @@ struct HttpRequest {
 };
 
 namespace {
-
-// One hop of an exchange: where it goes and what it sends.
-struct Hop {
-  std::string host;
-  std::uint16_t port = 80;
-  std::string target;  // path and query, as they go on the request line
-  std::string verb;    // empty for GET
-  bool withBody = false;
-  bool withCredentials = false;
-  bool keepBodyHeaders = true;  // Content-Type and Content-Length lines of the caller
-};
 
 // kStale: the request went over a connection that WinINet had kept from an earlier
 // exchange and that the server has closed since; worth one more try.
@@ -244,11 +199,11 @@ bool LimitToDeadline(const WinInet& api, HINTERNET handle, const HttpSession* se
 }
 
 // The raw header block of the response on `request` (WinINet keeps it whole, up to its own
-// limit); empty when it is missing. `*tooLarge` is set when it passes kRawHeaderLimit.
+// limit); empty when it is missing. `*tooLarge` is set when it passes kHttpRawHeaderLimit.
 std::string QueryRawHeaders(const WinInet& api, HINTERNET request, bool* tooLarge) {
   DWORD size = 0;
   api.HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &size, nullptr);
-  *tooLarge = size > kRawHeaderLimit + 1;
+  *tooLarge = size > kHttpRawHeaderLimit + 1;
   if (size == 0) return "";
   std::string block(size, '\0');
   if (!api.HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, block.data(), &size, nullptr))
@@ -299,27 +254,11 @@ bool IsBrokenBlock(const std::string& block) {
 // caller's Content-Type and Content-Length lines too when the body was dropped.
 std::string OutgoingHeaders(const std::string& headerText, const Hop& hop) {
   std::string out;
-  std::size_t start = 0;
-  while (start < headerText.size()) {
-    std::size_t end = headerText.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = headerText.size();
-    std::string_view line(headerText.data() + start, end - start);
-    start = end + 1;
-    if (line.empty() || line.find('\0') != std::string_view::npos) continue;
-    bool bodyLine =
-        StartsWithNoCase(line, "Content-Type:") || StartsWithNoCase(line, "Content-Length:");
-    if (bodyLine && !hop.keepBodyHeaders) continue;
+  ForEachCallerHeaderLine(headerText, hop, [&out](std::string_view line) {
     out.append(line);
     out.append("\r\n");
-  }
+  });
   return out;
-}
-
-std::string DefaultCookiePath(const std::string& target) {
-  std::string path = target.substr(0, target.find('?'));
-  std::size_t slash = path.rfind('/');
-  if (path.empty() || path[0] != '/' || slash == 0 || slash == std::string::npos) return "/";
-  return path.substr(0, slash);
 }
 
 struct CookieKey {
@@ -341,7 +280,7 @@ void TrimCookies(const std::vector<std::string>& domains, const std::vector<Cook
 // cookies never pushes those out.
 void StoreReplyCookies(const std::string& block, const Hop& hop,
                        const std::vector<CookieKey>& sent) {
-  const std::string defaultPath = DefaultCookiePath(hop.target);
+  const std::string defaultPath = CookieDefaultPath(hop.target);
   std::vector<std::string> domains;
   std::size_t start = 0;
   while (start < block.size()) {
@@ -351,11 +290,9 @@ void StoreReplyCookies(const std::string& block, const Hop& hop,
     start = end + 2;
     if (!StartsWithNoCase(line, "Set-Cookie:")) continue;
     line.remove_prefix(std::strlen("Set-Cookie:"));
-    std::size_t equals = line.find('=');
-    std::size_t semicolon = line.find(';');
-    if (equals == std::string_view::npos || equals > semicolon) continue;  // no name
-    StoreCookie(hop.host, defaultPath, Trim(line.substr(0, equals)), line.substr(equals + 1),
-                &domains);
+    std::string_view name, data;
+    if (!SplitSetCookie(line, &name, &data)) continue;  // no name
+    StoreCookie(hop.host, defaultPath, name, data, &domains);
   }
   TrimCookies(domains, sent);
 }
@@ -421,6 +358,8 @@ HopEnd PerformHop(const WinInet& api, HttpRequest* request, const Hop& hop,
   request->body.clear();
   request->headerBlock.clear();
   request->headerBlockTooLarge = false;
+  request->answered = false;
+  request->replyHost.clear();
   if (!session->internet) return HopEnd::kFailed;
   if (Stopped(session)) return HopEnd::kCut;
 
@@ -495,7 +434,7 @@ HopEnd PerformHop(const WinInet& api, HttpRequest* request, const Hop& hop,
       if (*status >= 300 && *status < 400) {
         DWORD size = 0;
         api.HttpQueryInfoA(http, HTTP_QUERY_LOCATION, nullptr, &size, nullptr);
-        if (size > 0 && size < kRawHeaderLimit) {
+        if (size > 0 && size < kHttpRawHeaderLimit) {
           std::string value(size, '\0');
           if (api.HttpQueryInfoA(http, HTTP_QUERY_LOCATION, value.data(), &size, nullptr)) {
             value.resize(size);
@@ -629,27 +568,11 @@ bool NextHop(std::string location, DWORD status, Hop& hop) {
   std::size_t query = target.find('?');
   target = WithoutDotSegments(target.substr(0, query)) +
            (query == std::string::npos ? "" : target.substr(query));
-  if (host != hop.host || port != hop.port) hop.withCredentials = false;
-  hop.host = host;
-  hop.port = port;
-  hop.target = target;
-  if (status == 303 || ((status == 301 || status == 302) && hop.withBody)) {
-    hop.verb = "";
-    hop.withBody = false;
-    hop.keepBodyHeaders = false;
-  }
+  RedirectHop(std::move(host), port, std::move(target), status, hop);
   return true;
 }
 
 // ---- Cookies.
-
-bool IsTokenByte(unsigned char c) {
-  return c > 0x20 && c < 0x7F && !std::strchr("()<>@,;:\\\"/[]?={}", c);
-}
-
-bool IsValueByte(unsigned char c) {
-  return c >= 0x20 && c != 0x7F && c != ';';
-}
 
 // An expiry for the store: Max-Age turned into an Expires date, since the store reads only
 // the latter; 0 or less means the cookie is gone at once.
@@ -806,60 +729,29 @@ bool HasPassed(const WinInet& api, const std::string& date) {
 }
 
 // Stores `name` = `data` (the value, then any attributes) as if a reply from
-// "http://<host>" for a page under `defaultPath` had set it. Refused under the same rules
-// on every build: a name that is no plain token, a value with bytes a cookie cannot hold,
-// or a Domain that does not domain-match the host.
+// "http://<host>" for a page under `defaultPath` had set it, under the rules that every
+// build shares (common/cookie_rules.h). The store takes the cookie as one line of
+// attributes: a host that cannot stand in its URL, or a tab inside an attribute, refuses
+// it. Max-Age wins over Expires whatever their order; it goes to the store as an Expires
+// date, since the store reads only the latter.
 bool StoreCookie(const std::string& host, const std::string& defaultPath, std::string_view name,
                  std::string_view data, std::vector<std::string>* touchedDomains) {
   const WinInet* api = Api();
   if (!api) return false;
   const std::string requestHost = LowerText(host);
-  std::string_view cookieName = Trim(name);
-  if (requestHost.empty() || HasLineBreakOrZero(requestHost) || !IsHostName(requestHost) ||
-      cookieName.empty() || cookieName.size() > 4096 ||
-      !std::all_of(cookieName.begin(), cookieName.end(),
-                   [](char c) { return IsTokenByte(static_cast<unsigned char>(c)); }))
-    return false;
-  std::string_view rest(data);
-  std::size_t semicolon = rest.find(';');
-  std::string_view value = Trim(rest.substr(0, semicolon));
-  if (value.size() + cookieName.size() > kHttpCookieBytes ||
-      !std::all_of(value.begin(), value.end(),
-                   [](char c) { return IsValueByte(static_cast<unsigned char>(c)); }))
-    return false;
+  if (!IsHostName(requestHost)) return false;
+  std::optional<CookieSetting> read = ReadCookieSetting(requestHost, defaultPath, name, data);
+  if (!read || read->path.find('\t') != std::string::npos) return false;
 
-  std::string domain;  // empty: a cookie of this host only
-  std::string path = defaultPath;
+  const std::string domain = read->hostOnly ? std::string() : read->domain;  // empty: host only
+  const std::string& path = read->path;
   std::string expires;
-  bool secure = false, httpOnly = false, maxAgeSeen = false;
-  while (semicolon != std::string_view::npos) {
-    rest.remove_prefix(semicolon + 1);
-    semicolon = rest.find(';');
-    std::string_view attribute = Trim(rest.substr(0, semicolon));
-    std::size_t equals = attribute.find('=');
-    std::string key = LowerText(Trim(attribute.substr(0, equals)));
-    std::string argument(equals == std::string_view::npos ? std::string_view()
-                                                          : Trim(attribute.substr(equals + 1)));
-    if (argument.find('\t') != std::string::npos || HasLineBreakOrZero(argument)) return false;
-    if (key == "domain") {
-      std::string wanted = LowerText(argument);
-      while (!wanted.empty() && wanted.front() == '.') wanted.erase(0, 1);
-      if (wanted.empty()) continue;
-      if (wanted == requestHost) {
-        if (!IsIpAddress(requestHost)) domain = wanted;
-      } else if (!IsIpAddress(requestHost) && wanted.find('.') != std::string::npos &&
-                 requestHost.size() > wanted.size() &&
-                 requestHost.compare(requestHost.size() - wanted.size(), wanted.size(), wanted) ==
-                     0 &&
-                 requestHost[requestHost.size() - wanted.size() - 1] == '.') {
-        domain = wanted;
-      } else {
-        return false;  // a reply may never set a cookie of another host
-      }
-    } else if (key == "path") {
-      if (!argument.empty() && argument[0] == '/') path = argument;
-    } else if (key == "expires" && !maxAgeSeen) {
-      if (!argument.empty() && IsValueByte(static_cast<unsigned char>(argument[0])))
+  bool httpOnly = false, maxAgeSeen = false;
+  for (const auto& [key, argument] : read->attributes) {
+    if (argument.find('\t') != std::string::npos) return false;
+    if (key == "expires" && !maxAgeSeen) {
+      if (!argument.empty() && static_cast<unsigned char>(argument[0]) >= 0x20 &&
+          argument[0] != 0x7F)
         expires = argument;
     } else if (key == "max-age") {
       char* end = nullptr;
@@ -869,23 +761,19 @@ bool StoreCookie(const std::string& host, const std::string& defaultPath, std::s
         long long now = static_cast<long long>(std::time(nullptr));
         expires = HttpDate(seconds <= 0 ? 1 : now + std::min(seconds, 1LL << 32));
       }
-    } else if (key == "secure") {
-      secure = true;
     } else if (key == "httponly") {
       httpOnly = true;
     }
   }
 
-  if (secure) return false;  // it could never go out over http
-
   // The store reads the attributes from the data; they go to it in one plain form.
-  std::string stored(value);
+  std::string stored(read->value);
   if (!domain.empty()) stored += "; domain=" + domain;
   stored += "; path=" + path;
   if (!expires.empty()) stored += "; expires=" + expires;
   if (httpOnly) stored += "; httponly";
   const std::string url = "http://" + requestHost + "/";
-  const std::string cookieNameText(cookieName);
+  const std::string& cookieNameText = read->name;
   if (!api->InternetSetCookieExA(url.c_str(), cookieNameText.c_str(), stored.c_str(),
                                  INTERNET_COOKIE_HTTPONLY, 0))
     return false;
@@ -956,20 +844,13 @@ HttpSendOutcome HttpSendRequest(HttpRequest* request, const std::string& headerT
     if (end == HopEnd::kAnswered && status == HTTP_STATUS_DENIED && hop.withCredentials &&
         !request->connection->userName.empty() && OffersBasic(request->headerBlock))
       end = PerformHop(*api, request, hop, headerText, body, &status, &location, true);
-    if (end != HopEnd::kAnswered || location.empty() || redirects == kMaxRedirects) break;
+    if (end != HopEnd::kAnswered || location.empty() || redirects == kHttpMaxRedirects) break;
     if (!NextHop(location, status, hop)) break;
   }
-  if (end == HopEnd::kTooLarge) {
-    request->body.clear();
-    request->body.shrink_to_fit();
-    return HttpSendOutcome::kTooLarge;
-  }
-  if (end == HopEnd::kCut) {
-    request->body.clear();
-    return HttpSendOutcome::kCut;
-  }
-  // Any other transfer cut short keeps the bytes it delivered.
-  return request->answered ? HttpSendOutcome::kAnswered : HttpSendOutcome::kFailed;
+  const ExchangeEnd last = end == HopEnd::kTooLarge ? ExchangeEnd::kTooLarge
+                           : end == HopEnd::kCut    ? ExchangeEnd::kCut
+                                                    : ExchangeEnd::kDone;
+  return ExchangeOutcome(last, request->answered, request->body);
 }
 
 std::vector<std::uint8_t> HttpTakeBody(HttpRequest* request) {

@@ -12,11 +12,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 
 #include "message_dispatch.h"
+#include "platform/common/worker_count.h"
 
 struct WorkerThreadState {
   HANDLE thread = nullptr;  // closed when the last holder lets go
@@ -27,31 +26,11 @@ struct WorkerThreadState {
 
 namespace {
 
-// Count of unfinished works. Kept for the life of the process, since an abandoned worker
-// may still finish while the process ends.
-struct Workers {
-  std::mutex mutex;
-  std::condition_variable changed;  // a work ended
-  int unfinished = 0;
-};
-
-Workers& Pool() {
-  static Workers* workers = new Workers();
-  return *workers;
-}
-
-void CountEnded() {
-  Workers& pool = Pool();
-  std::lock_guard<std::mutex> lock(pool.mutex);
-  --pool.unfinished;
-  pool.changed.notify_all();
-}
-
 DWORD WINAPI RunWork(LPVOID parameter) {
   auto* work = static_cast<std::function<void()>*>(parameter);
   (*work)();
   delete work;  // the work's own data goes before the work counts as ended
-  CountEnded();
+  CountWorkEnded();
   return 0;
 }
 
@@ -82,15 +61,11 @@ void DispatchWaiting(HANDLE thread, std::optional<WPARAM>& quit) {
 WorkerThread StartWorkerThread(std::function<void()> work) {
   auto state = std::make_shared<WorkerThreadState>();
   auto* box = new std::function<void()>(std::move(work));
-  Workers& pool = Pool();
-  {
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    ++pool.unfinished;
-  }
+  CountWorkStarted();
   state->thread = CreateThread(nullptr, 0, &RunWork, box, 0, nullptr);
   if (!state->thread) {
     delete box;
-    CountEnded();
+    CountWorkEnded();
     return nullptr;
   }
   return state;
@@ -140,18 +115,4 @@ void CancelWorkerWaits() {
 
 void ResumeWorkerWaits() {
   waitsCancelled = false;
-}
-
-void ReleaseWorkerThread(WorkerThread& worker) {
-  worker.reset();
-}
-
-int LiveWorkerThreads() {
-  std::lock_guard<std::mutex> lock(Pool().mutex);
-  return Pool().unfinished;
-}
-
-bool WaitForAllWorkerThreads(std::chrono::milliseconds limit) {
-  std::unique_lock<std::mutex> lock(Pool().mutex);
-  return Pool().changed.wait_for(lock, limit, [] { return Pool().unfinished == 0; });
 }

@@ -16,6 +16,8 @@
 #include "controls.h"
 #include "gbk_wide.h"
 #include "message_dispatch.h"
+#include "platform/common/layout_check.h"
+#include "platform/common/window_records.h"
 #include "platform/worker_wait.h"
 #include "runtime_handles.h"
 #include "theme.h"
@@ -35,16 +37,11 @@ RuntimeState& State() {
 }
 
 WindowRecord* FindWindowRecord(WindowId window) {
-  auto found = State().windows.find(window);
-  if (found == State().windows.end() || found->second->closed) return nullptr;
-  return found->second.get();
+  return FindOpenWindow(State().windows, window);
 }
 
 ControlRecord* FindControl(WindowId window, UnitId control) {
-  WindowRecord* record = FindWindowRecord(window);
-  if (record == nullptr) return nullptr;
-  auto found = record->controls.find(control);
-  return found == record->controls.end() ? nullptr : &found->second;
+  return FindOpenControl(State().windows, window, control);
 }
 
 ControlRecord* ControlOfHandle(HWND hwnd) {
@@ -54,16 +51,10 @@ ControlRecord* ControlOfHandle(HWND hwnd) {
 }
 
 void Raise(WindowId window, UnitId control, int event, int x, int y, int keys) {
-  if (State().programWrites > 0) return;
-  WindowRecord* record = FindWindowRecord(window);
-  if (record == nullptr) return;
-  auto found = record->handlers.find({control, event});
-  if (found == record->handlers.end() || found->second == nullptr) return;
-  const EventHandler handler = found->second;
   RuntimeState& state = State();
-  ++state.handlersRunning;
-  handler(x, y, keys);
-  if (--state.handlersRunning > 0) return;
+  if (state.programWrites > 0) return;
+  if (!RunWiredHandler(state.windows, state.handlersRunning, window, control, event, x, y, keys))
+    return;
   // The windows closed meanwhile go once control is back in a message loop: the code of
   // the control whose message is being dealt with may still use its window after this.
   for (const auto& [id, entry] : state.windows) {
@@ -97,10 +88,7 @@ WindowId WindowOfHandle(HWND hwnd) {
 }
 
 bool AnyWindowOpen() {
-  for (const auto& [id, record] : State().windows) {
-    if (!record->closed) return true;
-  }
-  return false;
+  return AnyWindowOpenIn(State().windows);
 }
 
 // Drops the records of a window whose windows are being destroyed.
@@ -119,17 +107,11 @@ void ForgetWindow(WindowId window) {
 }
 
 void DestroyClosedWindows() {
-  std::vector<WindowId> closed;
-  for (const auto& [id, record] : State().windows) {
-    if (record->closed) closed.push_back(id);
-  }
-  for (WindowId id : closed) {
-    auto found = State().windows.find(id);
-    if (found == State().windows.end()) continue;
-    HWND hwnd = found->second->hwnd;
+  ForEachClosedWindow(State().windows, [](WindowId id, WindowRecord& record) {
+    HWND hwnd = record.hwnd;
     if (hwnd != nullptr && IsWindow(hwnd)) DestroyWindow(hwnd);  // forgets it on WM_DESTROY
     ForgetWindow(id);
-  }
+  });
 }
 
 // The window closes: hidden at once, out of reach of the runtime's calls and raising
@@ -293,28 +275,13 @@ LRESULT CALLBACK MouseRelayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
   return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
-bool IsContainer(ControlKind kind) {
-  return kind == ControlKind::TabbedContainer || kind == ControlKind::ShapeBox;
-}
-
-// The layout is well formed: identifiers unique, every parent a container listed in the
-// layout (or the window), and every page of a tabbed container one it has.
-bool LayoutIsSound(const WindowLayout& layout) {
-  std::map<UnitId, const ControlLayout*> byId;
+// A layout this runtime builds: a sound one (see common/layout_check.h) whose containers
+// sit on the window itself, since they are made first, before the controls on them.
+bool LayoutIsBuildable(const WindowLayout& layout) {
+  if (!LayoutIsSound(layout)) return false;
   for (const ControlLayout& control : layout.controls) {
-    if (control.id == 0 || control.id == layout.id) return false;
-    if (!byId.emplace(control.id, &control).second) return false;
-  }
-  for (const ControlLayout& control : layout.controls) {
-    if (control.parent == 0 || control.parent == layout.id) continue;
-    if (control.parent == control.id) return false;
-    auto parent = byId.find(control.parent);
-    if (parent == byId.end() || !IsContainer(parent->second->kind)) return false;
-    if (parent->second->kind == ControlKind::TabbedContainer) {
-      const int pages = static_cast<int>(parent->second->pageCaptions.size());
-      if (control.page < 1 || control.page > pages) return false;
-    }
-    if (IsContainer(control.kind)) return false;  // containers sit on the window itself
+    if (IsContainer(control.kind) && control.parent != 0 && control.parent != layout.id)
+      return false;
   }
   return true;
 }
@@ -607,7 +574,7 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
     if (FindWindowRecord(layout.id) != nullptr || state.handlersRunning > 0) return false;
     DestroyClosedWindows();
   }
-  if (!LayoutIsSound(layout)) return false;
+  if (!LayoutIsBuildable(layout)) return false;
 
   auto owned = std::make_unique<WindowRecord>();
   WindowRecord& record = *owned;
@@ -679,15 +646,9 @@ void RuntimeRunMessageLoop() {
 
 void RuntimeShutdown() {
   RuntimeState& state = State();
-  if (!state.exitRoutineRun && state.exitRoutine != nullptr) {
-    state.exitRoutineRun = true;
-    state.exitRoutine();
-  }
-  state.exitRoutineRun = true;
+  RunExitRoutineOnce(state.exitRoutine, state.exitRoutineRun);
   if (!state.initialised) return;
-  std::vector<WindowId> windows;
-  for (const auto& [id, record] : state.windows) windows.push_back(id);
-  for (WindowId id : windows) CloseWindow(id);
+  CloseEveryWindow(state.windows, [](WindowId id) { CloseWindow(id); });
   DestroyClosedWindows();
   if (state.oleStarted) OleUninitialize();
   state.oleStarted = false;
