@@ -903,6 +903,30 @@ TEST(FetchHandoffRecord, TextsEndAtTheirFirstZeroAndShiftNothing) {
   EXPECT_EQ(read->body, "b");
 }
 
+// The last reader takes the reply out of the record: the same items as reading it back,
+// the record left empty.
+TEST(FetchHandoffRecord, TakingTheReplyGivesWhatReadingGives) {
+  const std::string cases[] = {
+      Bytes("Korvane_OK\0H\0\x03\0\0\0b\0c"),
+      Bytes("Korvane_OK\0H\0\x03\0\0\0b\0cstale request bytes\0"),
+      Bytes("Korvane_OK\0\0\0\0\0\0"),
+      Bytes("Korvane_OK\0H\0\x09\0\0\0abc"),
+      Bytes("Korvane\0http://h/\0GET\0\0\0\0\0\0"),
+      "",
+  };
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    FetchHandoff record;
+    record.stream.assign(bytes.begin(), bytes.end());
+    const FetchReply read = ReadFetchReply(record);
+    const FetchReply taken = TakeFetchReply(record);
+    EXPECT_EQ(taken.marker, read.marker);
+    EXPECT_EQ(taken.headerText, read.headerText);
+    EXPECT_EQ(taken.body, read.body);
+    EXPECT_TRUE(record.stream.empty());
+  }
+}
+
 TEST(FetchHandoffRecord, CutOrForeignRecordsGiveNothing) {
   struct Case {
     const char* name;
