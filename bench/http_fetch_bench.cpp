@@ -1,10 +1,13 @@
 // HttpFetch of a 16 KiB body from a loopback server, beside bare libcurl requests of the
 // same URL made in the same process: on the calling thread, and on a new thread that the
-// caller joins. Every request, HttpFetch's and the baselines', goes over a connection of
-// its own (the server closes each one after its answer, and counts them). Then the largest
-// gap between two ticks of a 200 ms timer on the calling thread while a reply takes 3
-// seconds. Last, the memory of the process while a service sets 80 new cookies of 3 KB on
-// every reply.
+// caller joins. Then, in rounds of their own, two rows that tell where HttpFetch's time
+// goes: its worker's request run on the calling thread against the bare request there (the
+// request code alone), and HttpFetch against a bare request handed to a worker thread and
+// waited for as HttpFetch does (the handoff alone). Every request, HttpFetch's and the
+// baselines', goes over a connection of its own (the server closes each one after its
+// answer, and counts them). Then the largest gap between two ticks of a 200 ms timer on the
+// calling thread while a reply takes 3 seconds. Last, the memory of the process while a
+// service sets 80 new cookies of 3 KB on every reply.
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <netinet/in.h>
@@ -25,7 +28,9 @@
 #include <thread>
 #include <vector>
 
+#include "net/fetch_handoff.h"
 #include "net/http_fetch.h"
+#include "platform/worker_wait.h"
 #include "support/report.h"
 
 namespace {
@@ -196,6 +201,46 @@ void CompareWithBareRequests() {
                "bare libcurl, kept handle, joined thread", Median(bareWarmThread), "info", "us");
 }
 
+// HttpFetch, the bare request, the bare request on a worker thread with HttpFetch's wait,
+// and HttpFetch's worker on the calling thread, interleaved as above. Each kind that uses a
+// worker thread follows one that does not, so that neither finds the thread fresher.
+void WhereTheTimeGoes() {
+  BodyServer server(std::string(16 * 1024, 'q'), std::chrono::milliseconds(0));
+  const std::string url = server.url();
+  const int warmUp = 50, rounds = 1000;
+  std::vector<double> fetch, bare, barePooled, inlineWorker;
+  std::size_t bytes = 0;
+  int requests = 0;
+  auto round = [&](bool measured) {
+    auto run = [&](std::vector<double>& into, const std::function<void()>& work) {
+      double us = MicrosecondsOf(work);
+      if (measured) into.push_back(us);
+      ++requests;
+    };
+    run(fetch, [&] { bytes += HttpFetch(url, {.method = Text("GET")}).size(); });
+    run(bare, [&] { bytes += BareRequest(url); });
+    run(barePooled, [&] {
+      WorkerThread worker = StartWorkerThread([&] { bytes += BareRequest(url); });
+      WaitForWorkerThread(worker, Clock::now() + std::chrono::seconds(10));
+      ReleaseWorkerThread(worker);
+    });
+    run(inlineWorker, [&] {
+      FetchHandoff record;
+      WriteFetchRequest(record, FetchRequest{.url = url, .method = "GET"});
+      HttpWorker(&record);
+      bytes += ReadFetchReply(record).body.size();
+    });
+  };
+  for (int i = 0; i < warmUp; ++i) round(false);
+  for (int i = 0; i < rounds; ++i) round(true);
+  if (bytes != static_cast<std::size_t>(requests) * 16 * 1024)
+    std::fprintf(stderr, "warning: some requests came back short\n");
+  ReportFigure("http_worker_16k_on_calling_thread_vs_bare_request", Median(inlineWorker),
+               "bare libcurl, calling thread", Median(bare), "info", "us");
+  ReportFigure("http_fetch_16k_vs_bare_request_on_worker_thread", Median(fetch),
+               "bare libcurl, worker thread and wait", Median(barePooled), "info", "us");
+}
+
 void TimerGapDuringSlowReply() {
   BodyServer server("slow", std::chrono::milliseconds(3000));
   QTimer ticker;
@@ -263,6 +308,7 @@ int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   curl_global_init(CURL_GLOBAL_DEFAULT);
   CompareWithBareRequests();
+  WhereTheTimeGoes();
   TimerGapDuringSlowReply();
   MemoryUnderACookieFlood();
   return 0;

@@ -1,7 +1,8 @@
 // Fuzzes the record through which the HTTP engine and its worker pass a request and its
 // reply. The first byte picks what the input is: a whole record as found (reading must
 // never fail unsafely, and what reads back writes back the same), or the items of a
-// request and a reply, which must read back as written.
+// request and a reply, which must read back as written. Taking the reply out of a record
+// gives what reading it gives.
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,16 @@ std::vector<Text> Items(const std::uint8_t* data, std::size_t size, std::size_t 
   }
   items.resize(count);
   return items;
+}
+
+// Taking the reply out of (a copy of) `record` gives `read` and leaves the record empty.
+void CheckTaken(const FetchHandoff& record, const FetchReply& read) {
+  FetchHandoff copy;
+  copy.stream = record.stream;
+  const FetchReply taken = TakeFetchReply(copy);
+  FUZZ_CHECK(taken.marker == read.marker && taken.headerText == read.headerText &&
+             taken.body == read.body);
+  FUZZ_CHECK(copy.stream.empty());
 }
 
 // What a text is: its bytes up to its first zero byte.
@@ -49,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const FetchReply reply = ReadFetchReply(record);
     FUZZ_CHECK(reply.marker.size() + reply.headerText.size() + reply.body.size() <=
                record.stream.size());
+    CheckTaken(record, reply);
     return 0;
   }
 
@@ -75,5 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // bytes come back, whatever the header text and the stale request bytes after it hold.
   FUZZ_CHECK(reply.headerText == AsText(headerText));
   FUZZ_CHECK(reply.body == body);
+  CheckTaken(record, reply);
   return 0;
 }

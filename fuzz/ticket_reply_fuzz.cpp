@@ -1,6 +1,6 @@
 // Fuzzes the cut of a remaining-ticket reply. The whole input is the reply text; the cut
 // is compared with a plain walk over the reply's characters, and checked for the shape
-// every cut must have.
+// every cut must have; the cut laid out for the list must hold the same rows.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -65,6 +65,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(row.cells[column] == expected.rows[i].cells[column]);
       FUZZ_CHECK(TextFind(row.cells[column], ",") < 0);
     }
+  }
+
+  const TicketTable table = CutTicketTable(reply);
+  FUZZ_CHECK(table.updateTime == cut.updateTime);
+  FUZZ_CHECK(table.rowCalls == cut.rowCalls);
+  FUZZ_CHECK(table.cells.size() == cut.rows.size() * kTicketTableWidth);
+  for (std::size_t i = 0; i < cut.rows.size() && table.cells.size() >= (i + 1) * kTicketTableWidth;
+       ++i) {
+    const Text* cells = table.cells.data() + i * kTicketTableWidth;
+    FUZZ_CHECK(cells[0] == std::to_string(cut.rows[i].id));
+    for (std::size_t column = 0; column < kTicketRowCells; ++column)
+      FUZZ_CHECK(cells[column + 1] == cut.rows[i].cells[column]);
   }
   return 0;
 }

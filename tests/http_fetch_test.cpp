@@ -473,6 +473,7 @@ TEST(HttpFetchCookieStore, LimitsOfOneHost) {
     std::vector<std::string> before;
     std::vector<std::string> set;
     std::string back;
+    bool anyOrder = false;  // the cookies that come back, in whatever order
   };
   const Case cases[] = {
       {"300 new cookies keep the 50 set last",
@@ -496,6 +497,39 @@ TEST(HttpFetchCookieStore, LimitsOfOneHost) {
        {"Set-Cookie: sid=s1; Path=/"},
        {"Set-Cookie: sid=gone; Max-Age=0; Path=/", "Set-Cookie: next=1; Path=/"},
        "next=1"},
+      {"a cookie set again at the end of a long reply is kept with its last value",
+       {},
+       [&] {
+         std::vector<std::string> set = {"Set-Cookie: a=1; Path=/"};
+         for (const std::string& line : lines(0, 60, "m", "v")) set.push_back(line);
+         set.push_back("Set-Cookie: a=2; Path=/");
+         return set;
+       }(),
+       "a=2; " + pairs(11, 60, "m", "v"),
+       true},
+      {"the carried cookie taken out at the end of a long reply stays out",
+       {"Set-Cookie: sid=s1; Path=/"},
+       [&] {
+         std::vector<std::string> set = {"Set-Cookie: sid=s2; Path=/"};
+         for (const std::string& line : lines(0, 60, "m", "v")) set.push_back(line);
+         set.push_back("Set-Cookie: sid=gone; Max-Age=0; Path=/");
+         return set;
+       }(),
+       pairs(10, 60, "m", "v"),
+       true},
+  };
+  // The pairs of a Cookie line in one order, for the cases whose order is the store's.
+  auto sorted = [](const std::string& line) {
+    std::vector<std::string> pairs;
+    std::size_t start = 0;
+    while (start <= line.size() && !line.empty()) {
+      std::size_t end = line.find("; ", start);
+      if (end == std::string::npos) end = line.size();
+      pairs.push_back(line.substr(start, end - start));
+      start = end + 2;
+    }
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
   };
   int address = 0;
   for (const Case& c : cases) {
@@ -515,7 +549,10 @@ TEST(HttpFetchCookieStore, LimitsOfOneHost) {
     EXPECT_EQ(AsString(HttpFetch(origin + "/back", {.timeoutSeconds = 10})), "back");
     std::vector<RecordedRequest> requests = server.requests();
     ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(requests.back().Header("Cookie"), c.back);
+    if (c.anyOrder)
+      EXPECT_EQ(sorted(requests.back().Header("Cookie")), sorted(c.back));
+    else
+      EXPECT_EQ(requests.back().Header("Cookie"), c.back);
   }
 }
 
@@ -901,6 +938,30 @@ TEST(FetchHandoffRecord, TextsEndAtTheirFirstZeroAndShiftNothing) {
   EXPECT_EQ(read->url, "http://h/");
   EXPECT_EQ(read->method, "GET");
   EXPECT_EQ(read->body, "b");
+}
+
+// The last reader takes the reply out of the record: the same items as reading it back,
+// the record left empty.
+TEST(FetchHandoffRecord, TakingTheReplyGivesWhatReadingGives) {
+  const std::string cases[] = {
+      Bytes("Korvane_OK\0H\0\x03\0\0\0b\0c"),
+      Bytes("Korvane_OK\0H\0\x03\0\0\0b\0cstale request bytes\0"),
+      Bytes("Korvane_OK\0\0\0\0\0\0"),
+      Bytes("Korvane_OK\0H\0\x09\0\0\0abc"),
+      Bytes("Korvane\0http://h/\0GET\0\0\0\0\0\0"),
+      "",
+  };
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    FetchHandoff record;
+    record.stream.assign(bytes.begin(), bytes.end());
+    const FetchReply read = ReadFetchReply(record);
+    const FetchReply taken = TakeFetchReply(record);
+    EXPECT_EQ(taken.marker, read.marker);
+    EXPECT_EQ(taken.headerText, read.headerText);
+    EXPECT_EQ(taken.body, read.body);
+    EXPECT_TRUE(record.stream.empty());
+  }
 }
 
 TEST(FetchHandoffRecord, CutOrForeignRecordsGiveNothing) {

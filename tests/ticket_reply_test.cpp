@@ -37,6 +37,20 @@ Text RowSummary(const TicketRow& row) {
   return summary;
 }
 
+// The rows of the list form of the cut as RowSummary texts; a table whose texts do not
+// fill whole rows gives one more summary that no row matches.
+std::vector<Text> TableSummaries(const TicketTable& table) {
+  std::vector<Text> rows;
+  for (std::size_t at = 0; at < table.cells.size(); at += kTicketTableWidth) {
+    Text summary = table.cells[at];
+    for (std::size_t k = 1; k < kTicketTableWidth && at + k < table.cells.size(); ++k)
+      summary += "|" + table.cells[at + k];
+    rows.push_back(summary);
+  }
+  if (table.cells.size() % kTicketTableWidth != 0) rows.push_back("(a part row)");
+  return rows;
+}
+
 TEST(CutTicketReply, Cases) {
   struct Case {
     const char* name;
@@ -113,6 +127,11 @@ TEST(CutTicketReply, Cases) {
     std::vector<Text> expected;
     for (const std::string& row : c.rows) expected.push_back(GbkFromUtf8(row));
     EXPECT_EQ(rows, expected);
+    // The same cut laid out for the list.
+    const TicketTable table = CutTicketTable(c.reply);
+    EXPECT_EQ(table.updateTime, GbkFromUtf8(c.updateTime));
+    EXPECT_EQ(table.rowCalls, c.rowCalls);
+    EXPECT_EQ(TableSummaries(table), expected);
   }
 }
 
@@ -237,6 +256,9 @@ TEST(CutTicketReply, LargeAndOddlyShapedCalls) {
     std::vector<Text> rows;
     for (const TicketRow& row : cut.rows) rows.push_back(RowSummary(row));
     EXPECT_EQ(rows, c.rows);
+    const TicketTable table = CutTicketTable(c.reply);
+    EXPECT_EQ(table.rowCalls, c.rowCalls);
+    EXPECT_EQ(TableSummaries(table), c.rows);
   }
 }
 

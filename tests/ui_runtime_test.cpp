@@ -108,4 +108,15 @@ void RuntimeTest::ExpectTheViewIsEmpty() {
   EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 0; }));
 }
 
+bool RuntimeTest::ViewShowsRowCount(int rows) {
+  auto* view = qobject_cast<QTableView*>(RuntimeControlWidget(kWindow, kList));
+  return view != nullptr && QTest::qWaitFor([&] { return view->model()->rowCount() == rows; });
+}
+
+std::string RuntimeTest::ViewCellText(int row, int column) {
+  auto* view = qobject_cast<QTableView*>(RuntimeControlWidget(kWindow, kList));
+  if (view == nullptr) return "<no view>";
+  return view->model()->index(row, column).data().toString().toStdString();
+}
+
 }  // namespace

@@ -138,6 +138,15 @@ void RuntimeTest::ExpectTheViewIsEmpty() {
   EXPECT_EQ(SendMessageW(Handle(kList), LVM_GETITEMCOUNT, 0, 0), 0);
 }
 
+bool RuntimeTest::ViewShowsRowCount(int rows) {
+  return SendMessageW(Handle(kList), LVM_GETITEMCOUNT, 0, 0) == rows;
+}
+
+std::string RuntimeTest::ViewCellText(int row, int column) {
+  const std::wstring shown = ViewCell(Handle(kList), row, column);
+  return std::string(shown.begin(), shown.end());  // the cases' texts are ASCII
+}
+
 TEST_F(RuntimeTest, KeysInTheOpenListMoveTheHighlightAndEnterPicksOnce) {
   struct Case {
     const char* name;

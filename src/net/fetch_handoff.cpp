@@ -54,24 +54,32 @@ struct Reader {
     return Text(reinterpret_cast<const char*>(start), n);
   }
 
-  ByteSet TakeBytes() {
+  // Passes over a byte-set; where its bytes begin and how many there are.
+  bool SkipBytes(std::size_t& begin, std::size_t& count) {
     if (!ok || stream.size() - position < 4) {
       ok = false;
-      return ByteSet();
+      return false;
     }
-    std::uint32_t count = static_cast<std::uint32_t>(stream[position]) |
-                          static_cast<std::uint32_t>(stream[position + 1]) << 8 |
-                          static_cast<std::uint32_t>(stream[position + 2]) << 16 |
-                          static_cast<std::uint32_t>(stream[position + 3]) << 24;
+    const std::uint32_t n = static_cast<std::uint32_t>(stream[position]) |
+                            static_cast<std::uint32_t>(stream[position + 1]) << 8 |
+                            static_cast<std::uint32_t>(stream[position + 2]) << 16 |
+                            static_cast<std::uint32_t>(stream[position + 3]) << 24;
     position += 4;
-    if (stream.size() - position < count) {
+    if (stream.size() - position < n) {
       ok = false;
-      return ByteSet();
+      return false;
     }
-    ByteSet bytes(stream.begin() + static_cast<std::ptrdiff_t>(position),
-                  stream.begin() + static_cast<std::ptrdiff_t>(position + count));
-    position += count;
-    return bytes;
+    begin = position;
+    count = n;
+    position += n;
+    return true;
+  }
+
+  ByteSet TakeBytes() {
+    std::size_t begin = 0, count = 0;
+    if (!SkipBytes(begin, count)) return ByteSet();
+    return ByteSet(stream.begin() + static_cast<std::ptrdiff_t>(begin),
+                   stream.begin() + static_cast<std::ptrdiff_t>(begin + count));
   }
 };
 
@@ -111,5 +119,22 @@ FetchReply ReadFetchReply(const FetchHandoff& record) {
   reply.headerText = reader.TakeText();
   reply.body = reader.TakeBytes();
   if (!reader.ok) reply.body.clear();
+  return reply;
+}
+
+FetchReply TakeFetchReply(FetchHandoff& record) {
+  Reader reader{record.stream};
+  FetchReply reply;
+  reply.marker = reader.TakeText();
+  reply.headerText = reader.TakeText();
+  std::size_t begin = 0, count = 0;
+  if (reader.SkipBytes(begin, count)) {
+    // The body is the last item: the stream without what comes before and after it.
+    ByteSet& stream = record.stream;
+    stream.resize(begin + count);
+    stream.erase(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(begin));
+    reply.body = std::move(stream);
+  }
+  record.stream = ByteSet();
   return reply;
 }

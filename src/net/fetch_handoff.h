@@ -45,6 +45,9 @@ std::optional<FetchRequest> ReadFetchRequest(const FetchHandoff& record);
 void WriteFetchReply(FetchHandoff& record, const Text& headerText, const ByteSet& body);
 // Reads the three reply items back; missing or cut items read as empty.
 FetchReply ReadFetchReply(const FetchHandoff& record);
+// The same, for the last reader of the record: the body is taken out of the record instead
+// of copied, and the record is left empty.
+FetchReply TakeFetchReply(FetchHandoff& record);
 
 // The worker's start routine: performs the request held by `record` and writes the reply
 // into it. 1 after a complete exchange, 0 when it gave up early (no reply written).

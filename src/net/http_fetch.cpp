@@ -150,7 +150,7 @@ ByteSet HttpFetch(const Text& url, const HttpFetchOptions& options) {
   ReleaseWorkerThread(worker);
 
   // The reply.
-  FetchReply reply = ReadFetchReply(*record);
+  FetchReply reply = TakeFetchReply(*record);
   record.reset();
   if (reply.marker != kReplyMarker) return ByteSet();
   if (options.responseHeaders) *options.responseHeaders = reply.headerText;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/gui_layout.h"
 #include "platform/text.h"
@@ -153,6 +154,13 @@ int ListViewInsertRow(WindowId window, UnitId list, int position, Text firstCell
 // Sets the text of the cell at (row, column); column 0 is the first column. Ignored
 // outside the table.
 void ListViewSetCell(WindowId window, UnitId list, int row, int column, Text text);
+// Replaces every row of the list in one write. `cells` holds the new rows one after the
+// other, `width` texts each (a shorter last row is a row too), and the texts of a row fill
+// its columns from column 0 on, in order: columns past `width` stay empty, and texts for
+// columns the list does not have are dropped. The list then holds and shows what deleting
+// all rows, appending each row and setting its cells would have left. A width below 1
+// leaves the list empty.
+void ListViewSetRows(WindowId window, UnitId list, std::vector<Text> cells, int width);
 int ListViewRowCount(WindowId window, UnitId list);
 Text ListViewCell(WindowId window, UnitId list, int row, int column);
 

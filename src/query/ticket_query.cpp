@@ -94,16 +94,9 @@ void QueryRemainingTickets(const std::optional<Text>& passengerType) {
 }
 
 int ShowTicketRows(const Text& reply) {
-  TicketReply cut = CutTicketReply(reply);
+  TicketTable cut = CutTicketTable(reply);
   SetControlCaption(kMainWindow, 更新时间标签, cut.updateTime);
-  ListViewDeleteAllRows(kMainWindow, 列表框);
-  int position = 0;
-  for (TicketRow& row : cut.rows) {
-    const int index = ListViewInsertRow(kMainWindow, 列表框, position++, std::to_string(row.id));
-    for (std::size_t column = 0; column < row.cells.size(); ++column) {
-      ListViewSetCell(kMainWindow, 列表框, index, static_cast<int>(column) + 1,
-                      std::move(row.cells[column]));
-    }
-  }
+  // The list emptied and filled in one write, the cut's texts handed over as they are.
+  ListViewSetRows(kMainWindow, 列表框, std::move(cut.cells), static_cast<int>(kTicketTableWidth));
   return cut.rowCalls;
 }

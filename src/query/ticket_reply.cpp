@@ -183,10 +183,30 @@ void CutOut(RowWalk& walk, const unsigned char* s, std::size_t from, std::size_t
   walk.runBegin = to;
 }
 
-// The row of the current call, from its fields 3 to 16.
-void AddRow(RowWalk& walk, const unsigned char* s, TicketReply& cut) {
+// Room for one more row in a result, its ID set: the place of its kTicketRowCells cells.
+Text* NewRow(TicketReply& cut, int id) {
   TicketRow& row = cut.rows.emplace_back();
-  row.id = walk.call;
+  row.id = id;
+  return row.cells.data();
+}
+Text* NewRow(TicketTable& cut, int id) {
+  const std::size_t at = cut.cells.size();
+  cut.cells.resize(at + kTicketTableWidth);
+  cut.cells[at] = std::to_string(id);
+  return cut.cells.data() + at + 1;
+}
+
+void DropRows(TicketReply& cut) {
+  cut.rows = {};
+}
+void DropRows(TicketTable& cut) {
+  cut.cells = {};
+}
+
+// The row of the current call, from its fields 3 to 16.
+template <typename Cut>
+void AddRow(RowWalk& walk, const unsigned char* s, Cut& cut) {
+  Text* cells = NewRow(cut, walk.call);
   for (std::size_t column = 0; column < kTicketRowCells; ++column) {
     ShownField& field = walk.shown[column];
     std::string_view bytes(reinterpret_cast<const char*>(s) + field.begin, field.end - field.begin);
@@ -196,12 +216,13 @@ void AddRow(RowWalk& walk, const unsigned char* s, TicketReply& cut) {
     }
     // Train number and the two stations, then the times and the seat counts.
     // A time or a seat count: the field without its leading and trailing spaces.
-    row.cells[column] = column < 3 ? VisiblePart(bytes) : TextTrim(bytes);
+    cells[column] = column < 3 ? VisiblePart(bytes) : TextTrim(bytes);
   }
 }
 
 // A comma at `at` ends the current field; the 18th gives the call its row.
-void EndField(RowWalk& walk, const unsigned char* s, std::size_t at, TicketReply& cut) {
+template <typename Cut>
+void EndField(RowWalk& walk, const unsigned char* s, std::size_t at, Cut& cut) {
   const std::size_t field = walk.separators + 1;
   if (IsShown(field)) {
     walk.shown[field - kFirstShownField].begin = walk.runBegin;
@@ -220,7 +241,8 @@ void EndField(RowWalk& walk, const unsigned char* s, std::size_t at, TicketReply
 // The current call ends at `at`, before the next call or, as the `last`, before the end of
 // the script. Seventeen commas and bytes after the last give the 18 fields of a row. The
 // last call counts only when it is not empty.
-void EndCall(RowWalk& walk, const unsigned char* s, std::size_t at, bool last, TicketReply& cut) {
+template <typename Cut>
+void EndCall(RowWalk& walk, const unsigned char* s, std::size_t at, bool last, Cut& cut) {
   const bool rest = walk.fieldHasBytes || at > walk.runBegin;
   if (walk.separators == kFieldsOfRow - 1 && rest) AddRow(walk, s, cut);
   const bool empty = walk.separators == 0 && !rest;
@@ -275,13 +297,16 @@ Text TicketQueryBody(const TicketQueryForm& form) {
   return body;
 }
 
-TicketReply CutTicketReply(const Text& reply) {
+namespace {
+
+// The walk over the whole reply, into either form of the result.
+template <typename Cut>
+void CutReply(const Text& reply, Cut& cut) {
   static const Text updateMarker = "本次信息更新时间为"_gbk;
   const auto* s = reinterpret_cast<const unsigned char*>(reply.data());
   const std::size_t n = reply.size();
   const auto updateLead = static_cast<unsigned char>(updateMarker[0]);
 
-  TicketReply cut;
   // The update time: the bytes after the first update marker up to the next quote.
   enum class UpdateStage { kMarker, kQuote, kDone } update = UpdateStage::kMarker;
   std::size_t timeBegin = 0;
@@ -359,9 +384,22 @@ TicketReply CutTicketReply(const Text& reply) {
 
   // Without the end of the script after the first call there is no block of rows.
   if (rows.stage != BlockStage::kClosed) {
-    cut.rows = {};
+    DropRows(cut);
     cut.rowCalls = 0;
   }
+}
+
+}  // namespace
+
+TicketReply CutTicketReply(const Text& reply) {
+  TicketReply cut;
+  CutReply(reply, cut);
+  return cut;
+}
+
+TicketTable CutTicketTable(const Text& reply) {
+  TicketTable cut;
+  CutReply(reply, cut);
   return cut;
 }
 

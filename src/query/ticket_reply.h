@@ -60,6 +60,20 @@ struct TicketReply {
 // the call it is reading, so its memory grows with the rows it gives.
 TicketReply CutTicketReply(const Text& reply);
 
+// Texts per row of the result list: the ID, then the cells of columns 1 to 14.
+constexpr std::size_t kTicketTableWidth = kTicketRowCells + 1;
+
+// The same cut with its rows laid out as the result list takes them, all in one block.
+struct TicketTable {
+  Text updateTime;
+  std::vector<Text> cells;  // row after row, kTicketTableWidth texts each: the ID in decimal
+                            // and the row's cells, exactly those of CutTicketReply
+  int rowCalls = 0;
+};
+
+// CutTicketReply with the rows as one table, ready for the list.
+TicketTable CutTicketTable(const Text& reply);
+
 // The summary line of a query: the date, the two stations and the number of row calls.
 Text TicketInformationLine(const Text& month, const Text& day, const Text& departure,
                            const Text& arrival, int rowCalls);

@@ -189,6 +189,10 @@ class RuntimeTest : public ::testing::Test {
   // pixels wide and headers that take no clicks; and then no row at all.
   void ExpectTheViewShowsTheRows();
   void ExpectTheViewIsEmpty();
+  // Whether the list view's own control comes to show `rows` rows; the ASCII text it shows
+  // in a cell.
+  bool ViewShowsRowCount(int rows);
+  std::string ViewCellText(int row, int column);
 };
 
 TEST_F(RuntimeTest, DropDownRunsBeforeTheListOpensAndPickAfterTheSelectionTookEffect) {
@@ -268,6 +272,61 @@ TEST_F(RuntimeTest, ListRowsAndCellsReachTheView) {
   ListViewDeleteAllRows(kWindow, kList);
   EXPECT_EQ(ListViewRowCount(kWindow, kList), 0);
   ExpectTheViewIsEmpty();
+}
+
+// Whole tables handed to the three-column list: the rows each write leaves, as the
+// runtime keeps them and as its control shows them.
+TEST_F(RuntimeTest, ListRowsReplacedInOneWrite) {
+  using Rows = std::vector<std::vector<Text>>;
+  struct Case {
+    const char* what;
+    std::vector<Text> cells;
+    int width;
+    Rows rows;
+  };
+  const Case cases[] = {
+      {"rows as wide as the list",
+       {"a", "b", "c", "d", "e", "f"},
+       3,
+       {{"a", "b", "c"}, {"d", "e", "f"}}},
+      {"narrower rows leave their last columns empty",
+       {"a", "b", "c", "d", "e"},
+       2,
+       {{"a", "b", ""}, {"c", "d", ""}, {"e", "", ""}}},
+      {"texts past the last column are dropped",
+       {"a", "b", "c", "d", "e", "f", "g", "h"},
+       4,
+       {{"a", "b", "c"}, {"e", "f", "g"}}},
+      {"a short last row is a row", {"a", "b", "c", "d"}, 3, {{"a", "b", "c"}, {"d", "", ""}}},
+      {"no texts", {}, 3, {}},
+      {"no width", {"a", "b"}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ListViewInsertRow(kWindow, kList, 0, "before");
+    ListViewSetCell(kWindow, kList, 0, 2, "before");
+    ListViewSetRows(kWindow, kList, c.cells, c.width);
+    const int count = static_cast<int>(c.rows.size());
+    ASSERT_EQ(ListViewRowCount(kWindow, kList), count);
+    ASSERT_TRUE(ViewShowsRowCount(count));
+    for (int row = 0; row < count; ++row) {
+      for (int column = 0; column < 3; ++column) {
+        EXPECT_EQ(ListViewCell(kWindow, kList, row, column), c.rows[row][column]);
+        EXPECT_EQ(ViewCellText(row, column), c.rows[row][column]);
+      }
+    }
+  }
+  // The rows keep to the usual calls afterwards.
+  ListViewSetRows(kWindow, kList, {"a", "b", "c", "d", "e", "f"}, 3);
+  EXPECT_EQ(ListViewInsertRow(kWindow, kList, 1, "middle"), 1);
+  ListViewSetCell(kWindow, kList, 2, 1, "set");
+  EXPECT_EQ(ListViewRowCount(kWindow, kList), 3);
+  EXPECT_EQ(ListViewCell(kWindow, kList, 1, 0), "middle");
+  EXPECT_EQ(ListViewCell(kWindow, kList, 1, 1), "");
+  EXPECT_EQ(ListViewCell(kWindow, kList, 2, 0), "d");
+  EXPECT_EQ(ListViewCell(kWindow, kList, 2, 1), "set");
+  EXPECT_TRUE(seen.events.empty()) << "a program write raised an event";
+  ListViewDeleteAllRows(kWindow, kList);
 }
 
 TEST_F(RuntimeTest, MouseMovesCarryClientCoordinatesAndKeys) {

@@ -6,7 +6,9 @@
 #include "platform/qt/qstring_text.h"
 
 GuiListModel::GuiListModel(std::vector<ListColumn> columns, QObject* parent)
-    : QAbstractTableModel(parent), columns_(std::move(columns)) {
+    : QAbstractTableModel(parent),
+      columns_(std::move(columns)),
+      width_(std::max<std::size_t>(1, columns_.size())) {
   for (const ListColumn& column : columns_) titles_.push_back(QStringFromGbk(column.title));
 }
 
@@ -23,7 +25,7 @@ QVariant GuiListModel::data(const QModelIndex& index, int role) const {
   const int row = index.row();
   const int column = index.column();
   if (row < 0 || row >= rows() || column < 0 || column >= columnCount()) return QVariant();
-  if (role == Qt::DisplayRole) return QStringFromGbk(rows_[row][column]);
+  if (role == Qt::DisplayRole) return QStringFromGbk(at(row, column));
   if (role == Qt::TextAlignmentRole) {
     // The first column of a report view is always left-aligned.
     Qt::Alignment horizontal = Qt::AlignLeft;
@@ -55,27 +57,48 @@ QVariant GuiListModel::headerData(int section, Qt::Orientation orientation, int 
 int GuiListModel::insertRow(int position, Text firstCell) {
   const int count = rows();
   if (position < 0 || position > count) position = count;
-  std::vector<Text> cells(std::max<std::size_t>(1, columns_.size()));
-  cells[0] = std::move(firstCell);
-  rows_.insert(rows_.begin() + position, std::move(cells));
+  const auto first = cells_.insert(
+      cells_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(position) * width_),
+      width_, Text());
+  *first = std::move(firstCell);
   changed(true);
   return position;
 }
 
 void GuiListModel::setCell(int row, int column, Text text) {
   if (row < 0 || row >= rows() || column < 0 || column >= columnCount()) return;
-  rows_[row][column] = std::move(text);
+  at(row, column) = std::move(text);
   changed(false);
 }
 
+void GuiListModel::setRows(std::vector<Text> cells, int width) {
+  if (width < 1) {
+    cells_.clear();
+  } else if (static_cast<std::size_t>(width) == width_) {
+    cells.resize((cells.size() + width_ - 1) / width_ * width_);
+    cells_ = std::move(cells);
+  } else {
+    const std::size_t given = static_cast<std::size_t>(width);
+    const std::size_t rowCount = (cells.size() + given - 1) / given;
+    const std::size_t kept = std::min(given, width_);
+    std::vector<Text> laid(rowCount * width_);
+    for (std::size_t row = 0; row < rowCount; ++row) {
+      for (std::size_t column = 0; column < kept && row * given + column < cells.size(); ++column)
+        laid[row * width_ + column] = std::move(cells[row * given + column]);
+    }
+    cells_ = std::move(laid);
+  }
+  changed(true);
+}
+
 void GuiListModel::deleteAllRows() {
-  rows_.clear();
+  cells_.clear();
   changed(true);
 }
 
 Text GuiListModel::cell(int row, int column) const {
   if (row < 0 || row >= rows() || column < 0 || column >= columnCount()) return Text();
-  return rows_[row][column];
+  return at(row, column);
 }
 
 void GuiListModel::changed(bool structure) {

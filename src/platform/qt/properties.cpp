@@ -181,6 +181,11 @@ void ListViewSetCell(WindowId window, UnitId list, int row, int column, Text tex
   if (record != nullptr && record->model) record->model->setCell(row, column, std::move(text));
 }
 
+void ListViewSetRows(WindowId window, UnitId list, std::vector<Text> cells, int width) {
+  ControlRecord* record = FindControl(window, list);
+  if (record != nullptr && record->model) record->model->setRows(std::move(cells), width);
+}
+
 int ListViewRowCount(WindowId window, UnitId list) {
   ControlRecord* record = FindControl(window, list);
   return (record != nullptr && record->model) ? record->model->rows() : 0;

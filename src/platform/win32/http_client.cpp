@@ -22,7 +22,11 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/common/cookie_rules.h"
 #include "platform/common/http_rules.h"
@@ -269,8 +273,17 @@ struct CookieKey {
   bool operator==(const CookieKey&) const = default;
 };
 
-bool StoreCookie(const std::string& host, const std::string& defaultPath, std::string_view name,
-                 std::string_view data, std::vector<std::string>* touchedDomains = nullptr);
+// A cookie as the store takes it: read and checked, not yet written.
+struct PreparedCookie {
+  CookieKey key;
+  std::string url;       // "http://<host>/" of the request that sets it
+  std::string stored;    // the value and the attributes, in the store's plain form
+  bool removal = false;  // its expiry has passed: it takes the cookie out
+};
+
+std::optional<PreparedCookie> PrepareCookie(const std::string& host, const std::string& defaultPath,
+                                            std::string_view name, std::string_view data);
+bool WriteCookie(const PreparedCookie& cookie, std::vector<std::string>* touchedDomains);
 void CookiesSent(const std::string& host, const std::string& path, const std::string& line,
                  std::vector<CookieKey>* sent);
 void TrimCookies(const std::vector<std::string>& domains, const std::vector<CookieKey>& sent);
@@ -281,7 +294,7 @@ void TrimCookies(const std::vector<std::string>& domains, const std::vector<Cook
 void StoreReplyCookies(const std::string& block, const Hop& hop,
                        const std::vector<CookieKey>& sent) {
   const std::string defaultPath = CookieDefaultPath(hop.target);
-  std::vector<std::string> domains;
+  std::vector<PreparedCookie> cookies;
   std::size_t start = 0;
   while (start < block.size()) {
     std::size_t end = block.find("\r\n", start);
@@ -292,8 +305,35 @@ void StoreReplyCookies(const std::string& block, const Hop& hop,
     line.remove_prefix(std::strlen("Set-Cookie:"));
     std::string_view name, data;
     if (!SplitSetCookie(line, &name, &data)) continue;  // no name
-    StoreCookie(hop.host, defaultPath, name, data, &domains);
+    if (std::optional<PreparedCookie> cookie = PrepareCookie(hop.host, defaultPath, name, data))
+      cookies.push_back(std::move(*cookie));
   }
+  // A line is passed over when what it sets could not outlast this reply: a later line
+  // sets the same cookie, or kHttpCookiesPerHost other cookies of its domain are set
+  // after it, so that the limit would take it out again at once. Lines that take a
+  // cookie out, and those of the cookies that the request carried (they count as used
+  // after the reply's), are always written. The store ends as if every line had been
+  // written, without a store call for each of the thousands of lines a reply may hold.
+  std::vector<bool> kept(cookies.size(), false);
+  std::unordered_set<std::string> setLater;  // domain, path and name of each
+  std::unordered_map<std::string, std::size_t> setLaterOfDomain;
+  for (std::size_t i = cookies.size(); i-- > 0;) {
+    const PreparedCookie& cookie = cookies[i];
+    const CookieKey& key = cookie.key;
+    if (!setLater.insert(key.domain + '\n' + key.path + '\n' + key.name).second)
+      continue;  // overwritten by a later line
+    const bool carried = std::find(sent.begin(), sent.end(), key) != sent.end();
+    if (cookie.removal) {
+      kept[i] = true;
+      continue;
+    }
+    std::size_t& newer = setLaterOfDomain[key.domain];
+    kept[i] = carried || newer < kHttpCookiesPerHost;
+    ++newer;
+  }
+  std::vector<std::string> domains;
+  for (std::size_t i = 0; i < cookies.size(); ++i)
+    if (kept[i]) WriteCookie(cookies[i], &domains);
   TrimCookies(domains, sent);
 }
 
@@ -728,27 +768,27 @@ bool HasPassed(const WinInet& api, const std::string& date) {
   return CompareFileTime(&when, &now) <= 0;
 }
 
-// Stores `name` = `data` (the value, then any attributes) as if a reply from
+// Reads `name` = `data` (the value, then any attributes) as if a reply from
 // "http://<host>" for a page under `defaultPath` had set it, under the rules that every
-// build shares (common/cookie_rules.h). The store takes the cookie as one line of
-// attributes: a host that cannot stand in its URL, or a tab inside an attribute, refuses
-// it. Max-Age wins over Expires whatever their order; it goes to the store as an Expires
-// date, since the store reads only the latter.
-bool StoreCookie(const std::string& host, const std::string& defaultPath, std::string_view name,
-                 std::string_view data, std::vector<std::string>* touchedDomains) {
+// build shares (common/cookie_rules.h); nothing when the cookie is refused. The store takes
+// the cookie as one line of attributes: a host that cannot stand in its URL, or a tab
+// inside an attribute, refuses it. Max-Age wins over Expires whatever their order; it goes to the
+// store as an Expires date, since the store reads only the latter.
+std::optional<PreparedCookie> PrepareCookie(const std::string& host, const std::string& defaultPath,
+                                            std::string_view name, std::string_view data) {
   const WinInet* api = Api();
-  if (!api) return false;
+  if (!api) return std::nullopt;
   const std::string requestHost = LowerText(host);
-  if (!IsHostName(requestHost)) return false;
+  if (!IsHostName(requestHost)) return std::nullopt;
   std::optional<CookieSetting> read = ReadCookieSetting(requestHost, defaultPath, name, data);
-  if (!read || read->path.find('\t') != std::string::npos) return false;
+  if (!read || read->path.find('\t') != std::string::npos) return std::nullopt;
 
   const std::string domain = read->hostOnly ? std::string() : read->domain;  // empty: host only
   const std::string& path = read->path;
   std::string expires;
   bool httpOnly = false, maxAgeSeen = false;
   for (const auto& [key, argument] : read->attributes) {
-    if (argument.find('\t') != std::string::npos) return false;
+    if (argument.find('\t') != std::string::npos) return std::nullopt;
     if (key == "expires" && !maxAgeSeen) {
       if (!argument.empty() && static_cast<unsigned char>(argument[0]) >= 0x20 &&
           argument[0] != 0x7F)
@@ -772,16 +812,23 @@ bool StoreCookie(const std::string& host, const std::string& defaultPath, std::s
   stored += "; path=" + path;
   if (!expires.empty()) stored += "; expires=" + expires;
   if (httpOnly) stored += "; httponly";
-  const std::string url = "http://" + requestHost + "/";
-  const std::string& cookieNameText = read->name;
-  if (!api->InternetSetCookieExA(url.c_str(), cookieNameText.c_str(), stored.c_str(),
-                                 INTERNET_COOKIE_HTTPONLY, 0))
+  return PreparedCookie{
+      CookieKey{domain.empty() ? requestHost : domain, path, read->name, domain.empty()},
+      "http://" + requestHost + "/", std::move(stored),
+      !expires.empty() && HasPassed(*api, expires)};
+}
+
+// Writes a prepared cookie into the store and the index; `touchedDomains` gains its
+// domain. False when the store refuses it.
+bool WriteCookie(const PreparedCookie& cookie, std::vector<std::string>* touchedDomains) {
+  const WinInet* api = Api();
+  if (!api || !api->InternetSetCookieExA(cookie.url.c_str(), cookie.key.name.c_str(),
+                                         cookie.stored.c_str(), INTERNET_COOKIE_HTTPONLY, 0))
     return false;
-  const CookieKey key{domain.empty() ? requestHost : domain, path, cookieNameText, domain.empty()};
-  Index().Set(key, !expires.empty() && HasPassed(*api, expires));
-  if (touchedDomains && std::find(touchedDomains->begin(), touchedDomains->end(), key.domain) ==
-                            touchedDomains->end())
-    touchedDomains->push_back(key.domain);
+  Index().Set(cookie.key, cookie.removal);
+  if (touchedDomains && std::find(touchedDomains->begin(), touchedDomains->end(),
+                                  cookie.key.domain) == touchedDomains->end())
+    touchedDomains->push_back(cookie.key.domain);
   return true;
 }
 
@@ -871,7 +918,8 @@ std::string HttpReplyHost(HttpRequest* request) {
 
 bool HttpSetCookie(const std::string& host, const std::string& name, const std::string& data) {
   std::vector<std::string> domains;
-  if (!StoreCookie(host, "/", name, data, &domains)) return false;
+  std::optional<PreparedCookie> cookie = PrepareCookie(host, "/", name, data);
+  if (!cookie || !WriteCookie(*cookie, &domains)) return false;
   TrimCookies(domains, {});
   return true;
 }

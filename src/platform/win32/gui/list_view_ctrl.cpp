@@ -30,15 +30,23 @@ int FormatOf(Alignment alignment) {
   return LVCFMT_LEFT;
 }
 
+int RowCount(const ControlRecord& record) {
+  return static_cast<int>(record.cells.size() / record.rowWidth);
+}
+
 bool InTable(const ControlRecord& record, int row, int column) {
-  return row >= 0 && row < static_cast<int>(record.rows.size()) && column >= 0 &&
+  return row >= 0 && row < RowCount(record) && column >= 0 &&
          column < static_cast<int>(record.columns.size());
+}
+
+Text& CellAt(ControlRecord& record, int row, int column) {
+  return record.cells[static_cast<std::size_t>(row) * record.rowWidth + column];
 }
 
 // Tells the control how many rows there are; it draws again what it shows.
 void RowsChanged(const ControlRecord& record) {
   if (record.hwnd == nullptr) return;
-  SendMessageW(record.hwnd, LVM_SETITEMCOUNT, record.rows.size(), LVSICF_NOSCROLL);
+  SendMessageW(record.hwnd, LVM_SETITEMCOUNT, RowCount(record), LVSICF_NOSCROLL);
   InvalidateRect(record.hwnd, nullptr, FALSE);
 }
 
@@ -47,6 +55,7 @@ void RowsChanged(const ControlRecord& record) {
 HWND CreateListView(HWND parent, const ControlLayout& layout, ControlRecord& record) {
   record.font = ControlFont(layout.font);
   record.columns = layout.columns;
+  record.rowWidth = std::max<std::size_t>(1, layout.columns.size());
   HWND list =
       CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | LVS_REPORT |
@@ -89,7 +98,7 @@ LRESULT OnListViewNotify(ControlRecord& record, NMHDR* header) {
     item.pszText[0] = L'\0';
     return 0;
   }
-  record.cellBuffer = WideFromGbk(record.rows[item.iItem][item.iSubItem]);
+  record.cellBuffer = WideFromGbk(CellAt(record, item.iItem, item.iSubItem));
   lstrcpynW(item.pszText, record.cellBuffer.c_str(), item.cchTextMax);
   return 0;
 }
@@ -98,18 +107,20 @@ void ListViewDeleteAllRows(WindowId window, UnitId list) {
   ControlRecord* record = ListOf(window, list);
   if (record == nullptr) return;
   ProgramWrite writing;
-  record->rows.clear();
+  record->cells.clear();
   RowsChanged(*record);
 }
 
 int ListViewInsertRow(WindowId window, UnitId list, int position, Text firstCell) {
   ControlRecord* record = ListOf(window, list);
   if (record == nullptr) return -1;
-  const int count = static_cast<int>(record->rows.size());
+  const int count = RowCount(*record);
   if (position < 0 || position > count) position = count;
-  std::vector<Text> cells(std::max<std::size_t>(1, record->columns.size()));
-  cells[0] = std::move(firstCell);
-  record->rows.insert(record->rows.begin() + position, std::move(cells));
+  const auto first = record->cells.insert(
+      record->cells.begin() +
+          static_cast<std::ptrdiff_t>(static_cast<std::size_t>(position) * record->rowWidth),
+      record->rowWidth, Text());
+  *first = std::move(firstCell);
   ProgramWrite writing;
   RowsChanged(*record);
   return position;
@@ -118,17 +129,42 @@ int ListViewInsertRow(WindowId window, UnitId list, int position, Text firstCell
 void ListViewSetCell(WindowId window, UnitId list, int row, int column, Text text) {
   ControlRecord* record = ListOf(window, list);
   if (record == nullptr || !InTable(*record, row, column)) return;
-  record->rows[row][column] = std::move(text);
+  CellAt(*record, row, column) = std::move(text);
   if (record->hwnd != nullptr) InvalidateRect(record->hwnd, nullptr, FALSE);
+}
+
+void ListViewSetRows(WindowId window, UnitId list, std::vector<Text> cells, int width) {
+  ControlRecord* record = ListOf(window, list);
+  if (record == nullptr) return;
+  const std::size_t stride = record->rowWidth;
+  if (width < 1) {
+    record->cells.clear();
+  } else if (static_cast<std::size_t>(width) == stride) {
+    cells.resize((cells.size() + stride - 1) / stride * stride);
+    record->cells = std::move(cells);
+  } else {
+    // Laid out anew: each row's texts to its columns, the rest empty.
+    const std::size_t given = static_cast<std::size_t>(width);
+    const std::size_t rows = (cells.size() + given - 1) / given;
+    const std::size_t kept = std::min(given, stride);
+    std::vector<Text> laid(rows * stride);
+    for (std::size_t row = 0; row < rows; ++row) {
+      for (std::size_t column = 0; column < kept && row * given + column < cells.size(); ++column)
+        laid[row * stride + column] = std::move(cells[row * given + column]);
+    }
+    record->cells = std::move(laid);
+  }
+  ProgramWrite writing;
+  RowsChanged(*record);
 }
 
 int ListViewRowCount(WindowId window, UnitId list) {
   ControlRecord* record = ListOf(window, list);
-  return record == nullptr ? 0 : static_cast<int>(record->rows.size());
+  return record == nullptr ? 0 : RowCount(*record);
 }
 
 Text ListViewCell(WindowId window, UnitId list, int row, int column) {
   ControlRecord* record = ListOf(window, list);
   if (record == nullptr || !InTable(*record, row, column)) return Text();
-  return record->rows[row][column];
+  return CellAt(*record, row, column);
 }

@@ -61,9 +61,11 @@ struct ControlRecord {
   // Timer.
   int interval = 0;
   UINT_PTR timerId = 0;
-  // List view: GBK cells, converted only when a cell is drawn.
+  // List view: GBK cells, row after row, `rowWidth` of them a row (the column count, at
+  // least one), converted only when a cell is drawn.
   std::vector<ListColumn> columns;
-  std::vector<std::vector<Text>> rows;
+  std::size_t rowWidth = 1;
+  std::vector<Text> cells;
   std::wstring cellBuffer;
   // Tabbed container: one layer window per page.
   std::vector<HWND> pages;
