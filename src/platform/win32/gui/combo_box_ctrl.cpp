@@ -7,6 +7,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "gbk_wide.h"
 #include "theme.h"
@@ -24,15 +26,28 @@ ControlRecord* ComboOf(WindowId window, UnitId combo) {
 
 // Makes the closed box as tall as its layout says: the field's height follows from the
 // height of its item line. Systems differ in what they add to the height asked for, so
-// the request is corrected by what the field turned out to be.
-void FitFieldHeight(HWND combo, int height) {
+// the request is corrected by what the field turned out to be. Every request lays the box
+// and its list out again (the list is a window of its own), so the item height that gave
+// a field height in a font is remembered: the next box of that font and height asks for
+// it at once.
+void FitFieldHeight(HWND combo, HFONT font, int height) {
+  static std::map<std::pair<HFONT, int>, LRESULT> fitted;
+  const auto key = std::make_pair(font, height);
   LRESULT requested = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
   if (requested == CB_ERR) return;
+  if (auto known = fitted.find(key); known != fitted.end() && known->second != requested) {
+    requested = known->second;
+    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), requested);
+  }
   for (int attempt = 0; attempt < 4; ++attempt) {
     RECT field;
     GetWindowRect(combo, &field);
     const int difference = height - (field.bottom - field.top);
-    if (difference == 0 || requested + difference < 1) return;
+    if (difference == 0) {
+      fitted[key] = requested;
+      return;
+    }
+    if (requested + difference < 1) return;
     requested += difference;
     SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), requested);
   }
@@ -47,6 +62,9 @@ constexpr UINT kHighlightFirst = WM_APP + 3;
 // Posted to a combo box's window when a pick has been raised: later selection changes are
 // the user's again.
 constexpr UINT kPickDone = WM_APP + 4;
+// Posted to a combo box's window when items go into or out of its closed list: the list
+// lays itself out again.
+constexpr UINT kReleaseList = WM_APP + 5;
 
 HWND ListOf(HWND combo) {
   COMBOBOXINFO parts{sizeof(parts)};
@@ -73,6 +91,24 @@ void SettleEmptiedField(ControlRecord& record) {
   SetWindowTextW(record.hwnd, L"");
 }
 
+// A closed list that items go into or come out of one at a time would work out its scroll
+// bar and repaint area at each item, a trip to the window system each: it holds that off
+// until control is back in a message loop, or its list is about to open.
+void HoldList(ControlRecord& record) {
+  if (record.listHeld || Dropped(record.hwnd)) return;
+  HWND list = ListOf(record.hwnd);
+  if (list == nullptr) return;
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  record.listHeld = true;
+  PostMessageW(record.hwnd, kReleaseList, 0, 0);
+}
+
+void ReleaseList(ControlRecord& record) {
+  if (!record.listHeld) return;
+  record.listHeld = false;
+  if (HWND list = ListOf(record.hwnd)) SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+}
+
 LRESULT CALLBACK SettleProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                             DWORD_PTR) {
   if (message == kSettleEmptiedField) {
@@ -85,6 +121,10 @@ LRESULT CALLBACK SettleProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         SendMessageW(list, LB_GETCOUNT, 0, 0) > 0) {
       SendMessageW(list, LB_SETCURSEL, 0, 0);
     }
+    return 0;
+  }
+  if (message == kReleaseList) {
+    if (ControlRecord* record = ControlOfHandle(hwnd)) ReleaseList(*record);
     return 0;
   }
   if (message == kPickDone) {
@@ -153,7 +193,7 @@ HWND CreateComboBox(HWND parent, const ControlLayout& layout, ControlRecord& rec
   }
   const int count = static_cast<int>(layout.items.size());
   SendMessageW(combo, CB_SETCURSEL, layout.selection < count ? layout.selection : -1, 0);
-  FitFieldHeight(combo, layout.height);
+  FitFieldHeight(combo, record.font, layout.height);
   SetWindowSubclass(combo, SettleProc, 1, 0);
   COMBOBOXINFO parts{sizeof(parts)};
   if (GetComboBoxInfo(combo, &parts) && parts.hwndList != nullptr) {
@@ -176,10 +216,11 @@ void OnComboCommand(ControlRecord& record, WORD code) {
           record.comboStyle == ComboStyle::Editable ? ComboEditText(window, id) : Text();
       Raise(window, id, kEventListDropDown);
       // The handler may have waited: the list opens only on a box still shown in a window
-      // that is still the active one.
+      // that is still the active one, laid out for the items it holds now.
       HWND top = GetAncestor(combo, GA_ROOT);
-      if (FindControl(window, id) == nullptr || !IsWindowVisible(combo) ||
-          GetActiveWindow() != top) {
+      ControlRecord* still = FindControl(window, id);
+      if (still != nullptr) ReleaseList(*still);
+      if (still == nullptr || !IsWindowVisible(combo) || GetActiveWindow() != top) {
         PostMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
       } else {
         PostMessageW(combo, kHighlightFirst, 0, 0);
@@ -289,6 +330,7 @@ void ComboAddItem(WindowId window, UnitId combo, const Text& text) {
   ControlRecord* record = ComboOf(window, combo);
   if (record == nullptr) return;
   ProgramWrite writing;
+  HoldList(*record);
   SendMessageW(record->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromGbk(text).c_str()));
 }
 
@@ -296,6 +338,7 @@ void ComboRemoveAllItems(WindowId window, UnitId combo) {
   ControlRecord* record = ComboOf(window, combo);
   if (record == nullptr) return;
   ProgramWrite writing;
+  HoldList(*record);
   if (record->comboStyle == ComboStyle::PickOnly) {
     SendMessageW(record->hwnd, CB_RESETCONTENT, 0, 0);
     return;

@@ -71,6 +71,9 @@ HWND CreateListView(HWND parent, const ControlLayout& layout, ControlRecord& rec
   SendMessageW(list, LVM_SETTEXTCOLOR, 0, text);
   SendMessageW(list, LVM_SETTEXTBKCOLOR, 0, back);
   SendMessageW(list, LVM_SETBKCOLOR, 0, back);
+  // Each column would lay the view and its scroll bars out again: the view does that once,
+  // when the last one is in.
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   for (std::size_t i = 0; i < layout.columns.size(); ++i) {
     std::wstring title = WideFromGbk(layout.columns[i].title);
     LVCOLUMNW column{};
@@ -82,6 +85,7 @@ HWND CreateListView(HWND parent, const ControlLayout& layout, ControlRecord& rec
     column.iSubItem = static_cast<int>(i);
     SendMessageW(list, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
   }
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   return list;
 }
 

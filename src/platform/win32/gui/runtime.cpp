@@ -31,6 +31,10 @@ constexpr UINT kDestroyClosed = WM_APP + 1;
 
 }  // namespace
 
+namespace {
+void MakePageControls(WindowRecord& window, const ControlRecord& control);
+}  // namespace
+
 RuntimeState& State() {
   static RuntimeState state;
   return state;
@@ -41,7 +45,12 @@ WindowRecord* FindWindowRecord(WindowId window) {
 }
 
 ControlRecord* FindControl(WindowId window, UnitId control) {
-  return FindOpenControl(State().windows, window, control);
+  ControlRecord* found = FindOpenControl(State().windows, window, control);
+  // A control whose page has not been shown yet is made now: every call finds a window.
+  if (found != nullptr && found->unmade) {
+    MakePageControls(*FindWindowRecord(window), *found);
+  }
+  return found;
 }
 
 ControlRecord* ControlOfHandle(HWND hwnd) {
@@ -321,89 +330,172 @@ bool HasHandler(const WindowRecord& record, UnitId control, int event) {
   return record.handlers.count({control, event}) > 0;
 }
 
-// Creates every control of `layout` on `window`: first the containers, then the rest
-// on their parents. False when a control could not be made.
-bool CreateControls(WindowRecord& record, const WindowLayout& layout) {
-  HWND window = record.hwnd;
-  for (int pass = 0; pass < 2; ++pass) {
-    HWND previousParent = nullptr;
-    bool previousWasRadio = false;
-    int radioGroup = 0;
-    for (const ControlLayout& control : layout.controls) {
-      if (IsContainer(control.kind) != (pass == 0)) continue;
-      ControlRecord& made = record.controls[control.id];
-      made.window = layout.id;
-      made.id = control.id;
-      made.kind = control.kind;
-      made.left = control.left;
-      made.top = control.top;
-      made.width = control.width;
-      made.height = control.height;
-      made.caption = control.caption;
-      made.linkTarget = control.linkTarget;
-      made.textColour = control.textColour;
-      made.background = control.background;
-      made.handPointer = control.handPointer;
-      if (control.kind == ControlKind::Timer) {
-        CreateTimer(window, control, made);
-        continue;
-      }
-      HWND parent = window;
-      if (control.parent != 0 && control.parent != layout.id) {
-        const ControlRecord& container = record.controls[control.parent];
-        if (container.kind == ControlKind::TabbedContainer) {
-          parent = container.pages[static_cast<std::size_t>(control.page - 1)];
-          RECT page;
-          GetWindowRect(parent, &page);
-          MapWindowPoints(nullptr, container.hwnd, reinterpret_cast<POINT*>(&page), 2);
-          made.offsetX = page.left;
-          made.offsetY = page.top;
-        } else {
-          parent = container.hwnd;
+// The controls of `layout` in the order they are created, which is also the order they
+// lie in, top first: a new child window goes below its siblings. Earlier controls of the
+// layout lie above later ones and transparent labels lie behind every box, so that the
+// boxes fill the room their blanks leave; the order of the windows is also the order of
+// Tab-key navigation. The controls on the window itself come first, for the containers
+// among them hold the others.
+std::vector<const ControlLayout*> CreationOrder(const WindowLayout& layout) {
+  std::vector<const ControlLayout*> order;
+  for (const bool onWindow : {true, false}) {
+    for (const bool label : {false, true}) {
+      for (const ControlLayout& control : layout.controls) {
+        const bool isOnWindow = control.parent == 0 || control.parent == layout.id;
+        if (isOnWindow == onWindow && (control.kind == ControlKind::TransparentLabel) == label) {
+          order.push_back(&control);
         }
       }
-      const bool isRadio = control.kind == ControlKind::RadioButton;
-      const bool startsGroup = isRadio && !(previousWasRadio && previousParent == parent);
-      if (startsGroup) ++radioGroup;
-      made.radioGroup = isRadio ? radioGroup : 0;
-      HWND hwnd = CreateOfKind(parent, control, made, startsGroup);
-      if (hwnd == nullptr) return false;
-      made.hwnd = hwnd;
-      if (!isRadio) SetWindowLongW(hwnd, GWL_STYLE, GetWindowLongW(hwnd, GWL_STYLE) | WS_GROUP);
-      State().byHandle[hwnd] = {layout.id, control.id};
-      for (HWND page : made.pages) State().byHandle[page] = {layout.id, control.id};
-      previousParent = parent;
-      previousWasRadio = isRadio;
-      if (!control.visible) ShowWindow(hwnd, SW_HIDE);
     }
   }
+  return order;
+}
+
+// The radio groups of `layout`, numbered from 1: radio buttons next to each other in the
+// layout on one parent and page form a group (timers do not count as neighbours).
+std::map<UnitId, int> RadioGroups(const WindowLayout& layout) {
+  std::map<UnitId, int> groups;
+  std::pair<UnitId, int> previousParent{0, 0};
+  bool previousWasRadio = false;
+  int group = 0;
+  for (const ControlLayout& control : layout.controls) {
+    if (IsContainer(control.kind) || control.kind == ControlKind::Timer) continue;
+    const std::pair<UnitId, int> parent =
+        control.parent == 0 || control.parent == layout.id
+            ? std::pair<UnitId, int>{0, 0}
+            : std::pair<UnitId, int>{control.parent, control.page};
+    const bool isRadio = control.kind == ControlKind::RadioButton;
+    if (isRadio) {
+      if (!(previousWasRadio && previousParent == parent)) ++group;
+      groups[control.id] = group;
+    }
+    previousParent = parent;
+    previousWasRadio = isRadio;
+  }
+  return groups;
+}
+
+// Makes the window of one control from its layout, with the properties the program has
+// given it meanwhile, and wires it up: its handle, its group and Tab-stop styles, the
+// relay of its mouse events. False when the window could not be made.
+bool MakeControl(WindowRecord& record, const ControlLayout& layout, ControlRecord& made) {
+  HWND parent = record.hwnd;
+  if (layout.parent != 0 && layout.parent != record.id) {
+    const ControlRecord& container = record.controls[layout.parent];
+    if (container.kind == ControlKind::TabbedContainer) {
+      parent = container.pages[static_cast<std::size_t>(layout.page - 1)];
+      RECT page;
+      GetWindowRect(parent, &page);
+      MapWindowPoints(nullptr, container.hwnd, reinterpret_cast<POINT*>(&page), 2);
+      made.offsetX = page.left;
+      made.offsetY = page.top;
+    } else {
+      parent = container.hwnd;
+    }
+  }
+  ControlLayout current = layout;
+  current.caption = made.caption;
+  current.left = made.left;
+  HWND hwnd = CreateOfKind(parent, current, made, made.startsRadioGroup);
+  if (hwnd == nullptr) return false;
+  made.hwnd = hwnd;
+  LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+  LONG wanted = style;
+  if (layout.kind != ControlKind::RadioButton) wanted |= WS_GROUP;
+  // Only the stops of the tab order take the Tab key.
+  if (!record.tabOrder.empty()) {
+    const bool stop = std::find(record.tabOrder.begin(), record.tabOrder.end(), layout.id) !=
+                      record.tabOrder.end();
+    wanted = stop ? wanted | WS_TABSTOP : wanted & ~WS_TABSTOP;
+  }
+  if (wanted != style) SetWindowLongW(hwnd, GWL_STYLE, wanted);
+  State().byHandle[hwnd] = {record.id, layout.id};
+  for (HWND page : made.pages) State().byHandle[page] = {record.id, layout.id};
+  if (HasHandler(record, layout.id, kEventMouseMove) ||
+      HasHandler(record, layout.id, kEventLeftButtonUp)) {
+    SetWindowSubclass(hwnd, MouseRelayProc, 0, 0);
+  }
+  if (!layout.visible) ShowWindow(hwnd, SW_HIDE);
   return true;
 }
 
-// Earlier controls of the layout lie above later ones; transparent labels lie behind
-// every box, so that the boxes fill the room their blanks leave. The order of the
-// windows is also the order of Tab-key navigation.
-void StackControls(WindowRecord& record, const WindowLayout& layout) {
-  constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
-  for (const ControlLayout& control : layout.controls) {
-    HWND hwnd = record.controls[control.id].hwnd;
-    if (hwnd != nullptr) SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, kKeep);
+}  // namespace
+
+// Makes the windows of the controls that wait for the page `control` lies on (the
+// container's page `page` when `control` is a tabbed container).
+void MakeUnmadePage(WindowRecord& window, UnitId container, int page) {
+  std::vector<ControlLayout> waiting;
+  std::vector<ControlLayout> rest;
+  for (ControlLayout& control : window.unmade) {
+    (control.parent == container && control.page == page ? waiting : rest)
+        .push_back(std::move(control));
   }
-  for (const ControlLayout& control : layout.controls) {
-    HWND hwnd = record.controls[control.id].hwnd;
-    if (hwnd != nullptr && control.kind == ControlKind::TransparentLabel) {
-      SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, kKeep);
+  window.unmade = std::move(rest);
+  for (const ControlLayout& control : waiting) {
+    ControlRecord& made = window.controls[control.id];
+    made.unmade = false;
+    MakeControl(window, control, made);
+  }
+}
+
+namespace {
+
+void MakePageControls(WindowRecord& window, const ControlRecord& control) {
+  for (const ControlLayout& waiting : window.unmade) {
+    if (waiting.id == control.id) {
+      MakeUnmadePage(window, waiting.parent, waiting.page);
+      return;
     }
   }
 }
 
-void InstallMouseRelays(WindowRecord& record) {
-  for (auto& [id, control] : record.controls) {
-    if (control.hwnd == nullptr) continue;
-    if (HasHandler(record, id, kEventMouseMove) || HasHandler(record, id, kEventLeftButtonUp)) {
-      SetWindowSubclass(control.hwnd, MouseRelayProc, 0, 0);
-    }
+// Creates every control of `layout` on `window`, in the order of CreationOrder; the
+// controls of a tabbed container's pages other than its first, which is the one shown,
+// wait until their page is shown (MakePageControls). False when a control could not be
+// made.
+bool CreateControls(WindowRecord& record, const WindowLayout& layout) {
+  const std::map<UnitId, int> radioGroups = RadioGroups(layout);
+  std::map<int, UnitId> firstOfGroup;  // a group's first radio button in the layout
+  for (const ControlLayout& control : layout.controls) {
+    auto group = radioGroups.find(control.id);
+    if (group != radioGroups.end()) firstOfGroup.emplace(group->second, control.id);
   }
+  std::map<UnitId, ControlKind> kinds;
+  for (const ControlLayout& control : layout.controls) kinds[control.id] = control.kind;
+  for (const ControlLayout* entry : CreationOrder(layout)) {
+    const ControlLayout& control = *entry;
+    ControlRecord& made = record.controls[control.id];
+    made.window = layout.id;
+    made.id = control.id;
+    made.kind = control.kind;
+    made.left = control.left;
+    made.top = control.top;
+    made.width = control.width;
+    made.height = control.height;
+    made.caption = control.caption;
+    made.linkTarget = control.linkTarget;
+    made.textColour = control.textColour;
+    made.background = control.background;
+    made.handPointer = control.handPointer;
+    if (control.kind == ControlKind::RadioButton) {
+      made.radioGroup = radioGroups.at(control.id);
+      made.startsRadioGroup = firstOfGroup.at(made.radioGroup) == control.id;
+    }
+    if (control.kind == ControlKind::Timer) {
+      CreateTimer(record.hwnd, control, made);
+      continue;
+    }
+    const bool onHiddenPage = control.parent != 0 && control.parent != layout.id &&
+                              kinds[control.parent] == ControlKind::TabbedContainer &&
+                              control.page != 1;
+    if (onHiddenPage) {
+      made.unmade = true;
+      record.unmade.push_back(control);
+      continue;
+    }
+    if (!MakeControl(record, control, made)) return false;
+  }
+  return true;
 }
 
 // The control of the window `window` that `hwnd` belongs to (a combo box's edit field
@@ -587,6 +679,8 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
                                 nullptr, GetModuleHandleW(nullptr), nullptr);
   if (window == nullptr) return false;
   record.hwnd = window;
+  // Only the stops of the tab order take the Tab key; the window opens on the first.
+  record.tabOrder = layout.tabOrder;
   state.windows[layout.id] = std::move(owned);
   // A window open again: the waits given up when the last one closed may wait again.
   ResumeWorkerWaits();
@@ -596,8 +690,6 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
     ForgetWindow(layout.id);
     return false;
   }
-  StackControls(record, layout);
-  InstallMouseRelays(record);
   // A shape over a tab strip lets the tabs through.
   for (const ControlLayout& shape : layout.controls) {
     if (shape.kind != ControlKind::ShapeBox) continue;
@@ -608,15 +700,6 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
   }
 
   const WindowId id = layout.id;
-  // Only the stops of the tab order take the Tab key; the window opens on the first.
-  record.tabOrder = layout.tabOrder;
-  for (auto& [controlId, control] : record.controls) {
-    if (control.hwnd == nullptr || layout.tabOrder.empty()) continue;
-    const bool stop = std::find(layout.tabOrder.begin(), layout.tabOrder.end(), controlId) !=
-                      layout.tabOrder.end();
-    const LONG style = GetWindowLongW(control.hwnd, GWL_STYLE);
-    SetWindowLongW(control.hwnd, GWL_STYLE, stop ? style | WS_TABSTOP : style & ~WS_TABSTOP);
-  }
 
   Raise(id, id, kEventCreated);
   if (FindWindowRecord(id) == nullptr) return true;  // the created handler closed it

@@ -49,8 +49,15 @@ struct ControlRecord {
   int selectionAtDrop = -1;
   Text editTextAtDrop;
   bool justPicked = false;
-  // Radio button: the group it belongs to (radio buttons in a row on one parent).
+  // Combo box: items are being put into or taken out of its closed list, which lays
+  // itself out once when they are done (see combo_box_ctrl.cpp).
+  bool listHeld = false;
+  // Radio button: the group it belongs to (radio buttons in a row on one parent), and
+  // whether it is the group's first.
   int radioGroup = 0;
+  bool startsRadioGroup = false;
+  // On a page not shown yet: its window is not made yet (see WindowRecord::unmade).
+  bool unmade = false;
   // Timer.
   int interval = 0;
   UINT_PTR timerId = 0;
@@ -79,6 +86,10 @@ struct WindowRecord {
   std::unordered_map<UnitId, ControlRecord> controls;
   std::map<std::pair<UnitId, int>, EventHandler> handlers;
   std::vector<UnitId> tabOrder;  // the stops of the Tab key; empty: the order of the windows
+  // The controls of the pages not shown yet, in the order they are to be created: their
+  // windows are made when their page is first shown, or when anything first asks for one
+  // of them (see FindControl).
+  std::vector<ControlLayout> unmade;
 };
 
 struct RuntimeState {
@@ -101,6 +112,9 @@ RuntimeState& State();
 // The window if it is open (not closed), else null.
 WindowRecord* FindWindowRecord(WindowId window);
 ControlRecord* FindControl(WindowId window, UnitId control);
+// Makes the windows of the controls on page `page` (1-based) of the tabbed container
+// `container` that wait for that page to be shown.
+void MakeUnmadePage(WindowRecord& window, UnitId container, int page);
 // The control whose window is `hwnd` (a page layer counts as its container), or null.
 ControlRecord* ControlOfHandle(HWND hwnd);
 

@@ -44,6 +44,9 @@ HWND CreateTabs(HWND parent, const ControlLayout& layout, ControlRecord& record)
 void OnTabsNotify(ControlRecord& record, NMHDR* header) {
   if (header->code != TCN_SELCHANGE) return;
   const LRESULT current = SendMessageW(record.hwnd, TCM_GETCURSEL, 0, 0);
+  if (WindowRecord* window = FindWindowRecord(record.window)) {
+    MakeUnmadePage(*window, record.id, static_cast<int>(current) + 1);
+  }
   for (std::size_t i = 0; i < record.pages.size(); ++i) {
     ShowWindow(record.pages[i], static_cast<LRESULT>(i) == current ? SW_SHOW : SW_HIDE);
   }

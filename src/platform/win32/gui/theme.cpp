@@ -132,8 +132,9 @@ BOOL CALLBACK RepaintChild(HWND child, LPARAM) {
 void ApplyVisualTheme(int scheme) {
   Current() = scheme == 1 ? kBlue : scheme == 3 ? kSilver : kOliveGreen;
   // Every surface and control asks for its colours when it paints: repainting is enough.
+  // A window not shown yet paints whole when it is shown: it needs no repaint now.
   for (auto& [id, window] : State().windows) {
-    if (window->hwnd == nullptr) continue;
+    if (window->hwnd == nullptr || !IsWindowVisible(window->hwnd)) continue;
     InvalidateRect(window->hwnd, nullptr, TRUE);
     EnumChildWindows(window->hwnd, RepaintChild, 0);
   }
