@@ -55,20 +55,10 @@ class ProgramWalkTest : public MainWindowTest, public ::testing::WithParamInterf
     }
   }
 
-  // Walks the steps, checking the request of each as it comes when `checked`.
-  void walk(bool checked = true) {
-    std::size_t sent = 0;
-    for (const WalkStep& step : ProgramWalk(server_.hostPort())) {
-      SCOPED_TRACE(step.says);
-      SetControlCaption(kMainWindow, 信息标签, "");
-      perform(step);
-      ASSERT_TRUE(waitUntil(step.done));
-      const std::vector<RecordedRequest> requests = server_.requests();
-      ASSERT_EQ(requests.size(), sent + (step.sends ? 1 : 0));
-      if (step.sends && checked) EXPECT_EQ(RequestMismatch(requests[sent], step.request), "");
-      if (step.sends) ++sent;
-    }
+  bool waitFor(const std::function<bool()>& done, int milliseconds) {
+    return waitUntil(done, std::chrono::milliseconds(milliseconds));
   }
+  void press(UnitId button) { click(button); }
 
   // The cells of the result list as the view shows them, in GBK.
   std::vector<std::vector<Text>> shownRows() const {
@@ -87,26 +77,6 @@ class ProgramWalkTest : public MainWindowTest, public ::testing::WithParamInterf
   RecordingServer server_;
 };
 
-using ExactRequestsTest = ProgramWalkTest;
-TEST_P(ExactRequestsTest, EveryStepSendsItsRequestExactly) {
-  walk();
-}
-INSTANTIATE_TEST_SUITE_P(OwnAddress, ExactRequestsTest, ::testing::Values("127.0.0.5"));
-
-using TicketRowsTest = ProgramWalkTest;
-TEST_P(TicketRowsTest, TicketRepliesShowTheirRowsCellForCell) {
-  walk(false);
-  for (const TicketReplyFixture& fixture : TicketReplyFixtures()) {
-    SCOPED_TRACE(fixture.name);
-    service_.SetTicketReply(fixture.reply);
-    SetControlCaption(kMainWindow, 信息标签, "");
-    SetControlCaption(kMainWindow, 更新时间标签, "--");
-    click(查询按钮);
-    ASSERT_TRUE(waitUntil([] { return !ControlCaption(kMainWindow, 信息标签).empty(); }));
-    ExpectTicketReplyShown(fixture, shownRows());
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(OwnAddress, TicketRowsTest, ::testing::Values("127.0.0.6"));
-
 }  // namespace
+
+#include "support/program_walk_cases.h"

@@ -103,19 +103,13 @@ class ProgramWalkTest : public ::testing::TestWithParam<const char*> {
     }
   }
 
-  // Walks the steps, checking the request of each as it comes when `checked`.
-  void walk(bool checked = true) {
-    std::size_t sent = 0;
-    for (const WalkStep& step : ProgramWalk(server_.hostPort())) {
-      SCOPED_TRACE(step.says);
-      SetControlCaption(kMainWindow, 信息标签, "");
-      perform(step);
-      ASSERT_TRUE(PumpUntil(step.done, 5000));
-      const std::vector<RecordedRequest> requests = server_.requests();
-      ASSERT_EQ(requests.size(), sent + (step.sends ? 1 : 0));
-      if (step.sends && checked) EXPECT_EQ(RequestMismatch(requests[sent], step.request), "");
-      if (step.sends) ++sent;
-    }
+  bool waitFor(const std::function<bool()>& done, int milliseconds) {
+    return PumpUntil(done, milliseconds);
+  }
+  void press(UnitId button) {
+    RECT box;
+    GetClientRect(handle(button), &box);
+    Click(handle(button), box.right / 2, box.bottom / 2);
   }
 
   // The cells of the result list as the view draws them (the text it asks its parent
@@ -151,27 +145,6 @@ class ProgramWalkTest : public ::testing::TestWithParam<const char*> {
   RecordingServer server_;
 };
 
-using ExactRequestsTest = ProgramWalkTest;
-TEST_P(ExactRequestsTest, EveryStepSendsItsRequestExactly) {
-  walk();
-}
-INSTANTIATE_TEST_SUITE_P(OwnAddress, ExactRequestsTest, ::testing::Values("127.0.0.5"));
-
-using TicketRowsTest = ProgramWalkTest;
-TEST_P(TicketRowsTest, TicketRepliesShowTheirRowsCellForCell) {
-  walk(false);
-  for (const TicketReplyFixture& fixture : TicketReplyFixtures()) {
-    SCOPED_TRACE(fixture.name);
-    service_.SetTicketReply(fixture.reply);
-    SetControlCaption(kMainWindow, 信息标签, "");
-    SetControlCaption(kMainWindow, 更新时间标签, "--");
-    RECT button;
-    GetClientRect(handle(查询按钮), &button);
-    Click(handle(查询按钮), button.right / 2, button.bottom / 2);
-    ASSERT_TRUE(PumpUntil([] { return !ControlCaption(kMainWindow, 信息标签).empty(); }, 5000));
-    ExpectTicketReplyShown(fixture, shownRows());
-  }
-}
-INSTANTIATE_TEST_SUITE_P(OwnAddress, TicketRowsTest, ::testing::Values("127.0.0.6"));
-
 }  // namespace
+
+#include "support/program_walk_cases.h"
