@@ -26,3 +26,20 @@ HttpSendOutcome ExchangeOutcome(ExchangeEnd end, bool answered, std::vector<std:
   }
   return answered ? HttpSendOutcome::kAnswered : HttpSendOutcome::kFailed;
 }
+
+std::vector<std::uint8_t> HttpTakeBody(HttpRequest* request) {
+  if (!request) return {};
+  return std::move(ReplyOf(request)->body);
+}
+
+std::optional<std::string> HttpRawHeaders(HttpRequest* request) {
+  if (!request) return std::nullopt;
+  const HttpReply& reply = *ReplyOf(request);
+  if (!reply.answered || reply.headerBlockTooLarge || reply.headerBlock.empty())
+    return std::nullopt;
+  return reply.headerBlock;
+}
+
+std::string HttpReplyHost(HttpRequest* request) {
+  return request && ReplyOf(request)->answered ? ReplyOf(request)->replyHost : std::string();
+}

@@ -12,6 +12,20 @@
 
 #include "platform/http_client.h"
 
+// ---- What a request keeps of its final reply, the same whatever the library.
+
+struct HttpReply {
+  std::vector<std::uint8_t> body;  // the response body
+  std::string headerBlock;         // of the final response
+  bool headerBlockTooLarge = false;
+  bool answered = false;  // the last hop's final response came with its whole header block
+  std::string replyHost;  // the host that sent that response
+};
+
+// The reply part of a backend's request record; every backend's HttpRequest is an
+// HttpReply. HttpTakeBody, HttpRawHeaders and HttpReplyHost read it (http_rules.cpp).
+HttpReply* ReplyOf(HttpRequest* request);
+
 // ---- ASCII text.
 
 inline char Lower(char c) {

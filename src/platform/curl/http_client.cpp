@@ -31,16 +31,11 @@ struct HttpConnection {
   std::string password;
 };
 
-struct HttpRequest {
+struct HttpRequest : HttpReply {
   HttpConnection* connection = nullptr;
   std::string verb;
   std::string path;
-  std::vector<std::uint8_t> body;  // the response body
-  std::string headerBlock;         // of the response being received
-  bool headerBlockTooLarge = false;
-  bool answered = false;  // the last hop's final response came with its whole header block
   bool tooLarge = false;
-  std::string replyHost;  // the host that sent that response
 
   // The hop under way: where it went, the ids of the cookies it carried, and how far the
   // header block of its response has come.
@@ -399,20 +394,8 @@ HttpSendOutcome HttpSendRequest(HttpRequest* request, const std::string& headerT
   return ExchangeOutcome(end, request->answered, request->body);
 }
 
-std::vector<std::uint8_t> HttpTakeBody(HttpRequest* request) {
-  if (!request) return {};
-  return std::move(request->body);
-}
-
-std::optional<std::string> HttpRawHeaders(HttpRequest* request) {
-  if (!request || !request->answered || request->headerBlockTooLarge ||
-      request->headerBlock.empty())
-    return std::nullopt;
-  return request->headerBlock;
-}
-
-std::string HttpReplyHost(HttpRequest* request) {
-  return request && request->answered ? request->replyHost : std::string();
+HttpReply* ReplyOf(HttpRequest* request) {
+  return request;
 }
 
 void HttpClose(HttpRequest* request) {

@@ -122,16 +122,11 @@ struct HttpConnection {
   std::string password;
 };
 
-struct HttpRequest {
+struct HttpRequest : HttpReply {
   HttpConnection* connection = nullptr;
   std::string verb;
   std::string path;
-  std::vector<std::uint8_t> body;  // the response body
-  std::string headerBlock;         // of the final response
-  bool headerBlockTooLarge = false;
-  bool answered = false;
   bool tooLarge = false;
-  std::string replyHost;  // the host that sent the final response
 };
 
 namespace {
@@ -900,20 +895,8 @@ HttpSendOutcome HttpSendRequest(HttpRequest* request, const std::string& headerT
   return ExchangeOutcome(last, request->answered, request->body);
 }
 
-std::vector<std::uint8_t> HttpTakeBody(HttpRequest* request) {
-  if (!request) return {};
-  return std::move(request->body);
-}
-
-std::optional<std::string> HttpRawHeaders(HttpRequest* request) {
-  if (!request || !request->answered || request->headerBlockTooLarge ||
-      request->headerBlock.empty())
-    return std::nullopt;
-  return request->headerBlock;
-}
-
-std::string HttpReplyHost(HttpRequest* request) {
-  return request && request->answered ? request->replyHost : std::string();
+HttpReply* ReplyOf(HttpRequest* request) {
+  return request;
 }
 
 bool HttpSetCookie(const std::string& host, const std::string& name, const std::string& data) {
