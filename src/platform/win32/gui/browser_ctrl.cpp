@@ -195,17 +195,11 @@ namespace {
 
 LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_ERASEBKGND: {
-      RECT client;
-      GetClientRect(hwnd, &client);
-      FillRect(reinterpret_cast<HDC>(wParam), &client, WhiteBrush());
+    case WM_ERASEBKGND:
+      FillClientArea(hwnd, reinterpret_cast<HDC>(wParam), WhiteBrush());
       return 1;
-    }
     case WM_SETCURSOR:
-      if (HCURSOR busy = BusyCursorOrNull()) {
-        SetCursor(busy);
-        return TRUE;
-      }
+      if (ShowBusyPointer()) return TRUE;
       break;
     default:
       break;

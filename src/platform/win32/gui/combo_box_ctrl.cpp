@@ -88,9 +88,10 @@ Text FieldText(HWND combo) {
 
 // Empties on the screen an edit field that ComboRemoveAllItems emptied.
 void SettleEmptiedField(ControlRecord& record) {
-  if (!Own(record).editEmptied) return;
-  Own(record).editEmptied = false;
-  Own(record).emptiedText.clear();
+  ComboBoxState& own = Own(record);
+  if (!own.editEmptied) return;
+  own.editEmptied = false;
+  own.emptiedText.clear();
   ProgramWrite writing;
   SetWindowTextW(record.hwnd, L"");
 }
@@ -213,9 +214,9 @@ void OnComboCommand(ControlRecord& record, WORD code) {
   HWND combo = record.hwnd;
   switch (code) {
     case CBN_DROPDOWN: {  // sent before the list is shown and sized: it shows the new items
-      Own(record).selectionAtDrop = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
-      Own(record).editTextAtDrop =
-          Own(record).style == ComboStyle::Editable ? ComboEditText(window, id) : Text();
+      ComboBoxState& own = Own(record);
+      own.selectionAtDrop = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+      own.editTextAtDrop = own.style == ComboStyle::Editable ? ComboEditText(window, id) : Text();
       Raise(window, id, kEventListDropDown);
       // The handler may have waited: the list opens only on a box still shown in a window
       // that is still the active one, laid out for the items it holds now.
@@ -245,12 +246,13 @@ void OnComboCommand(ControlRecord& record, WORD code) {
                               // closed box loses the focus)
       ControlRecord* still = FindControl(window, id);
       if (still == nullptr || !Dropped(combo)) break;
+      const ComboBoxState& own = Own(*still);
       ProgramWrite writing;
-      if (SendMessageW(combo, CB_GETCURSEL, 0, 0) != Own(*still).selectionAtDrop)
-        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(Own(*still).selectionAtDrop), 0);
-      if (Own(*still).style == ComboStyle::Editable && !Own(*still).editEmptied &&
-          FieldText(combo) != Own(*still).editTextAtDrop) {
-        SetWindowTextW(combo, WideFromGbk(Own(*still).editTextAtDrop).c_str());
+      if (SendMessageW(combo, CB_GETCURSEL, 0, 0) != own.selectionAtDrop)
+        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(own.selectionAtDrop), 0);
+      if (own.style == ComboStyle::Editable && !own.editEmptied &&
+          FieldText(combo) != own.editTextAtDrop) {
+        SetWindowTextW(combo, WideFromGbk(own.editTextAtDrop).c_str());
       }
       break;
     }
@@ -278,10 +280,7 @@ Text ComboEditText(WindowId window, UnitId combo) {
     return ItemText(record->hwnd, ComboSelection(window, combo));
   }
   if (Own(*record).editEmptied) return Text();
-  const int length = GetWindowTextLengthW(record->hwnd);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const int copied = GetWindowTextW(record->hwnd, text.data(), length + 1);
-  return GbkFromWide(text.data(), copied);
+  return FieldText(record->hwnd);
 }
 
 void SetComboEditText(WindowId window, UnitId combo, const Text& text) {
@@ -289,9 +288,10 @@ void SetComboEditText(WindowId window, UnitId combo, const Text& text) {
   if (record == nullptr || Own(*record).style != ComboStyle::Editable) return;
   // The very text that emptying the list took out goes back by leaving the field as it
   // is: the caret, the selection and the undo history stay.
-  const bool restores = Own(*record).editEmptied && text == Own(*record).emptiedText;
-  Own(*record).editEmptied = false;
-  Own(*record).emptiedText.clear();
+  ComboBoxState& own = Own(*record);
+  const bool restores = own.editEmptied && text == own.emptiedText;
+  own.editEmptied = false;
+  own.emptiedText.clear();
   if (restores) return;
   ProgramWrite writing;
   SetWindowTextW(record->hwnd, WideFromGbk(text).c_str());
@@ -351,12 +351,9 @@ void ComboRemoveAllItems(WindowId window, UnitId combo) {
   for (LRESULT i = SendMessageW(record->hwnd, CB_GETCOUNT, 0, 0) - 1; i >= 0; --i) {
     SendMessageW(record->hwnd, CB_DELETESTRING, static_cast<WPARAM>(i), 0);
   }
-  if (!Own(*record).editEmptied) {
-    const int length = GetWindowTextLengthW(record->hwnd);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const int copied = GetWindowTextW(record->hwnd, text.data(), length + 1);
-    Own(*record).emptiedText = GbkFromWide(text.data(), copied);
-    Own(*record).editEmptied = true;
+  if (ComboBoxState& own = Own(*record); !own.editEmptied) {
+    own.emptiedText = FieldText(record->hwnd);
+    own.editEmptied = true;
     PostMessageW(record->hwnd, kSettleEmptiedField, 0, 0);
   }
 }

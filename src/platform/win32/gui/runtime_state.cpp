@@ -99,6 +99,19 @@ HCURSOR BusyCursorOrNull() {
   return State().busySections > 0 ? LoadCursorW(nullptr, IDC_APPSTARTING) : nullptr;
 }
 
+bool ShowBusyPointer() {
+  HCURSOR busy = BusyCursorOrNull();
+  if (busy == nullptr) return false;
+  SetCursor(busy);
+  return true;
+}
+
+void FillClientArea(HWND hwnd, HDC dc, HBRUSH brush) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  FillRect(dc, &client, brush);
+}
+
 RECT PlaceOf(HWND hwnd) {
   RECT rect{};
   GetWindowRect(hwnd, &rect);

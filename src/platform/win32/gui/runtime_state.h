@@ -136,6 +136,11 @@ int KeyStateOfMouseMessage(WPARAM wParam);
 
 // The cursor that the busy pointer shows, or null while no busy section is open.
 HCURSOR BusyCursorOrNull();
+// Shows the busy pointer while a busy section is open, as a window asked for its pointer
+// does; false when none is open.
+bool ShowBusyPointer();
+// Fills the client area of `hwnd` with `brush`, as a window erases its background.
+void FillClientArea(HWND hwnd, HDC dc, HBRUSH brush);
 
 // The window rectangle of a control in its parent's client coordinates.
 RECT PlaceOf(HWND hwnd);

@@ -122,12 +122,9 @@ std::optional<LRESULT> OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam) {
 
 LRESULT CALLBACK SurfaceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_ERASEBKGND: {
-      RECT client;
-      GetClientRect(hwnd, &client);
-      FillRect(reinterpret_cast<HDC>(wParam), &client, FaceBrush());
+    case WM_ERASEBKGND:
+      FillClientArea(hwnd, reinterpret_cast<HDC>(wParam), FaceBrush());
       return 1;
-    }
     case WM_PAINT:
       if (PaintedAsPage(hwnd)) return 0;
       break;
@@ -149,10 +146,7 @@ LRESULT CALLBACK SurfaceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_CTLCOLORLISTBOX:
       return ControlColours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_SETCURSOR:
-      if (HCURSOR busy = BusyCursorOrNull()) {
-        SetCursor(busy);
-        return TRUE;
-      }
+      if (ShowBusyPointer()) return TRUE;
       break;
     default:
       if (std::optional<LRESULT> result = OnWindowMessage(hwnd, message, wParam)) return *result;
