@@ -14,6 +14,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -331,6 +332,12 @@ class TricklingClients {
 
   const std::vector<int>& sockets() const { return sockets_; }
 
+  // Returns once every client has sent `count` header lines after its request line.
+  void WaitForLines(int count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    sent_.wait(lock, [this, count] { return linesSent_ >= count; });
+  }
+
  private:
   void Trickle() {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -339,6 +346,8 @@ class TricklingClients {
       const std::string header = "X-Slow-" + std::to_string(line) + ": 1\r\n";
       // Sending to a connection that the service has closed just fails.
       for (int fd : sockets_) Send(fd, header);
+      linesSent_ = line;
+      sent_.notify_all();
     }
   }
 
@@ -347,6 +356,8 @@ class TricklingClients {
   std::vector<int> sockets_;
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable sent_;
+  int linesSent_ = 0;
   bool stop_ = false;
   std::thread thread_;
 };
@@ -819,28 +830,55 @@ TEST_F(SampleServiceTest, BadFormsGetA400NamingTheField) {
   }
 }
 
-// Twenty clients trickling their heads and a hundred idle connections: other requests
-// are answered at once, while the service still waits for every one of them.
+// Clients trickling their heads and idle connections, in crowds of every size: other
+// requests are answered while the service still waits for every one of them (a service
+// that gave each of them a worker would answer only once some were cut off).
 TEST_F(SampleServiceTest, SlowAndIdleClientsHoldUpNoOneElse) {
-  const int port = service_->port();
-  TricklingClients slow(port, 20, 2s, 10);
-  ASSERT_EQ(slow.sockets().size(), 20u);
-  std::vector<int> idle;
-  for (int i = 0; i < 100; ++i) {
-    int fd = Connect(port);
-    if (fd >= 0) idle.push_back(fd);
+#ifndef _WIN32
+  // A thousand connections want as many descriptors, here and in the service.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
   }
-  ASSERT_EQ(idle.size(), 100u);
+#endif
+  struct Case {
+    const char* name;
+    int trickling;
+    std::chrono::milliseconds interval;
+    int idle;
+  };
+  const Case cases[] = {
+      {"twenty trickling, a hundred idle", 20, 1s, 100},
+      {"300 sending a header line a second", 300, 1s, 0},
+      {"1,000 sending a header line a second", 1000, 1s, 0},
+      {"300 idle", 0, 1s, 300},
+  };
+  const int port = service_->port();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TricklingClients slow(port, c.trickling, c.interval, 10);
+    ASSERT_EQ(slow.sockets().size(), static_cast<std::size_t>(c.trickling));
+    std::vector<int> idle;
+    for (int i = 0; i < c.idle; ++i) {
+      int fd = Connect(port);
+      if (fd >= 0) idle.push_back(fd);
+    }
+    ASSERT_EQ(idle.size(), static_cast<std::size_t>(c.idle));
+    if (c.trickling > 0) slow.WaitForLines(2);  // well within the 10 s a request may take
 
-  std::string page = TicketPage({"北京", "上海"});
-  EXPECT_FALSE(RowPieces(page).empty());
-  EXPECT_FALSE(TrainList("北京", "上海").empty());
-  EXPECT_EQ(Get("/m/pn12/weather.htm").status, 200);
+    std::string page = TicketPage({"北京", "上海"});
+    EXPECT_FALSE(RowPieces(page).empty());
+    EXPECT_FALSE(TrainList("北京", "上海").empty());
+    EXPECT_EQ(Get("/m/pn12/weather.htm").status, 200);
 
-  for (int fd : slow.sockets()) EXPECT_TRUE(StillWaiting(fd));
-  for (int fd : idle) {
-    EXPECT_TRUE(StillWaiting(fd));
-    CloseSocket(fd);
+    int waiting = 0;
+    for (int fd : slow.sockets()) waiting += StillWaiting(fd) ? 1 : 0;
+    for (int fd : idle) {
+      waiting += StillWaiting(fd) ? 1 : 0;
+      CloseSocket(fd);
+    }
+    EXPECT_EQ(waiting, c.trickling + c.idle);
   }
 }
 
