@@ -154,10 +154,10 @@ TEST_F(SettingsTest, EnvironmentThenFileThenDefault) {
   }
   // A file of exactly the largest size read, and one byte more.
   const std::string largest = allFour + std::string(64 * 1024 - allFour.size(), '#');
-  // Values of 60,000 bytes (a file holds no more than 64 KiB) and of 100,000: a message
-  // quotes their first 80.
+  // Values of 60,000 bytes in the file (which holds no more than 64 KiB) and of 30,000 in
+  // a variable (Windows allows no longer one): a message quotes their first 80.
   const std::string longLine = "127.0.0.1:8306/" + std::string(60000, 'x');
-  const std::string longValue = "127.0.0.1:8306/" + std::string(100000, 'x');
+  const std::string longValue = "127.0.0.1:8306/" + std::string(30000, 'x');
   const std::string longShown = "127.0.0.1:8306/" + std::string(65, 'x') + "...";
   const std::string notHost =
       " is not a host or host:port (port 1 to 65535); the default "
