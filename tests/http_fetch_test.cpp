@@ -93,7 +93,7 @@ TEST(HttpFetchWire, GetAndPostSendExactlyTheseBytes) {
 // An IPv6 host in brackets ("[::1]:port") reaches its server, with the Host line and the
 // Referer as written; its cookies and a redirect to it work as with any host.
 TEST(HttpFetchIpv6, BracketedHostsWorkEndToEnd) {
-  if (const std::string missing = Ipv6LoopbackMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  if (const std::string missing = CannotListenOn("::1"); !missing.empty()) GTEST_SKIP() << missing;
   ExpectExactBytes("::1");
 
   RecordingServer server(

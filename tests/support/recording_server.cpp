@@ -348,13 +348,14 @@ std::string ScriptedServer::hostPort() const {
   return HostPort(address_, port_);
 }
 
-std::string Ipv6LoopbackMissing() {
+std::string CannotListenOn(const std::string& address) {
   try {
     int port = 0;
-    CloseSocket(Listen("::1", port));
+    CloseSocket(Listen(address, port));
     return "";
-  } catch (const std::exception&) {
-    return "this machine has no IPv6 loopback address ::1 to listen on";
+  } catch (const std::exception& failure) {
+    return "this machine cannot listen on the loopback address " + address + " (" + failure.what() +
+           ")";
   }
 }
 

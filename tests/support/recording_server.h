@@ -99,8 +99,9 @@ void ResetOnClose(int socket);
 // Ends both directions of `socket` at once.
 void ShutdownBoth(int socket);
 
-// Why a server cannot listen on the IPv6 loopback address ::1 here ("" when it can).
-std::string Ipv6LoopbackMissing();
+// Why a server cannot listen on the loopback `address` here ("" when it can): a machine
+// may have no IPv6 loopback address ::1.
+std::string CannotListenOn(const std::string& address);
 
 // A loopback port on which nothing listens (bound, read back, closed again).
 int UnusedLoopbackPort();
