@@ -73,6 +73,13 @@ int WaitReadable(int fd, int milliseconds) {
   WSAPOLLFD ready{static_cast<SOCKET>(fd), POLLIN, 0};
   return WSAPoll(&ready, 1, milliseconds);
 }
+// How many of `fds` have something to read (or have been closed) now, in one look: 0
+// while the service has neither answered on any of them nor closed one.
+int CountReadable(const std::vector<int>& fds) {
+  std::vector<WSAPOLLFD> entries;
+  for (int fd : fds) entries.push_back({static_cast<SOCKET>(fd), POLLIN, 0});
+  return entries.empty() ? 0 : WSAPoll(entries.data(), static_cast<ULONG>(entries.size()), 0);
+}
 #else
 int NewSocket() {
   return socket(AF_INET, SOCK_STREAM, 0);
@@ -89,6 +96,11 @@ long Receive(int fd, char* into, std::size_t size) {
 int WaitReadable(int fd, int milliseconds) {
   pollfd ready{fd, POLLIN, 0};
   return poll(&ready, 1, milliseconds);
+}
+int CountReadable(const std::vector<int>& fds) {
+  std::vector<pollfd> entries;
+  for (int fd : fds) entries.push_back({fd, POLLIN, 0});
+  return poll(entries.data(), entries.size(), 0);
 }
 #endif
 
@@ -280,11 +292,6 @@ std::string WithField(const std::string& form, const std::string& key,
   return changed;
 }
 
-// True while the service has neither answered on `fd` nor closed it.
-bool StillWaiting(int fd) {
-  return WaitReadable(fd, 0) == 0;
-}
-
 // Everything that the service sends on `fd` up to closing it, or nothing when the
 // connection is still open at `until`.
 std::optional<std::string> UntilClosed(int fd, std::chrono::steady_clock::time_point until) {
@@ -304,19 +311,30 @@ std::optional<std::string> UntilClosed(int fd, std::chrono::steady_clock::time_p
 
 // Clients that each send a request line at once and then one more header line every
 // `interval`, never the blank line that ends the head: at most `lines` lines, fewer
-// when the object goes first.
+// when the object goes first. The lines begin while the clients are still connecting, so
+// that none of them falls silent for long however slowly a thousand connect.
 class TricklingClients {
  public:
   TricklingClients(int port, int count, std::chrono::milliseconds interval, int lines)
       : interval_(interval), lines_(lines) {
-    const std::string start = "GET /m/pn12/weather.htm HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-    for (int i = 0; i < count; ++i) {
-      int fd = Connect(port);
-      if (fd < 0) continue;
-      Send(fd, start);
-      sockets_.push_back(fd);
-    }
     thread_ = std::thread([this] { Trickle(); });
+    // Four at a time: under Wine one connection takes a few milliseconds.
+    const std::string start = "GET /m/pn12/weather.htm HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    std::vector<std::thread> connecting;
+    for (int part = 0; part < 4; ++part) {
+      connecting.emplace_back([this, port, &start, n = count / 4 + (part < count % 4 ? 1 : 0)] {
+        for (int i = 0; i < n; ++i) {
+          int fd = Connect(port);
+          if (fd < 0) continue;
+          Send(fd, start);
+          std::lock_guard<std::mutex> lock(mutex_);
+          sockets_.push_back(fd);
+        }
+      });
+    }
+    for (std::thread& thread : connecting) thread.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    allConnected_ = true;
   }
   ~TricklingClients() {
     {
@@ -332,10 +350,11 @@ class TricklingClients {
 
   const std::vector<int>& sockets() const { return sockets_; }
 
-  // Returns once every client has sent `count` header lines after its request line.
+  // Returns once every client has sent at least `count` header lines after its request
+  // line (or all of its lines).
   void WaitForLines(int count) {
     std::unique_lock<std::mutex> lock(mutex_);
-    sent_.wait(lock, [this, count] { return linesSent_ >= count; });
+    sent_.wait(lock, [this, count] { return linesToAll_ >= count || trickled_; });
   }
 
  private:
@@ -346,9 +365,11 @@ class TricklingClients {
       const std::string header = "X-Slow-" + std::to_string(line) + ": 1\r\n";
       // Sending to a connection that the service has closed just fails.
       for (int fd : sockets_) Send(fd, header);
-      linesSent_ = line;
+      if (allConnected_) ++linesToAll_;
       sent_.notify_all();
     }
+    trickled_ = true;
+    sent_.notify_all();
   }
 
   std::chrono::milliseconds interval_;
@@ -357,7 +378,9 @@ class TricklingClients {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable sent_;
-  int linesSent_ = 0;
+  bool allConnected_ = false;
+  int linesToAll_ = 0;     // lines sent once every client had connected
+  bool trickled_ = false;  // every line has gone
   bool stop_ = false;
   std::thread thread_;
 };
@@ -865,20 +888,19 @@ TEST_F(SampleServiceTest, SlowAndIdleClientsHoldUpNoOneElse) {
       if (fd >= 0) idle.push_back(fd);
     }
     ASSERT_EQ(idle.size(), static_cast<std::size_t>(c.idle));
-    if (c.trickling > 0) slow.WaitForLines(2);  // well within the 10 s a request may take
+    if (c.trickling > 0) slow.WaitForLines(1);  // well within the 10 s a request may take
 
     std::string page = TicketPage({"北京", "上海"});
     EXPECT_FALSE(RowPieces(page).empty());
     EXPECT_FALSE(TrainList("北京", "上海").empty());
     EXPECT_EQ(Get("/m/pn12/weather.htm").status, 200);
 
-    int waiting = 0;
-    for (int fd : slow.sockets()) waiting += StillWaiting(fd) ? 1 : 0;
-    for (int fd : idle) {
-      waiting += StillWaiting(fd) ? 1 : 0;
-      CloseSocket(fd);
-    }
-    EXPECT_EQ(waiting, c.trickling + c.idle);
+    // All of them looked at in one call: one at a time, a thousand looks take long enough
+    // under a loaded Wine for the first clients' 10 s to run out meanwhile.
+    std::vector<int> all = slow.sockets();
+    all.insert(all.end(), idle.begin(), idle.end());
+    EXPECT_EQ(CountReadable(all), 0) << "of " << all.size() << " clients";
+    for (int fd : idle) CloseSocket(fd);
   }
 }
 
@@ -932,6 +954,34 @@ TEST_F(SampleServiceTest, RequestsThatNeverCompleteAreCutOff) {
   EXPECT_EQ(*nothing, "");
   CloseSocket(idle);
   CloseSocket(shortBody);
+}
+
+// Requests whose head the service cannot take as it stands are answered with a 400 at
+// once, not left waiting for more until they time out.
+TEST_F(SampleServiceTest, HeadsThatCannotBeServedAreRefusedAtOnce) {
+  const std::string post = "POST /TrainQuery/autocomplete.do HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  struct Case {
+    const char* name;
+    std::string request;
+  };
+  const Case cases[] = {
+      {"a head that passes 64 KiB without its end",
+       "GET /m/pn12/weather.htm HTTP/1.1\r\nX-Long: " + std::string(70000, 'a') + "\r\n"},
+      {"a length that is no number", post + "Content-Length: abc\r\n\r\n"},
+      {"a chunked body", post + "Transfer-Encoding: chunked\r\n\r\n5\r\nmetho\r\n0\r\n\r\n"},
+      {"two lengths that differ", post + "Content-Length: 5\r\nContent-Length: 6\r\n\r\nmetho"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto start = std::chrono::steady_clock::now();
+    int fd = Connect(service_->port());
+    ASSERT_GE(fd, 0);
+    Send(fd, c.request);
+    std::optional<std::string> answer = UntilClosed(fd, start + 30s);
+    CloseSocket(fd);
+    ASSERT_TRUE(answer.has_value()) << "still open after 30 s";
+    EXPECT_EQ(answer->rfind("HTTP/1.1 400 ", 0), 0u) << answer->substr(0, 80);
+  }
 }
 
 TEST_F(SampleServiceTest, FixedPagesAndUnknownPaths) {
