@@ -279,77 +279,111 @@ std::string CookieOf(const RecordingServer& server, std::size_t request) {
   return request < requests.size() ? requests[request].Header("Cookie") : "<no request>";
 }
 
-TEST(HttpFetchCookies, ComeBackToTheirHostOnly) {
-  RecordingServer first(
-      [](const RecordedRequest& r) {
-        if (r.requestLine.find("/set") != std::string::npos)
-          return RecordingServer::Response(200, "set", {"Set-Cookie: alpha=one; Path=/"});
-        return RecordingServer::Response(200, "plain");
-      },
-      "127.0.0.3");
-  RecordingServer second(Answer("other"), "127.0.0.4");
-  const std::string firstOrigin = "http://" + first.hostPort();
-  HttpFetch(firstOrigin + "/set", {.timeoutSeconds = 10});
-  HttpFetch(firstOrigin + "/again",
-            {.method = Text("POST"), .body = Text("b=2"), .timeoutSeconds = 10});
-  HttpFetch("http://" + second.hostPort() + "/set", {.timeoutSeconds = 10});
-  EXPECT_EQ(CookieOf(first, 1), "alpha=one");
-  EXPECT_EQ(CookieOf(second, 0).find("alpha"), std::string::npos);
-}
-
-TEST(HttpFetchCookies, DomainOfAnotherHostIsRefused) {
-  RecordingServer setter(
-      [](const RecordedRequest&) {
-        return RecordingServer::Response(
-            200, "x",
-            {"Set-Cookie: bravo=stolen; Domain=127.0.0.6; Path=/",
-             "Set-Cookie: charlie=wide; Domain=example.com; Path=/", "Set-Cookie: delta=kept"});
-      },
-      "127.0.0.5");
-  RecordingServer victim(Answer("y"), "127.0.0.6");
-  HttpFetch("http://" + setter.hostPort() + "/", {.timeoutSeconds = 10});
-  HttpFetch("http://" + setter.hostPort() + "/", {.timeoutSeconds = 10});
-  HttpFetch("http://" + victim.hostPort() + "/", {.timeoutSeconds = 10});
-  const std::string back = CookieOf(setter, 1);
-  EXPECT_NE(back.find("delta=kept"), std::string::npos);
-  EXPECT_EQ(back.find("bravo"), std::string::npos);
-  EXPECT_EQ(back.find("charlie"), std::string::npos);
-  EXPECT_EQ(CookieOf(victim, 0).find("bravo"), std::string::npos);
-}
-
-TEST(HttpFetchCookies, RecordedOnceMoreForTheWholeHost) {
-  // Without a Path attribute the reply's own cookie covers its directory; the copy
-  // stored under "http://" and the host covers every path of the host.
-  RecordingServer server(
-      [](const RecordedRequest& r) {
-        if (r.requestLine.find("/deep/page") != std::string::npos)
-          return RecordingServer::Response(200, "x", {"Set-Cookie: echo=1"});
-        return RecordingServer::Response(200, "y");
-      },
-      "127.0.0.7");
-  const std::string origin = "http://" + server.hostPort();
-  HttpFetch(origin + "/deep/page", {.timeoutSeconds = 10});
-  HttpFetch(origin + "/elsewhere", {.timeoutSeconds = 10});
-  const std::string back = CookieOf(server, 1);
-  ASSERT_NE(back.find("echo=1"), std::string::npos);
-  EXPECT_EQ(back.find("echo=", back.find("echo=") + 1), std::string::npos);  // only once
-}
-
-TEST(HttpFetchCookies, ValueWithoutEqualsSignChangesNothing) {
-  RecordingServer server(
-      [](const RecordedRequest& r) {
-        if (r.requestLine.find("/first") != std::string::npos)
-          return RecordingServer::Response(200, "first",
-                                           {"Set-Cookie: foxtrotlonely", "Set-Cookie: golf=2"});
-        return RecordingServer::Response(200, "second");
-      },
-      "127.0.0.8");
-  const std::string origin = "http://" + server.hostPort();
-  EXPECT_EQ(AsString(HttpFetch(origin + "/first", {.timeoutSeconds = 10})), "first");
-  EXPECT_EQ(AsString(HttpFetch(origin + "/second", {.timeoutSeconds = 10})), "second");
-  const std::string back = CookieOf(server, 1);
-  EXPECT_NE(back.find("golf=2"), std::string::npos);
-  EXPECT_EQ(back.find("foxtrotlonely"), std::string::npos);
+// Each case's host sets cookies in its reply to the first request; the Cookie line of the
+// second request to it shows which came back, and a host of its own, asked last, shows
+// that none of them went where it does not belong.
+TEST(HttpFetchCookies, EachReplyLeavesItsCookiesForItsHostAlone) {
+  struct Case {
+    const char* name;
+    const char* address;
+    const char* firstPath;  // the request whose reply sets the cookies
+    std::vector<std::string> setCookies;
+    const char* secondPath;  // then this one, a POST when `post`
+    bool post;
+    const char* wholeLine;                // the second request's whole Cookie line, or null
+    std::vector<std::string> backOnce;    // each exactly once in that line
+    std::vector<std::string> neverBack;   // never in it
+    const char* otherAddress;             // the host asked last
+    std::vector<std::string> neverOther;  // never in the Cookie line of its request
+  };
+  const Case cases[] = {
+      {"a cookie comes back to its own host only",
+       "127.0.0.3",
+       "/set",
+       {"Set-Cookie: alpha=one; Path=/"},
+       "/again",
+       true,
+       "alpha=one",
+       {"alpha=one"},
+       {},
+       "127.0.0.4",
+       {"alpha"}},
+      {"a Domain of another host is refused",
+       "127.0.0.5",
+       "/",
+       {"Set-Cookie: bravo=stolen; Domain=127.0.0.6; Path=/",
+        "Set-Cookie: charlie=wide; Domain=example.com; Path=/", "Set-Cookie: delta=kept"},
+       "/",
+       false,
+       nullptr,
+       {"delta=kept"},
+       {"bravo", "charlie"},
+       "127.0.0.6",
+       {"bravo"}},
+      // Without a Path attribute the reply's own cookie covers its directory; the copy
+      // stored under "http://" and the host covers every path of the host.
+      {"a cookie is recorded once more for the whole host",
+       "127.0.0.7",
+       "/deep/page",
+       {"Set-Cookie: echo=1"},
+       "/elsewhere",
+       false,
+       nullptr,
+       {"echo=1"},
+       {},
+       nullptr,
+       {}},
+      {"a value without an equals sign changes nothing",
+       "127.0.0.8",
+       "/first",
+       {"Set-Cookie: foxtrotlonely", "Set-Cookie: golf=2"},
+       "/second",
+       false,
+       nullptr,
+       {"golf=2"},
+       {"foxtrotlonely"},
+       nullptr,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string firstPath = c.firstPath;
+    RecordingServer server(
+        [&c, &firstPath](const RecordedRequest& r) {
+          if (r.requestLine.find(" " + firstPath + " ") != std::string::npos)
+            return RecordingServer::Response(200, "set", c.setCookies);
+          return RecordingServer::Response(200, "plain");
+        },
+        c.address);
+    const std::string origin = "http://" + server.hostPort();
+    EXPECT_EQ(AsString(HttpFetch(origin + c.firstPath, {.timeoutSeconds = 10})), "set");
+    HttpFetchOptions second{.timeoutSeconds = 10};
+    if (c.post) {
+      second.method = Text("POST");
+      second.body = Text("b=2");
+    }
+    EXPECT_EQ(AsString(HttpFetch(origin + c.secondPath, second)),
+              firstPath == c.secondPath ? "set" : "plain");
+    const std::string back = CookieOf(server, 1);
+    if (c.wholeLine) {
+      EXPECT_EQ(back, c.wholeLine);
+    }
+    for (const std::string& cookie : c.backOnce) {
+      const std::size_t at = back.find(cookie);
+      EXPECT_NE(at, std::string::npos) << cookie << " in " << back;
+      EXPECT_EQ(back.find(cookie, at + 1), std::string::npos) << cookie << " twice in " << back;
+    }
+    for (const std::string& name : c.neverBack)
+      EXPECT_EQ(back.find(name), std::string::npos) << name << " in " << back;
+    if (!c.otherAddress) continue;
+    RecordingServer other(Answer("other"), c.otherAddress);
+    EXPECT_EQ(
+        AsString(HttpFetch("http://" + other.hostPort() + c.firstPath, {.timeoutSeconds = 10})),
+        "other");
+    const std::string toOther = CookieOf(other, 0);
+    for (const std::string& name : c.neverOther)
+      EXPECT_EQ(toOther.find(name), std::string::npos) << name << " in " << toOther;
+  }
 }
 
 // The attributes of a reply's cookie as every build's store takes them: a cookie for
