@@ -27,6 +27,23 @@ HttpSendOutcome ExchangeOutcome(ExchangeEnd end, bool answered, std::vector<std:
   return answered ? HttpSendOutcome::kAnswered : HttpSendOutcome::kFailed;
 }
 
+HttpRequest* HttpOpenRequest(HttpConnection* connection, const std::string& verb,
+                             const std::string& path) {
+  if (!connection || HasLineBreakOrZero(verb) || HasLineBreakOrZero(path) ||
+      verb.find(' ') != std::string::npos)
+    return nullptr;
+  HttpRequest* request = NewHttpRequest();
+  auto* opened = static_cast<HttpRequestBase*>(ReplyOf(request));
+  opened->connection = connection;
+  opened->verb = verb;
+  opened->path = path.empty() ? "/" : path;
+  return request;
+}
+
+void HttpClose(HttpConnection* connection) {
+  delete connection;
+}
+
 std::vector<std::uint8_t> HttpTakeBody(HttpRequest* request) {
   if (!request) return {};
   return std::move(ReplyOf(request)->body);

@@ -43,9 +43,13 @@ struct HttpRequestBase : HttpReply {
   std::string path;
 };
 
-// The reply part of a backend's request record. HttpTakeBody, HttpRawHeaders and HttpReplyHost read
-// it (http_rules.cpp).
+// The reply part of a backend's request record. HttpTakeBody, HttpRawHeaders and
+// HttpReplyHost read it (http_rules.cpp).
 HttpReply* ReplyOf(HttpRequest* request);
+
+// A new request record of the backend, empty; HttpOpenRequest (http_rules.cpp) fills in
+// the HttpRequestBase part.
+HttpRequest* NewHttpRequest();
 
 // ---- Text of the exchange.
 

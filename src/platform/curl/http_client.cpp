@@ -367,16 +367,8 @@ HttpConnection* HttpConnect(HttpSession* session, const std::string& host, std::
                             password};
 }
 
-HttpRequest* HttpOpenRequest(HttpConnection* connection, const std::string& verb,
-                             const std::string& path) {
-  if (!connection || HasLineBreakOrZero(verb) || HasLineBreakOrZero(path) ||
-      verb.find(' ') != std::string::npos)
-    return nullptr;
-  auto* request = new HttpRequest();
-  request->connection = connection;
-  request->verb = verb;
-  request->path = path.empty() ? "/" : path;
-  return request;
+HttpRequest* NewHttpRequest() {
+  return new HttpRequest();
 }
 
 HttpSendOutcome HttpSendRequest(HttpRequest* request, const std::string& headerText,
@@ -413,9 +405,6 @@ HttpReply* ReplyOf(HttpRequest* request) {
 
 void HttpClose(HttpRequest* request) {
   delete request;
-}
-void HttpClose(HttpConnection* connection) {
-  delete connection;
 }
 void HttpClose(HttpSession* session) {
   delete session;

@@ -30,16 +30,8 @@ HttpConnection* HttpConnect(HttpSession* session, const std::string& host, std::
                             userName, password};
 }
 
-HttpRequest* HttpOpenRequest(HttpConnection* connection, const std::string& verb,
-                             const std::string& path) {
-  if (!connection || HasLineBreakOrZero(verb) || HasLineBreakOrZero(path) ||
-      verb.find(' ') != std::string::npos)
-    return nullptr;
-  auto* request = new HttpRequest();
-  request->connection = connection;
-  request->verb = verb;
-  request->path = path.empty() ? "/" : path;
-  return request;
+HttpRequest* NewHttpRequest() {
+  return new HttpRequest();
 }
 
 HttpSendOutcome HttpSendRequest(HttpRequest* request, const std::string& headerText,
@@ -80,9 +72,6 @@ HttpReply* ReplyOf(HttpRequest* request) {
 
 void HttpClose(HttpRequest* request) {
   delete request;
-}
-void HttpClose(HttpConnection* connection) {
-  delete connection;
 }
 void HttpClose(HttpSession* session) {
   if (!session) return;
