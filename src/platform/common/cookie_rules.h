@@ -70,6 +70,15 @@ bool SplitSetCookie(std::string_view text, std::string_view* name, std::string_v
 // what a cookie's path is matched against.
 std::string_view CookieRequestPath(std::string_view target);
 
+// Whether `host` lies in `domain`: it is the domain, or a name that ends in "." and the
+// domain.
+bool DomainMatches(std::string_view host, std::string_view domain);
+
+// Whether a cookie of `cookiePath` goes with a request for `requestPath` (as
+// CookieRequestPath gives it): the cookie's path is the request's, or a directory above
+// it.
+bool CookiePathMatches(std::string_view requestPath, std::string_view cookiePath);
+
 // The path that a cookie naming none gets from the request's target (path and query): the
 // directory of its path, "/" when the path does not begin with one.
 std::string CookieDefaultPath(std::string_view target);

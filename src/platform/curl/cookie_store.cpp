@@ -41,12 +41,6 @@ bool Expired(const Stored& cookie, long long now) {
   return cookie.expires != 0 && cookie.expires <= now;
 }
 
-bool PathMatches(std::string_view requestPath, const std::string& cookiePath) {
-  if (requestPath.substr(0, cookiePath.size()) != cookiePath) return false;
-  return requestPath.size() == cookiePath.size() || cookiePath.back() == '/' ||
-         requestPath[cookiePath.size()] == '/';
-}
-
 // The keys under which the cookies that `host` may receive are stored: the host itself
 // and, for a host name, every domain it belongs to.
 std::vector<std::string> DomainsOf(std::string_view host) {
@@ -97,7 +91,7 @@ class Store {
         if (Expired(entry->data, now))
           expired.push_back(entry);
         else if ((domain == host || !entry->key.hostOnly) &&
-                 PathMatches(requestPath, entry->key.path))
+                 CookiePathMatches(requestPath, entry->key.path))
           matched.push_back(entry);
       }
     }

@@ -45,13 +45,8 @@ std::string HttpDate(long long seconds) {
 
 // Whether a cookie goes out with a request to `host` for `path`.
 bool Covers(const CookieKey& key, const std::string& host, const std::string& path) {
-  const bool domainMatch =
-      host == key.domain ||
-      (!key.hostOnly && host.size() > key.domain.size() && host.ends_with(key.domain) &&
-       host[host.size() - key.domain.size() - 1] == '.');
-  if (!domainMatch) return false;
-  if (key.path == "/" || path == key.path) return true;
-  return path.starts_with(key.path) && (key.path.back() == '/' || path[key.path.size()] == '/');
+  return (host == key.domain || (!key.hostOnly && DomainMatches(host, key.domain))) &&
+         CookiePathMatches(CookieRequestPath(path), key.path);
 }
 
 // The names of the cookies in a Cookie line ("name=value; name=value").
