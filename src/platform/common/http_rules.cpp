@@ -2,6 +2,17 @@
 
 #include <utility>
 
+Hop FirstHop(const HttpRequestBase& request, bool withBody) {
+  Hop hop;
+  hop.host = request.connection->host;
+  hop.port = request.connection->port;
+  hop.target = request.path;
+  hop.verb = request.verb;
+  hop.withBody = withBody;
+  hop.withCredentials = true;
+  return hop;
+}
+
 void RedirectHop(std::string host, std::uint16_t port, std::string target, long status, Hop& hop) {
   if (host != hop.host || port != hop.port) hop.withCredentials = false;
   hop.host = std::move(host);

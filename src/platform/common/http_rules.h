@@ -81,6 +81,10 @@ struct Hop {
   bool keepBodyHeaders = true;  // Content-Type and Content-Length lines of the caller
 };
 
+// The first hop of `request`: to its connection's server, for its path, with the
+// credentials, and with a body when one is given.
+Hop FirstHop(const HttpRequestBase& request, bool withBody);
+
 // The next hop after a redirect with `status` to http://`host`:`port``target` (the host
 // lower-case), as a browser's HTTP stack takes it: the credentials go only to the same
 // server; 301, 302 and 303 turn a POST into a GET without body, 307 and 308 keep both.

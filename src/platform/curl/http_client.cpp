@@ -374,13 +374,7 @@ HttpRequest* NewHttpRequest() {
 HttpSendOutcome HttpSendRequest(HttpRequest* request, const std::string& headerText,
                                 const std::string* body) {
   if (!request) return HttpSendOutcome::kFailed;
-  Hop hop;
-  hop.host = request->connection->host;
-  hop.port = request->connection->port;
-  hop.target = request->path;
-  hop.verb = request->verb;
-  hop.withBody = body != nullptr;
-  hop.withCredentials = true;
+  Hop hop = FirstHop(*request, body != nullptr);
   CURLcode code = CURLE_OK;
   for (int redirects = 0;; ++redirects) {
     long status = 0;

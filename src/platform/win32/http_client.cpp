@@ -38,13 +38,7 @@ HttpSendOutcome HttpSendRequest(HttpRequest* request, const std::string& headerT
                                 const std::string* body) {
   const WinInet* api = WinInetApi();
   if (!request || !api) return HttpSendOutcome::kFailed;
-  Hop hop;
-  hop.host = request->connection->host;
-  hop.port = request->connection->port;
-  hop.target = request->path;
-  hop.verb = request->verb;
-  hop.withBody = body != nullptr;
-  hop.withCredentials = true;
+  Hop hop = FirstHop(*request, body != nullptr);
   HopEnd end = HopEnd::kFailed;
   for (int redirects = 0;; ++redirects) {
     DWORD status = 0;
