@@ -2,7 +2,9 @@
 # Installs one Windows build's installer as a user would, in the Wine prefix that the caller
 # made (WINEPREFIX, with a virtual X server on DISPLAY), and takes it out again:
 #   tools/windows-msi-test.sh BUILD_DIR VERSION
-# `msiexec /i … /qn` installs it per user; the program's files must then be in the user's
+# A package of an older version goes in first: `msiexec /i … /qn` of the build's one must
+# replace it (one entry under the installed programs, of the new version), and the older
+# one is then refused over it. The program's files must be in the user's
 # programs folder, the two Start-menu entries name their targets, the entry under the
 # installed programs names the product, its version and publisher; the program is started
 # through its Start-menu entry, its window shown and closed; the uninstall command of that
@@ -57,6 +59,18 @@ our_key() {
 [[ ! -e "$folder" && ! -e "$menu" && -z "$(quenlor_entry)" ]] || fail "Quenlor is installed already"
 before=$(find "$users" | sort)
 
+# The older package: the same files under version 0.0.1, made with wixl from the build's
+# installer source as cmake/WindowsMsi.cmake makes the build's own.
+older=$WINEPREFIX/quenlor-0.0.1-$arch.msi
+wixl_arch=x64
+[[ $arch == x86_64 ]] || wixl_arch=x86
+(cd "$build" && wixl --arch "$wixl_arch" -D Version=0.0.1 -D Arch="$arch" \
+  -D Files="quenlor-$version-windows-$arch" --output "$older" quenlor.wxs) >/dev/null 2>&1 ||
+  fail "wixl could not make the older package"
+wine msiexec /i "$(winepath -w "$older")" /qn </dev/null >/dev/null 2>&1 ||
+  fail "msiexec /i $(basename "$older") /qn failed"
+[[ -n "$(quenlor_entry)" ]] || fail "the older package left no entry under the installed programs"
+
 wine msiexec /i "$(winepath -w "$msi")" /qn </dev/null >/dev/null 2>&1 ||
   fail "msiexec /i $(basename "$msi") /qn failed"
 
@@ -89,6 +103,13 @@ key=$(quenlor_entry)
   fail "the installed programs show version \"$(entry_value "$key" DisplayVersion)\""
 [[ "$(entry_value "$key" Publisher)" == "The Quenlor developers" ]] ||
   fail "the installed programs show the publisher \"$(entry_value "$key" Publisher)\""
+# The older package is refused over the newer one, which stays.
+if wine msiexec /i "$(winepath -w "$older")" /qn </dev/null >/dev/null 2>&1; then
+  fail "the older package went in over the newer one"
+fi
+[[ "$(quenlor_entry)" == "$key" && "$(entry_value "$key" DisplayVersion)" == "$version" ]] ||
+  fail "the older package's refusal changed the installed entry"
+rm -f "$older"
 uninstall=$(entry_value "$key" UninstallString)
 [[ "$uninstall" =~ ^MsiExec\.exe\ /X(\{[0-9A-F-]+\})$ ]] || fail "the uninstall command is \"$uninstall\""
 product=${BASH_REMATCH[1]}
