@@ -26,4 +26,9 @@ struct ComboBoxState {
 };
 
 HWND CreateComboBox(HWND parent, const ControlLayout& layout, ControlRecord& record);
+// The height of a combo box's window, its list that drops down included, for a field of
+// `fieldHeight` (layout units both).
+int ComboWindowHeight(int fieldHeight);
+// Makes the closed box `fieldHeight` layout units high at its window's scale, in its font.
+void FitComboField(const ControlRecord& record, int fieldHeight);
 void OnComboCommand(ControlRecord& record, WORD code);

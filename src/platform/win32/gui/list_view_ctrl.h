@@ -9,6 +9,7 @@
 #include "platform/gui_layout.h"
 
 struct ControlRecord;
+struct DpiScale;
 
 struct ListViewState {
   CellTable table;
@@ -17,3 +18,5 @@ struct ListViewState {
 
 HWND CreateListView(HWND parent, const ControlLayout& layout, ControlRecord& record);
 LRESULT OnListViewNotify(ControlRecord& record, NMHDR* header);
+// Gives the columns their widths at the window's new scale, from those they had at `old`.
+void RescaleColumns(const ControlRecord& record, const DpiScale& old);

@@ -9,6 +9,11 @@
 
 #include "controls.h"
 #include "theme.h"
+#include "window_builder.h"
+
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
 
 namespace {
 
@@ -20,7 +25,9 @@ void PaintPageFrame(HWND page) {
   HDC dc = BeginPaint(page, &paint);
   RECT client;
   GetClientRect(page, &client);
-  HPEN pen = CreatePen(PS_SOLID, 1, CurrentScheme().edge);
+  const ControlRecord* tabs = ControlOfHandle(page);
+  const int line = tabs == nullptr ? 1 : ScaleOf(*tabs).Line();
+  HPEN pen = CreatePen(PS_SOLID, line, CurrentScheme().edge);
   HGDIOBJ old = SelectObject(dc, pen);
   MoveToEx(dc, 0, 0, nullptr);
   LineTo(dc, 0, client.bottom - 1);
@@ -94,10 +101,17 @@ std::optional<LRESULT> OnNotify(LPARAM lParam) {
   return 0;
 }
 
-// The messages about the window itself: its timers, its closing and its end. Empty for
+// The messages about the window itself: its timers, its move to a monitor of another
+// DPI, its closing and its end. Empty for
 // a message it leaves to the system.
-std::optional<LRESULT> OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam) {
+std::optional<LRESULT> OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_DPICHANGED: {
+      WindowRecord* window = FindWindowRecord(WindowOfHandle(hwnd));
+      if (window == nullptr) return std::nullopt;
+      RescaleWindow(*window, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
+    }
     case WM_TIMER:
       OnTimerMessage(WindowOfHandle(hwnd), wParam);
       return 0;
@@ -149,23 +163,26 @@ LRESULT CALLBACK SurfaceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       if (ShowBusyPointer()) return TRUE;
       break;
     default:
-      if (std::optional<LRESULT> result = OnWindowMessage(hwnd, message, wParam)) return *result;
+      if (std::optional<LRESULT> result = OnWindowMessage(hwnd, message, wParam, lParam))
+        return *result;
       break;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 // Reports pointer moves and left-button releases over one control, in its client
-// coordinates. Mouse messages reach only the window under the pointer, so a move over
-// a label is never reported to the frame under it as well.
+// coordinates (in layout units). Mouse messages reach only the window under the pointer, so a move
+// over a label is never reported to the frame under it as well.
 LRESULT CALLBACK MouseRelayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                 DWORD_PTR) {
   if (message == WM_MOUSEMOVE || message == WM_LBUTTONUP) {
     auto found = State().byHandle.find(hwnd);
     if (found != State().byHandle.end()) {
       const auto [window, control] = found->second;
+      const DpiScale scale = ScaleOfWindow(window);
       Raise(window, control, message == WM_MOUSEMOVE ? kEventMouseMove : kEventLeftButtonUp,
-            GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), KeyStateOfMouseMessage(wParam));
+            scale.Units(GET_X_LPARAM(lParam)), scale.Units(GET_Y_LPARAM(lParam)),
+            KeyStateOfMouseMessage(wParam));
       if (!IsWindow(hwnd)) return 0;
     }
   } else if (message == WM_NCDESTROY) {

@@ -18,5 +18,7 @@ HWND CreateTabs(HWND parent, const ControlLayout& layout, ControlRecord& record)
 void OnTabsNotify(ControlRecord& record, NMHDR* header);
 // Draws one tab in the scheme's colours; false for an item that is not a tab.
 bool DrawSchemeTab(const DRAWITEMSTRUCT& item);
+// Lays the page layers out again below the strip, after the container or its font changed.
+void PlacePages(const ControlRecord& record);
 // Lets the tabs of `tabs` through `shape` where the shape lies over the tab strip.
 void LetTabsThrough(const ControlRecord& tabs, HWND shape);
