@@ -190,7 +190,7 @@ TEST_F(TicketQueryWindowTest, StopKindFollowsTheClickedRadioButton) {
   const Case cases[] = {{始发单选框, "3"},
                         {终到单选框, "4"},
                         {始终单选框, "5"},
-                        {过路单选框, "5"},
+                        {过路单选框, "2"},
                         {全部单选框, "1"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rFlag);

@@ -258,8 +258,8 @@ Text TrainCodeOfEntry(const Text& entry) {
 }
 
 Text StopKindFlag(const std::array<bool, 5>& stopKinds) {
-  // 全部, 始发, 终到, 始发终到, 过路: the last two send the same value.
-  static constexpr const char* kFlags[] = {"1", "3", "4", "5", "5"};
+  // 全部, 始发, 终到, 始发终到, 过路.
+  static constexpr const char* kFlags[] = {"1", "3", "4", "5", "2"};
   for (std::size_t i = 0; i < stopKinds.size(); ++i) {
     if (stopKinds[i]) return kFlags[i];
   }
