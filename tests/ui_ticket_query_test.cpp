@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/gui_runtime.h"
@@ -164,8 +166,9 @@ TEST_F(TicketQueryWindowTest, EachButtonPostsTheExampleAndShowsTheReply) {
     EXPECT_EQ(request.Header("Host"), server_.hostPort());
 
     EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), "15:00");
+    // 1 February, picked on 17 May 2010, lies in 2011.
     EXPECT_EQ(ControlCaption(kMainWindow, 信息标签),
-              "日期：20100201；北京→上海列车过路车余票信息3条："_gbk);
+              "日期：20110201；北京→上海列车过路车余票信息3条："_gbk);
     const std::vector<std::vector<Text>>& rows = ExampleTicketReply().rows;
     ASSERT_EQ(ListViewRowCount(kMainWindow, 列表框), static_cast<int>(rows.size()));
     for (std::size_t row = 0; row < rows.size(); ++row) {
@@ -271,27 +274,81 @@ TEST_F(TicketQueryWindowTest, MissingStationOnlyPromptsAndSendsNothing) {
   }
 }
 
-TEST_F(TicketQueryWindowTest, FailedRequestShowsAnEmptyResult) {
+// Each way a query can fail is said in red in place of the summary line, naming the host
+// as configured; the list is emptied, the update time shows "--:--", and the weather page
+// still follows the arrival station.
+TEST_F(TicketQueryWindowTest, EachFailureIsSaidInRedAndEmptiesTheResult) {
+  const std::string hugeLine = "X-Big: " + std::string(100 * 1024, 'x') + "\r\n";
+  struct Case {
+    const char* name;
+    std::optional<std::string> reply;  // the raw answer; none: the connection never answers
+    bool listening;                    // false: nothing listens on the port
+    const char* words;
+  };
+  const Case cases[] = {
+      {"connection refused", std::nullopt, false, "无法连接余票查询服务"},
+      {"no answer within the time-out", std::nullopt, true, "余票查询服务10秒内没有回答"},
+      {"status 500", RecordingServer::Response(500, "oops"), true, "余票查询服务回答了错误500"},
+      {"status 404", RecordingServer::Response(404, "本次信息更新时间为09:00\""), true,
+       "余票查询服务回答了错误404"},
+      {"no update-time marker", RecordingServer::Response(200, "<html>closed</html>"), true,
+       "余票查询服务的回答无法识别"},
+      {"a header line past the limit", "HTTP/1.1 200 OK\r\n" + hugeLine + "\r\n", true,
+       "余票查询服务的回答无法识别"},
+  };
   fillStations("北京", "上海");
-  query(查询按钮);
-  ASSERT_GT(ListViewRowCount(kMainWindow, 列表框), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setenv("QUENLOR_TICKET_HOST", server_.hostPort().c_str(), 1);
+    query(查询按钮);
+    ASSERT_GT(ListViewRowCount(kMainWindow, 列表框), 0);
 
-  std::string closedHost;
-  {
-    RecordingServer gone([](const RecordedRequest&) { return std::string(); });
-    closedHost = gone.hostPort();
+    ScriptedServer failing([&c](int s, const ScriptedServer& self) {
+      RecordedRequest request;
+      ReadHttpRequest(s, request);
+      if (c.reply) {
+        WriteAll(s, *c.reply);
+        return;
+      }
+      while (!self.stopping()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+    const std::string host =
+        c.listening ? failing.hostPort() : "127.0.0.1:" + std::to_string(UnusedLoopbackPort());
+    setenv("QUENLOR_TICKET_HOST", host.c_str(), 1);
+    const std::size_t navigationsBefore = navigations.size();
+    const Text expected = "查询失败："_gbk + GbkFromUtf8(c.words) + "（"_gbk + host + "）。"_gbk;
+    click(查询按钮);
+    ASSERT_TRUE(waitUntil([&] { return ControlCaption(kMainWindow, 信息标签) == expected; },
+                          std::chrono::seconds(20)))
+        << ControlCaption(kMainWindow, 信息标签);
+    EXPECT_EQ(LabelTextColour(kMainWindow, 信息标签).red, 255);
+    EXPECT_EQ(LabelTextColour(kMainWindow, 信息标签).green, 0);
+    EXPECT_EQ(ListViewRowCount(kMainWindow, 列表框), 0);
+    EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), "--:--");
+    ASSERT_EQ(navigations.size(), navigationsBefore + 1);
+    EXPECT_EQ(navigations.back(), weatherAddress("%C9%CF%BA%A3"));
   }
-  setenv("QUENLOR_TICKET_HOST", closedHost.c_str(), 1);
-  const std::size_t navigationsBefore = navigations.size();
-  click(查询按钮);
-  ASSERT_TRUE(waitUntil([] {
-    return ControlCaption(kMainWindow, 信息标签) ==
-           "日期：20100517；北京→上海列车过路车余票信息0条："_gbk;
-  }));
+}
+
+// An answer with the update-time marker and no rows is a real answer: no train has tickets.
+TEST_F(TicketQueryWindowTest, AnswerWithoutRowsIsStillAnAnswer) {
+  fillStations("北京", "上海");
+  RecordingServer empty([](const RecordedRequest&) {
+    return RecordingServer::Response(
+        200, "<html>余票信息每小时更新一次，本次信息更新时间为16:00\"<script></script></html>");
+  });
+  // A failure first, so that the colour has to come back.
+  setenv("QUENLOR_TICKET_HOST", ("127.0.0.1:" + std::to_string(UnusedLoopbackPort())).c_str(), 1);
+  runQuery(查询按钮);
+  ASSERT_EQ(LabelTextColour(kMainWindow, 信息标签).red, 255);
+  setenv("QUENLOR_TICKET_HOST", empty.hostPort().c_str(), 1);
+  runQuery(查询按钮);
+  EXPECT_EQ(ControlCaption(kMainWindow, 信息标签),
+            "日期：20100517；北京→上海列车过路车余票信息0条："_gbk);
+  const Rgb colour = LabelTextColour(kMainWindow, 信息标签);
+  EXPECT_EQ(std::make_tuple(colour.red, colour.green, colour.blue), std::make_tuple(0, 128, 0));
+  EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), "16:00");
   EXPECT_EQ(ListViewRowCount(kMainWindow, 列表框), 0);
-  EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), "");
-  ASSERT_EQ(navigations.size(), navigationsBefore + 1);
-  EXPECT_EQ(navigations.back(), weatherAddress("%C9%CF%BA%A3"));
 }
 
 TEST_F(TicketQueryWindowTest, SessionCookieOfTheFirstAnswerComesBack) {

@@ -320,8 +320,9 @@ TEST_F(ProgramWindowTest, KeysKeepTheirMeaningWhileAQueryWaits) {
   EXPECT_EQ(requests[1].body.rfind("method=queryststrainall", 0), 0u) << requests[1].body;
   EXPECT_NE(requests[2].requestLine.find("inputValue=BJ&"), std::string::npos);
   EXPECT_EQ(ComboEditText(kMainWindow, 车次组合框), "Z1（北京－上海）"_gbk);
+  // 28 February, the day shown on 29 February 2012, comes next in 2013.
   EXPECT_EQ(ControlCaption(kMainWindow, 信息标签),
-            "日期：20100228；bj→上海列车过路车余票信息3条："_gbk);
+            "日期：20130228；bj→上海列车过路车余票信息3条："_gbk);
   ASSERT_EQ(ListViewRowCount(kMainWindow, 列表框),
             static_cast<int>(ExampleTicketReply().rows.size()));
   EXPECT_EQ(ListViewCell(kMainWindow, 列表框, 0, 1), ExampleTicketReply().rows[0][1]);

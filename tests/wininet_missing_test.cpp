@@ -18,9 +18,9 @@ TEST(WithoutWinInet, EveryFetchGivesTheEmptyBodyAndSendsNothing) {
       [](const RecordedRequest&) { return RecordingServer::Response(200, "x"); });
   Text headers = "untouched";
   const std::string url = "http://" + server.hostPort() + "/p";
-  EXPECT_TRUE(HttpFetch(url, {.timeoutSeconds = 5, .responseHeaders = &headers}).empty());
-  EXPECT_TRUE(
-      HttpFetch(url, {.method = Text("POST"), .body = Text("a=1"), .timeoutSeconds = 5}).empty());
+  EXPECT_TRUE(HttpFetch(url, {.timeoutSeconds = 5, .responseHeaders = &headers}).body.empty());
+  EXPECT_TRUE(HttpFetch(url, {.method = Text("POST"), .body = Text("a=1"), .timeoutSeconds = 5})
+                  .body.empty());
   EXPECT_EQ(headers, std::string(1024, ' '));  // the exchange failed before any reply
   EXPECT_TRUE(server.requests().empty());
   EXPECT_FALSE(HttpSetCookie("127.0.0.1", "a", "b"));

@@ -16,6 +16,7 @@ namespace {
 const WiringRow kWiring[] = {
     {kMainWindow, kEventCreated, [](int, int, int) { OnMainWindowCreated(); }},
     {月组合框, kEventListItemSelected, [](int, int, int) { OnMonthSelected(); }},
+    {日组合框, kEventListItemSelected, [](int, int, int) { OnDaySelected(); }},
     {全部选择框, kEventClicked, [](int, int, int) { OnAllClassesClicked(); }},
     {特快选择框, kEventClicked, [](int, int, int) { OnClassBoxClicked(特快选择框); }},
     {直特选择框, kEventClicked, [](int, int, int) { OnClassBoxClicked(直特选择框); }},

@@ -95,6 +95,16 @@ bool ControlVisible(WindowId window, UnitId control);
 Text ControlCaption(WindowId window, UnitId control);
 void SetControlCaption(WindowId window, UnitId control, const Text& caption);
 
+// ---- Transparent labels ----------------------------------------------------------------
+
+// The colour a label draws its caption in; the layout's colour (black when it gives none)
+// until it is set.
+Rgb LabelTextColour(WindowId window, UnitId label);
+void SetLabelTextColour(WindowId window, UnitId label, const Rgb& colour);
+// The tool tip shown while the pointer rests on a label; the empty text shows none.
+Text LabelToolTip(WindowId window, UnitId label);
+void SetLabelToolTip(WindowId window, UnitId label, const Text& tip);
+
 // ---- Check boxes and radio buttons ---------------------------------------------------
 
 bool IsChecked(WindowId window, UnitId control);

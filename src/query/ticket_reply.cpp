@@ -403,13 +403,18 @@ TicketTable CutTicketTable(const Text& reply) {
   return cut;
 }
 
-Text TicketInformationLine(const Text& month, const Text& day, const Text& departure,
+bool HasUpdateTimeMarker(const Text& reply) {
+  static const Text marker = "本次信息更新时间为"_gbk;
+  return TextFind(reply, marker) > 0;
+}
+
+Text TicketInformationLine(int year, const Text& month, const Text& day, const Text& departure,
                            const Text& arrival, int rowCalls) {
-  static const Text date = "日期：2010"_gbk;
+  static const Text date = "日期："_gbk;
   static const Text semicolon = "；"_gbk;
   static const Text arrow = "→"_gbk;
   static const Text tail = "列车过路车余票信息"_gbk;
   static const Text count = "条："_gbk;
-  return date + month + day + semicolon + departure + arrow + arrival + tail +
-         std::to_string(rowCalls) + count;
+  return date + std::to_string(year) + month + day + semicolon + departure + arrow + arrival +
+         tail + std::to_string(rowCalls) + count;
 }

@@ -395,6 +395,8 @@ HopEnd PerformHop(const WinInet& api, HttpRequest* request, const Hop& hop,
   request->headerBlockTooLarge = false;
   request->answered = false;
   request->replyHost.clear();
+  request->status = 0;
+  request->unreached = false;
   if (!session->internet) return HopEnd::kFailed;
   if (Stopped(session)) return HopEnd::kCut;
 
@@ -447,6 +449,8 @@ HopEnd PerformHop(const WinInet& api, HttpRequest* request, const Hop& hop,
       end = HopEnd::kStale;
     else
       end = HopEnd::kFailed;
+    request->unreached =
+        error == ERROR_INTERNET_CANNOT_CONNECT || error == ERROR_INTERNET_NAME_NOT_RESOLVED;
   } else {
     bool tooLarge = false;
     std::string block = QueryRawHeaders(api, http, &tooLarge);
@@ -460,6 +464,7 @@ HopEnd PerformHop(const WinInet& api, HttpRequest* request, const Hop& hop,
       end = hadKept && unread && !Stopped(session) ? HopEnd::kStale : HopEnd::kFailed;
     } else {
       *status = StatusOf(api, http);
+      request->status = static_cast<long>(*status);
       request->answered = true;
       request->replyHost = hop.host;
       // The cookies of a block too large to keep go into the store all the same.
@@ -892,7 +897,7 @@ HttpSendOutcome HttpSendRequest(HttpRequest* request, const std::string& headerT
   const ExchangeEnd last = end == HopEnd::kTooLarge ? ExchangeEnd::kTooLarge
                            : end == HopEnd::kCut    ? ExchangeEnd::kCut
                                                     : ExchangeEnd::kDone;
-  return ExchangeOutcome(last, request->answered, request->body);
+  return ExchangeOutcome(last, *request);
 }
 
 HttpReply* ReplyOf(HttpRequest* request) {
