@@ -19,7 +19,9 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/caption_lines.h"
 #include "platform/gui_runtime.h"
+#include "platform/qt/qstring_text.h"
 #include "query/ticket_reply.h"
 #include "support/main_window_fixture.h"
 #include "support/recording_server.h"
@@ -447,6 +449,122 @@ TEST_F(TicketQueryWindowTest, SummaryAndWeatherUseTheStationsShownAfterTheReply)
     EXPECT_EQ(FormValue(body, "arriveStation_ticketLeft"), "%E4%B8%8A%E6%B5%B7");  // 上海
     EXPECT_EQ(ControlCaption(kMainWindow, 信息标签), GbkFromUtf8(c.line));
     EXPECT_EQ(navigations.back(), weatherAddress(c.city));
+  }
+}
+
+// A server whose answer tells which query it answers: its update time and its one train
+// come from the arrival station asked for. The answer to 上海 can be held.
+class RacingQueriesTest : public QueryWindowTest {
+ protected:
+  RacingQueriesTest()
+      : racing_([this](const RecordedRequest& request) { return Answer(request); }) {}
+
+  void SetUp() override {
+    setenv("QUENLOR_TICKET_HOST", racing_.hostPort().c_str(), 1);
+    setenv("QUENLOR_WEATHER_HOST", racing_.hostPort().c_str(), 1);
+    QueryWindowTest::SetUp();
+  }
+
+  std::string Answer(const RecordedRequest& request) {
+    if (request.requestLine.find(kTicketPath) == std::string::npos)
+      return RecordingServer::Response(200, "<complete></complete>");
+    const bool toShanghai =
+        FormValue(request.body, "arriveStation_ticketLeft") == "%E4%B8%8A%E6%B5%B7";  // 上海
+    if (toShanghai) held.hold();
+    const std::string train = toShanghai ? "OLD1" : "NEW1";
+    const std::string reply = "<html>本次信息更新时间为" +
+                              std::string(toShanghai ? "08:00" : "09:00") +
+                              "\"<script>parent.mygrid.addRow(1,0," + train + "^x,北京^x,到^x," +
+                              "06:00,18:00,12:00,1,2,3,4,5,6,7,8,9,x);</script></html>";
+    return RecordingServer::Response(200, reply);
+  }
+
+  std::size_t ticketRequests() const {
+    std::size_t count = 0;
+    for (const RecordedRequest& request : racing_.requests())
+      count += request.requestLine.find(kTicketPath) != std::string::npos;
+    return count;
+  }
+
+  // Presses 查询按钮 with the answer to 上海 held, runs `during` while it is held, and
+  // waits until every query has ended.
+  void queryHeld(std::function<void()> during) {
+    WhileHeld(held, std::move(during));
+    click(查询按钮);
+    EXPECT_TRUE(waitUntil([] { return QApplication::overrideCursor() == nullptr; },
+                          std::chrono::seconds(10)));
+  }
+
+  HeldAnswer held;
+  RecordingServer racing_;
+};
+
+TEST_F(RacingQueriesTest, AnAnswerOvertakenByANewerQueryIsDropped) {
+  fillStations("北京", "上海");
+  queryHeld([this] {
+    clearBox(到站组合框);
+    typeInto(到站组合框, "广州");
+    runQuery(查询按钮);  // the newer query, answered at once
+  });
+  EXPECT_EQ(ticketRequests(), 2u);
+  EXPECT_EQ(ControlCaption(kMainWindow, 信息标签),
+            "日期：20100517；北京→广州列车过路车余票信息1条："_gbk);
+  EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), "09:00");
+  ASSERT_EQ(ListViewRowCount(kMainWindow, 列表框), 1);
+  EXPECT_EQ(ListViewCell(kMainWindow, 列表框, 0, 1), "NEW1");
+  ASSERT_FALSE(navigations.empty());
+  EXPECT_EQ(navigations.back(),
+            "http://" + racing_.hostPort() + "/weather/get.asp?city=%B9%E3%D6%DD");  // 广州
+}
+
+TEST_F(RacingQueriesTest, PressingTheSameQueryAgainWhileItWaitsSendsNothingNew) {
+  fillStations("北京", "上海");
+  const std::size_t navigationsBefore = navigations.size();
+  queryHeld([this] {
+    click(查询按钮);
+    click(查询按钮);
+  });
+  EXPECT_EQ(ticketRequests(), 1u);
+  EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), "08:00");
+  ASSERT_EQ(ListViewRowCount(kMainWindow, 列表框), 1);
+  EXPECT_EQ(ListViewCell(kMainWindow, 列表框, 0, 1), "OLD1");
+  EXPECT_EQ(navigations.size(), navigationsBefore + 1);
+}
+
+// The information line is one line: a longer one ends in "…" within the label, and the
+// whole line is in the label's tool tip; a line that fits has none.
+TEST_F(TicketQueryWindowTest, LongInformationLineIsElidedWithTheWholeLineInTheToolTip) {
+  struct Case {
+    const char* departure;
+    const char* arrival;
+    bool elided;
+  };
+  const Case cases[] = {
+      {"北京西", "上海", false},
+      {"乌鲁木齐南乌鲁木齐南乌鲁木齐南", "呼和浩特东呼和浩特东呼和浩特东呼和浩特东", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.departure);
+    clearBox(发站组合框);
+    clearBox(到站组合框);
+    fillStations(QString::fromUtf8(c.departure), QString::fromUtf8(c.arrival));
+    runQuery(查询按钮);
+    const Text whole = "日期：20100517；"_gbk + GbkFromUtf8(c.departure) + "→"_gbk +
+                       GbkFromUtf8(c.arrival) + "列车过路车余票信息3条："_gbk;
+    const Text shown = ControlCaption(kMainWindow, 信息标签);
+    // The label reaches the sort note on its right, and the line stays on one line in it.
+    EXPECT_EQ(ControlLeft(kMainWindow, 信息标签) + ControlWidth(kMainWindow, 信息标签), 660);
+    EXPECT_EQ(CaptionLines(shown, 12, ControlWidth(kMainWindow, 信息标签)).size(), 1u);
+    if (c.elided) {
+      const Text ellipsis = "…"_gbk;
+      ASSERT_GT(shown.size(), ellipsis.size());
+      EXPECT_EQ(shown.substr(shown.size() - ellipsis.size()), ellipsis);
+      EXPECT_EQ(whole.rfind(shown.substr(0, shown.size() - ellipsis.size()), 0), 0u);
+      EXPECT_EQ(LabelToolTip(kMainWindow, 信息标签), whole);
+      EXPECT_EQ(DisplayFromGbk(whole), widget(信息标签)->toolTip());
+    } else {
+      EXPECT_EQ(shown, whole);
+      EXPECT_EQ(LabelToolTip(kMainWindow, 信息标签), "");
+    }
   }
 }
 

@@ -27,6 +27,7 @@ const WiringRow kWiring[] = {
     {时钟1, kEventTick, [](int, int, int) { OnClockTick(); }},
     {外形框1, kEventMouseMove, OnBannerFrameMouseMove},
     {跑马灯标签, kEventMouseMove, OnBannerMouseMove},
+    {跑马灯标签, kEventMouseLeave, OnBannerMouseLeft},
     {跑马灯标签, kEventLeftButtonUp, OnBannerClicked},
     // ---- Rows of the other subsystems: the station boxes and the train box (lookup),
     // ---- and the three query buttons (query).

@@ -26,6 +26,9 @@ enum ControlEvent : int {
                                // handler, see "Combo boxes" below)
   kEventLeftButtonUp = -2,     // any control: x, y in client coordinates, keys
   kEventMouseMove = -6,        // any control: x, y in client coordinates, keys
+  kEventMouseLeave = -11,      // any control: the pointer is no longer over it, however it
+                               // went (onto another control, out of the window, or the
+                               // window stopped being the active one); zeros
 };
 
 // Key-state bits passed with mouse events.

@@ -152,6 +152,11 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
                            control.kind == ControlKind::HyperlinkBox;
       widget->installEventFilter(new MouseRelay(layout.id, control.id, passive, widget));
     }
+    if (HasHandler(*record, control.id, kEventMouseLeave)) {
+      auto* relay = new LeaveRelay(layout.id, control.id, widget);
+      widget->installEventFilter(relay);
+      record->window->installEventFilter(relay);
+    }
   }
   // Earlier controls of the layout lie above later ones; transparent labels lie behind
   // every box, so that the boxes fill the room their blanks leave.

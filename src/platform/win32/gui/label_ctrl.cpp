@@ -1,13 +1,15 @@
 // A label without a background, drawn in the classic 12-pixel character cells: every
 // double-byte character takes a full cell, every single-byte one half a cell, and lines
 // are one cell high. The cells make blanks line up with the boxes placed over them.
+// The Windows headers come first, through the runtime's own header.
+#include "controls.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
 #include <map>
 #include <utility>
 
-#include "controls.h"
 #include "gbk_wide.h"
 #include "platform/caption_lines.h"
 #include "theme.h"

@@ -96,6 +96,17 @@ WindowId WindowOfHandle(HWND hwnd) {
   return 0;
 }
 
+// Raises the pointer-left event of every control of `window` that handles it.
+void RaiseMouseLeaveAll(WindowId window) {
+  const WindowRecord* record = FindWindowRecord(window);
+  if (record == nullptr) return;
+  std::vector<UnitId> controls;
+  for (const auto& [key, handler] : record->handlers) {
+    if (key.second == kEventMouseLeave) controls.push_back(key.first);
+  }
+  for (UnitId control : controls) Raise(window, control, kEventMouseLeave);
+}
+
 bool AnyWindowOpen() {
   return AnyWindowOpenIn(State().windows);
 }
@@ -245,6 +256,10 @@ LRESULT CALLBACK SurfaceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       CloseWindow(window);
       return 0;
     }
+    case WM_ACTIVATE:
+      // A window no longer active has the pointer over none of its controls.
+      if (LOWORD(wParam) == WA_INACTIVE) RaiseMouseLeaveAll(WindowOfHandle(hwnd));
+      break;
     case kDestroyClosed:
       if (State().handlersRunning == 0) DestroyClosedWindows();
       return 0;
@@ -270,10 +285,22 @@ LRESULT CALLBACK SurfaceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 // a label is never reported to the frame under it as well.
 LRESULT CALLBACK MouseRelayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                 DWORD_PTR) {
-  if (message == WM_MOUSEMOVE || message == WM_LBUTTONUP) {
+  if (message == WM_MOUSELEAVE) {
     auto found = State().byHandle.find(hwnd);
     if (found != State().byHandle.end()) {
       const auto [window, control] = found->second;
+      Raise(window, control, kEventMouseLeave);
+      if (!IsWindow(hwnd)) return 0;
+    }
+  } else if (message == WM_MOUSEMOVE || message == WM_LBUTTONUP) {
+    auto found = State().byHandle.find(hwnd);
+    if (found != State().byHandle.end()) {
+      const auto [window, control] = found->second;
+      if (message == WM_MOUSEMOVE) {
+        // Asks for the WM_MOUSELEAVE of the pointer leaving the control.
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, hwnd, 0};
+        TrackMouseEvent(&track);
+      }
       Raise(window, control, message == WM_MOUSEMOVE ? kEventMouseMove : kEventLeftButtonUp,
             GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), KeyStateOfMouseMessage(wParam));
       if (!IsWindow(hwnd)) return 0;
@@ -412,7 +439,8 @@ bool MakeControl(WindowRecord& record, const ControlLayout& layout, ControlRecor
   State().byHandle[hwnd] = {record.id, layout.id};
   for (HWND page : made.pages) State().byHandle[page] = {record.id, layout.id};
   if (HasHandler(record, layout.id, kEventMouseMove) ||
-      HasHandler(record, layout.id, kEventLeftButtonUp)) {
+      HasHandler(record, layout.id, kEventLeftButtonUp) ||
+      HasHandler(record, layout.id, kEventMouseLeave)) {
     SetWindowSubclass(hwnd, MouseRelayProc, 0, 0);
   }
   if (!layout.visible) ShowWindow(hwnd, SW_HIDE);
