@@ -552,7 +552,8 @@ TEST_F(TicketQueryWindowTest, LongInformationLineIsElidedWithTheWholeLineInTheTo
                        GbkFromUtf8(c.arrival) + "列车过路车余票信息3条："_gbk;
     const Text shown = ControlCaption(kMainWindow, 信息标签);
     // The label reaches the sort note on its right, and the line stays on one line in it.
-    EXPECT_EQ(ControlLeft(kMainWindow, 信息标签) + ControlWidth(kMainWindow, 信息标签), 660);
+    EXPECT_EQ(ControlLeft(kMainWindow, 信息标签) + ControlWidth(kMainWindow, 信息标签),
+              ControlLeft(kMainWindow, 透明标签3));
     EXPECT_EQ(CaptionLines(shown, 12, ControlWidth(kMainWindow, 信息标签)).size(), 1u);
     if (c.elided) {
       const Text ellipsis = "…"_gbk;

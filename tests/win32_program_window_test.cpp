@@ -43,6 +43,107 @@ TEST_F(ProgramWindowTest, OpensOnTodayWithTheFixedWeatherPageInTheOliveScheme) {
   EXPECT_EQ(face, RGB(236, 236, 216));
 }
 
+// Nothing has been asked yet: no summary line and no update time. The legend shows the
+// year of the travel date: the 28th, shown on 29 February 2012, comes next in 2013.
+TEST_F(ProgramWindowTest, OpensWithoutAResultAndWithTheTravelDatesYear) {
+  EXPECT_EQ(ControlCaption(kMainWindow, 信息标签), "");
+  EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), "--:--");
+  EXPECT_EQ(ControlCaption(kMainWindow, 透明标签1), FormLegend(2013));
+  pickItem(月组合框, 2);  // March: the 1st comes next in 2012
+  EXPECT_EQ(ControlCaption(kMainWindow, 透明标签1), FormLegend(2012));
+  pickItem(月组合框, 1);
+  pickItem(日组合框, 28 - 1);
+  EXPECT_EQ(ControlCaption(kMainWindow, 透明标签1), FormLegend(2013));
+}
+
+// Each way a query can fail is said in red in place of the summary line, with the host;
+// the list is emptied and the update time shows "--:--".
+TEST_F(ProgramWindowTest, EachFailedQueryIsSaidInRed) {
+  std::string hugeBlock = "HTTP/1.1 200 OK\r\n";
+  while (hugeBlock.size() < 310 * 1024) hugeBlock += "X-Fill: " + std::string(990, 'x') + "\r\n";
+  hugeBlock += "\r\n";
+  struct Case {
+    const char* name;
+    std::string reply;  // empty: the connection never answers
+    bool listening;     // false: nothing listens on the port
+    const char* words;
+  };
+  const Case cases[] = {
+      {"connection refused", "", false, "无法连接余票查询服务"},
+      {"no answer within the time-out", "", true, "余票查询服务10秒内没有回答"},
+      {"status 500", RecordingServer::Response(500, "oops"), true, "余票查询服务回答了错误500"},
+      {"no update-time marker", RecordingServer::Response(200, "<html>closed</html>"), true,
+       "余票查询服务的回答无法识别"},
+      {"a header block past the limit", hugeBlock, true, "余票查询服务的回答无法识别"},
+  };
+  // The stations are put in as the program would, so that no suggestion is asked for.
+  SetComboEditText(kMainWindow, 发站组合框, "北京"_gbk);
+  SetComboEditText(kMainWindow, 到站组合框, "上海"_gbk);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListViewSetRows(kMainWindow, 列表框, {"1", "T1"}, 2);
+    SetControlCaption(kMainWindow, 更新时间标签, "12:00");
+    ScriptedServer failing([&c](int s, const ScriptedServer& self) {
+      RecordedRequest request;
+      ReadHttpRequest(s, request);
+      if (!c.reply.empty()) {
+        WriteAll(s, c.reply);
+        return;
+      }
+      while (!self.stopping()) Sleep(20);
+    });
+    const std::string host =
+        c.listening ? failing.hostPort() : "127.0.0.1:" + std::to_string(UnusedLoopbackPort());
+    _putenv_s("QUENLOR_TICKET_HOST", host.c_str());
+    const Text expected = "查询失败："_gbk + GbkFromUtf8(c.words) + "（"_gbk + host + "）。"_gbk;
+    RECT button;
+    GetClientRect(handle(查询按钮), &button);
+    Click(handle(查询按钮), button.right / 2, button.bottom / 2);
+    EXPECT_TRUE(PumpUntil([&] { return ControlCaption(kMainWindow, 信息标签) == expected; }, 20000))
+        << ControlCaption(kMainWindow, 信息标签);
+    const Rgb colour = LabelTextColour(kMainWindow, 信息标签);
+    EXPECT_EQ(colour.red, 255);
+    EXPECT_EQ(colour.green + colour.blue, 0);
+    EXPECT_EQ(ListViewRowCount(kMainWindow, 列表框), 0);
+    EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), "--:--");
+  }
+  _putenv_s("QUENLOR_TICKET_HOST", "");
+}
+
+// However the pointer leaves the paused label, the banner runs again: in one flick onto the
+// form, crossing no part of the frame, or with the window no longer the active one.
+TEST_F(ProgramWindowTest, BannerRunsAgainHoweverThePointerLeavesIt) {
+  HWND page = RuntimeTabPageHandle(kMainWindow, 主选择夹, 1);
+  struct Case {
+    const char* name;
+    std::function<void()> leave;
+  };
+  HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW, 900, 600, 120, 80,
+                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(other, nullptr);
+  const Case cases[] = {
+      {"onto the form at once", [&] { JumpMouse(page, 560, 60); }},
+      {"window deactivated",
+       [&] {
+         ShowWindow(other, SW_SHOW);
+         SetForegroundWindow(other);
+         SetActiveWindow(other);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BringToFront(window);
+    PumpFor(100);
+    MoveMouse(handle(跑马灯标签), 40, 8);
+    PumpFor(50);
+    ASSERT_EQ(TimerInterval(kMainWindow, 时钟1), 0);
+    c.leave();
+    EXPECT_TRUE(PumpUntil([] { return TimerInterval(kMainWindow, 时钟1) == 200; }, 2000));
+    ShowWindow(other, SW_HIDE);
+  }
+  DestroyWindow(other);
+}
+
 TEST_F(ProgramWindowTest, PickingAMonthRefillsTheDays) {
   struct Case {
     int month;

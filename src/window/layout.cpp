@@ -134,7 +134,7 @@ WindowLayout BuildMainWindowLayout() {
      .parent = 主选择夹, .page = 2, .left = 8, .top = 48, .width = 256, .height = 32,
      .caption = "开发中。。。"_gbk, .textColour = kBlack},
     {.id = 信息标签, .kind = K::TransparentLabel, .name = "信息标签"_gbk,
-     .parent = 主选择夹, .page = 1, .left = 8, .top = 192, .width = 652, .height = 24,
+     .parent = 主选择夹, .page = 1, .left = 8, .top = 192, .width = 606, .height = 24,
      .textColour = kGreen},
     {.id = 浏览器, .kind = K::WebBrowser, .name = "浏览器"_gbk,
      .left = 1, .top = 386, .width = 790, .height = 160},
