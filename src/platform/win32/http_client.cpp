@@ -396,7 +396,7 @@ HopEnd PerformHop(const WinInet& api, HttpRequest* request, const Hop& hop,
   request->answered = false;
   request->replyHost.clear();
   request->status = 0;
-  request->unreached = false;
+  request->unreached = !session->internet;
   if (!session->internet) return HopEnd::kFailed;
   if (Stopped(session)) return HopEnd::kCut;
 
@@ -871,7 +871,8 @@ HttpRequest* HttpOpenRequest(HttpConnection* connection, const std::string& verb
 HttpSendOutcome HttpSendRequest(HttpRequest* request, const std::string& headerText,
                                 const std::string* body) {
   const WinInet* api = Api();
-  if (!request || !api) return HttpSendOutcome::kFailed;
+  if (!request) return HttpSendOutcome::kFailed;
+  if (!api) return HttpSendOutcome::kUnreached;  // without WinINet no server is reached
   Hop hop;
   hop.host = request->connection->host;
   hop.port = request->connection->port;
