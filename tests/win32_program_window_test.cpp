@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "app/program.h"
+#include "platform/caption_lines.h"
 #include "platform/gui_runtime.h"
 #include "platform/local_clock.h"
 #include "platform/settings.h"
 #include "platform/text.h"
+#include "platform/win32/gui/gbk_wide.h"
 #include "platform/win32/gui/runtime_handles.h"
 #include "support/recording_server.h"
 #include "support/ticket_reply_fixtures.h"
@@ -110,6 +112,78 @@ TEST_F(ProgramWindowTest, EachFailedQueryIsSaidInRed) {
   _putenv_s("QUENLOR_TICKET_HOST", "");
 }
 
+// The tool-tip text that the system holds for `label`, empty when it holds none.
+std::wstring SystemToolTipOf(HWND label) {
+  HWND tips = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM found) {
+        wchar_t name[64] = {};
+        GetClassNameW(hwnd, name, 64);
+        if (lstrcmpiW(name, TOOLTIPS_CLASSW) != 0) return TRUE;
+        *reinterpret_cast<HWND*>(found) = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&tips));
+  if (tips == nullptr) return L"";
+  wchar_t text[512] = {};
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = GetParent(label);
+  tool.uId = reinterpret_cast<UINT_PTR>(label);
+  tool.lpszText = text;
+  SendMessageW(tips, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&tool));
+  return text;
+}
+
+// The information line is one line: a longer one ends in "…" within the label, and the
+// whole line is the label's tool tip; one that fits has none.
+TEST_F(ProgramWindowTest, LongInformationLineIsElidedWithTheWholeLineInTheToolTip) {
+  RecordingServer service([](const RecordedRequest&) {
+    return RecordingServer::Response(200, "<html>本次信息更新时间为10:00\"</html>");
+  });
+  _putenv_s("QUENLOR_TICKET_HOST", service.hostPort().c_str());
+  struct Case {
+    const char* departure;
+    const char* arrival;
+    bool elided;
+  };
+  const Case cases[] = {
+      {"乌鲁木齐南乌鲁木齐南乌鲁木齐南", "呼和浩特东呼和浩特东呼和浩特东呼和浩特东", true},
+      {"北京西", "上海", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.departure);
+    SetComboEditText(kMainWindow, 发站组合框, GbkFromUtf8(c.departure));
+    SetComboEditText(kMainWindow, 到站组合框, GbkFromUtf8(c.arrival));
+    const Text marker = "(waiting)";
+    SetControlCaption(kMainWindow, 信息标签, marker);
+    RECT button;
+    GetClientRect(handle(查询按钮), &button);
+    Click(handle(查询按钮), button.right / 2, button.bottom / 2);
+    ASSERT_TRUE(PumpUntil([&] { return ControlCaption(kMainWindow, 信息标签) != marker; }, 15000));
+    // 28 February, shown on 29 February 2012, comes next in 2013.
+    const Text whole = "日期：20130228；"_gbk + GbkFromUtf8(c.departure) + "→"_gbk +
+                       GbkFromUtf8(c.arrival) + "列车过路车余票信息0条："_gbk;
+    const Text shown = ControlCaption(kMainWindow, 信息标签);
+    EXPECT_EQ(ControlLeft(kMainWindow, 信息标签) + ControlWidth(kMainWindow, 信息标签),
+              ControlLeft(kMainWindow, 透明标签3));
+    EXPECT_EQ(CaptionLines(shown, 12, ControlWidth(kMainWindow, 信息标签)).size(), 1u);
+    if (c.elided) {
+      const Text ellipsis = "…"_gbk;
+      ASSERT_GT(shown.size(), ellipsis.size());
+      EXPECT_EQ(shown.substr(shown.size() - ellipsis.size()), ellipsis);
+      EXPECT_EQ(whole.rfind(shown.substr(0, shown.size() - ellipsis.size()), 0), 0u);
+      EXPECT_EQ(LabelToolTip(kMainWindow, 信息标签), whole);
+      EXPECT_EQ(SystemToolTipOf(handle(信息标签)), WideFromGbk(whole));
+    } else {
+      EXPECT_EQ(shown, whole);
+      EXPECT_EQ(LabelToolTip(kMainWindow, 信息标签), "");
+      EXPECT_EQ(SystemToolTipOf(handle(信息标签)), L"");
+    }
+  }
+  _putenv_s("QUENLOR_TICKET_HOST", "");
+}
+
 // However the pointer leaves the paused label, the banner runs again: in one flick onto the
 // form, crossing no part of the frame, or with the window no longer the active one.
 TEST_F(ProgramWindowTest, BannerRunsAgainHoweverThePointerLeavesIt) {
@@ -142,6 +216,9 @@ TEST_F(ProgramWindowTest, BannerRunsAgainHoweverThePointerLeavesIt) {
     ShowWindow(other, SW_HIDE);
   }
   DestroyWindow(other);
+  // The pointer is left off the banner, where the next window's banner will not lie.
+  JumpMouse(page, 560, 300);
+  PumpFor(50);
 }
 
 TEST_F(ProgramWindowTest, PickingAMonthRefillsTheDays) {
