@@ -377,6 +377,75 @@ void CALLBACK RunScriptStep(HWND, UINT, UINT_PTR timer, DWORD) {
   run.running = false;
 }
 
+// A query overtaken while it waits by a newer one (another arrival, the button clicked
+// again inside the wait) is dropped: only the newer answer is shown, on both labels and in
+// the list.
+TEST_F(ProgramWindowTest, TheNewestQueryWins) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool arrived = false, release = false;
+  RecordingServer service([&](const RecordedRequest& request) {
+    const bool toShanghai =
+        request.body.find("arriveStation_ticketLeft=%E4%B8%8A%E6%B5%B7&") != std::string::npos;
+    if (toShanghai) {
+      std::unique_lock lock(mutex);
+      arrived = true;
+      changed.wait_for(lock, std::chrono::seconds(10), [&] { return release; });
+    }
+    const std::string train = toShanghai ? "OLD1" : "NEW1";
+    return RecordingServer::Response(
+        200, "<html>本次信息更新时间为" + std::string(toShanghai ? "08:00" : "09:00") +
+                 "\"<script>parent.mygrid.addRow(1,0," + train +
+                 "^x,北京^x,到^x,06:00,18:00,12:00,1,2,3,4,5,6,7,8,9,x);</script></html>");
+  });
+  _putenv_s("QUENLOR_TICKET_HOST", service.hostPort().c_str());
+  SetComboEditText(kMainWindow, 发站组合框, "北京"_gbk);
+  SetComboEditText(kMainWindow, 到站组合框, "上海"_gbk);
+  SetControlCaption(kMainWindow, 信息标签, "");
+  const Text newer = "日期：20130228；北京→广州列车过路车余票信息1条："_gbk;
+  RECT button;
+  GetClientRect(handle(查询按钮), &button);
+
+  WaitScript run;
+  run.steps.push_back([&] {
+    std::lock_guard lock(mutex);
+    return arrived;
+  });
+  run.steps.push_back([&] {
+    SetComboEditText(kMainWindow, 到站组合框, "广州"_gbk);
+    Click(handle(查询按钮), button.right / 2, button.bottom / 2);
+    return true;
+  });
+  run.steps.push_back([&] { return ControlCaption(kMainWindow, 信息标签) == newer; });
+  run.atEnd = [&] {
+    std::lock_guard lock(mutex);
+    release = true;
+    changed.notify_all();
+  };
+  script = &run;
+  SetTimer(nullptr, 0, 40, RunScriptStep);
+  Click(handle(查询按钮), button.right / 2, button.bottom / 2);
+  // The click's handler, the older query, runs inside this dispatch and the newer one inside
+  // its wait: once the dispatch is back and the older answer let go, both have ended.
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        std::lock_guard lock(mutex);
+        return release;
+      },
+      12000));
+  run.atEnd = nullptr;
+  script = nullptr;
+  _putenv_s("QUENLOR_TICKET_HOST", "");
+
+  EXPECT_EQ(service.requests().size(), 2u);
+  EXPECT_EQ(ControlCaption(kMainWindow, 信息标签), newer);
+  EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), "09:00");
+  ASSERT_EQ(ListViewRowCount(kMainWindow, 列表框), 1);
+  EXPECT_EQ(ListViewCell(kMainWindow, 列表框, 0, 1), "NEW1");
+  ASSERT_FALSE(navigations.empty());
+  EXPECT_NE(TextFind(navigations.back(), "city=%B9%E3%D6%DD"), -1) << navigations.back();
+}
+
 TEST_F(ProgramWindowTest, KeysKeepTheirMeaningWhileAQueryWaits) {
   // The ticket answer is held until the script lets it go; station names come at once.
   std::mutex mutex;
