@@ -43,10 +43,6 @@ Text UnlessBlank(const Text& text) {
   return TextIsBlank(text) ? Text() : text;
 }
 
-}  // namespace
-
-namespace {
-
 // How the exchange went, as the worker leaves it in the record.
 void NoteOutcome(FetchHandoff& record, FetchOutcome outcome, int status = 0) {
   record.status.store(status);

@@ -68,13 +68,8 @@ HttpFetchResult FetchTicketReply(const Text& body) {
 }
 
 // A query that found no answer: what failed in 信息标签, no rows, no update time.
-void ShowQueryFailure(const HttpFetchResult* result) {
-  static const Text what = "查询失败："_gbk;
-  if (result) {
-    ShowRequestFailure(what, *result);
-  } else {
-    ShowUnreadableReply(what);
-  }
+void ShowQueryFailure(const HttpFetchResult& result) {
+  ShowRequestFailure("查询失败："_gbk, result);
   SetControlCaption(kMainWindow, 更新时间标签, kNoUpdateTime);
   ListViewDeleteAllRows(kMainWindow, 列表框);
 }
@@ -127,10 +122,10 @@ void QueryRemainingTickets(const std::optional<Text>& passengerType) {
   // one the window opens with. A reply without the update-time marker is no answer of the
   // service's, even when it came with status 200.
   const Text reply = Utf8ToGbk(result.body);
-  if (result.outcome != FetchOutcome::kAnswered) {
-    ShowQueryFailure(&result);
-  } else if (!HasUpdateTimeMarker(reply)) {
-    ShowQueryFailure(nullptr);
+  if (result.outcome == FetchOutcome::kAnswered && !HasUpdateTimeMarker(reply)) {
+    ShowQueryFailure({.outcome = FetchOutcome::kUnreadable, .status = result.status});
+  } else if (result.outcome != FetchOutcome::kAnswered) {
+    ShowQueryFailure(result);
   } else {
     const int rowCalls = ShowTicketRows(reply);
     ShowInformationLine(TicketInformationLine(TravelYear(date), date.month, date.day,

@@ -18,10 +18,6 @@ void ShowLine(const Text& line, const Rgb& colour) {
   SetLabelToolTip(kMainWindow, 信息标签, shown == line ? Text() : line);
 }
 
-void ShowFailureWords(const Text& what, const Text& words) {
-  ShowLine(what + words + "（"_gbk + TicketHost() + "）。"_gbk, kFailureRed);
-}
-
 }  // namespace
 
 void ShowInformationLine(const Text& line) {
@@ -29,9 +25,5 @@ void ShowInformationLine(const Text& line) {
 }
 
 void ShowRequestFailure(const Text& what, const HttpFetchResult& result) {
-  ShowFailureWords(what, FetchFailureWords(result));
-}
-
-void ShowUnreadableReply(const Text& what) {
-  ShowFailureWords(what, FetchFailureWords(HttpFetchResult{.outcome = FetchOutcome::kUnreadable}));
+  ShowLine(what + FetchFailureWords(result) + "（"_gbk + TicketHost() + "）。"_gbk, kFailureRed);
 }

@@ -10,5 +10,3 @@ void ShowInformationLine(const Text& line);
 // Shows in red what failed: `what` ("查询失败：" and the like), the words of `result` and
 // the ticketing host as configured, as in 查询失败：无法连接余票查询服务（127.0.0.1:8306）。
 void ShowRequestFailure(const Text& what, const HttpFetchResult& result);
-// The same for a reply that came but that the program cannot read.
-void ShowUnreadableReply(const Text& what);
