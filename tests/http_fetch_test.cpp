@@ -227,20 +227,34 @@ TEST(HttpFetchReply, ErrorStatusIsAFailureAndAnEmptyBodyIsNot) {
     const char* path;
     FetchOutcome outcome;
     int status;
+    const char* reported;  // the line on standard error after "failed: "; none when empty
   };
-  const Case cases[] = {{"/missing", FetchOutcome::kErrorStatus, 404},
-                        {"/broken", FetchOutcome::kErrorStatus, 500},
-                        {"/empty", FetchOutcome::kAnswered, 200}};
+  const Case cases[] = {{"/missing", FetchOutcome::kErrorStatus, 404, "error status 404"},
+                        {"/broken", FetchOutcome::kErrorStatus, 500, "error status 500"},
+                        {"/empty", FetchOutcome::kAnswered, 200, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     Text headers = "untouched";
+    testing::internal::CaptureStderr();
     const HttpFetchResult got =
         HttpFetch(origin + c.path, {.timeoutSeconds = 10, .responseHeaders = &headers});
+    const std::string reported = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(got.body.empty());
     EXPECT_EQ(got.outcome, c.outcome);
     EXPECT_EQ(got.status, c.status);
     EXPECT_EQ(headers.starts_with("HTTP/1.1 200 OK\r\n"), c.status == 200);
+    EXPECT_EQ(reported, std::string(c.reported).empty()
+                            ? ""
+                            : "quenlor: request " + std::string(c.path) + " to " +
+                                  server.hostPort() + " failed: " + c.reported + "\n");
   }
+  // A request that reaches no server names its host too.
+  const std::string refused = "127.0.0.1:" + std::to_string(UnusedLoopbackPort());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(HttpFetch("http://" + refused + "/TrainQuery/a.do?x=1", {.timeoutSeconds = 10}).outcome,
+            FetchOutcome::kUnreached);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "quenlor: request /TrainQuery/a.do?x=1 to " + refused + " failed: no connection\n");
 }
 
 TEST(HttpFetchRedirects, FollowedAsABrowserDoes) {
