@@ -54,7 +54,11 @@ class DpiTest : public ::testing::TestWithParam<DpiCase> {
         RuntimeLoadWindow(MainWindowLayout(), {{跑马灯标签, kEventMouseMove, OnBannerMove}}));
     window = RuntimeWindowHandle(kMainWindow);
     BringToFront(window);
+    // The banner stopped, and its label put back where the layout has it.
     SetTimerInterval(kMainWindow, 时钟1, 0);
+    for (const ControlLayout& control : MainWindowLayout().controls) {
+      if (control.id == 跑马灯标签) SetControlLeft(kMainWindow, control.id, control.left);
+    }
     if (!GetParam().moved) return;
     // Every control made first, those of the pages not shown too, so that each is laid
     // out again rather than made at the new DPI.

@@ -7,6 +7,8 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <vector>
+
 #include "controls.h"
 #include "theme.h"
 #include "window_builder.h"
@@ -101,9 +103,19 @@ std::optional<LRESULT> OnNotify(LPARAM lParam) {
   return 0;
 }
 
-// The messages about the window itself: its timers, its move to a monitor of another
-// DPI, its closing and its end. Empty for
-// a message it leaves to the system.
+// Raises the pointer-left event of every control of `window` that handles it.
+void RaiseMouseLeaveAll(WindowId window) {
+  const WindowRecord* record = FindWindowRecord(window);
+  if (record == nullptr) return;
+  std::vector<UnitId> controls;
+  for (const auto& [key, handler] : record->handlers) {
+    if (key.second == kEventMouseLeave) controls.push_back(key.first);
+  }
+  for (UnitId control : controls) Raise(window, control, kEventMouseLeave);
+}
+
+// The messages about the window itself: its timers, its activation, its move to a monitor
+// of another DPI, its closing and its end. Empty for a message it leaves to the system.
 std::optional<LRESULT> OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_DPICHANGED: {
@@ -121,6 +133,10 @@ std::optional<LRESULT> OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam, L
       CloseWindow(window);
       return 0;
     }
+    case WM_ACTIVATE:
+      // A window no longer active has the pointer over none of its controls.
+      if (LOWORD(wParam) == WA_INACTIVE) RaiseMouseLeaveAll(WindowOfHandle(hwnd));
+      return std::nullopt;
     case kDestroyClosed:
       if (State().handlersRunning == 0) DestroyClosedWindows();
       return 0;
@@ -171,14 +187,27 @@ LRESULT CALLBACK SurfaceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 // Reports pointer moves and left-button releases over one control, in its client
-// coordinates (in layout units). Mouse messages reach only the window under the pointer, so a move
-// over a label is never reported to the frame under it as well.
+// coordinates (in layout units), and the pointer leaving it. Mouse messages reach only the
+// window under the pointer, so a move over a label is never reported to the frame under it
+// as well.
 LRESULT CALLBACK MouseRelayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                 DWORD_PTR) {
-  if (message == WM_MOUSEMOVE || message == WM_LBUTTONUP) {
+  if (message == WM_MOUSELEAVE) {
     auto found = State().byHandle.find(hwnd);
     if (found != State().byHandle.end()) {
       const auto [window, control] = found->second;
+      Raise(window, control, kEventMouseLeave);
+      if (!IsWindow(hwnd)) return 0;
+    }
+  } else if (message == WM_MOUSEMOVE || message == WM_LBUTTONUP) {
+    auto found = State().byHandle.find(hwnd);
+    if (found != State().byHandle.end()) {
+      const auto [window, control] = found->second;
+      if (message == WM_MOUSEMOVE) {
+        // Asks for the WM_MOUSELEAVE of the pointer leaving the control.
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, hwnd, 0};
+        TrackMouseEvent(&track);
+      }
       const DpiScale scale = ScaleOfWindow(window);
       Raise(window, control, message == WM_MOUSEMOVE ? kEventMouseMove : kEventLeftButtonUp,
             scale.Units(GET_X_LPARAM(lParam)), scale.Units(GET_Y_LPARAM(lParam)),
