@@ -30,6 +30,7 @@ struct ControlRecord {
   Text browserAddress;
   QUrl pendingLoad;  // a browser's address waiting for the window's first paint
   int interval = 0;
+  bool announced = false;  // a label whose new captions screen readers announce
 };
 
 struct WindowRecord {

@@ -18,6 +18,7 @@ class GuiTransparentLabel : public QWidget {
  public:
   explicit GuiTransparentLabel(QWidget* parent = nullptr);
   void setCaption(const Text& caption);
+  const Text& caption() const { return caption_; }
   void setTextColour(const QColor& colour);
   void setCellFont(const QFont& font, int cellHeight);
   // The lines as drawn at the label's present size, as screen text.

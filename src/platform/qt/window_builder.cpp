@@ -9,6 +9,7 @@
 
 #include "platform/common/layout_check.h"
 #include "platform/gui_runtime.h"
+#include "platform/qt/accessibility.h"
 #include "platform/qt/browser.h"
 #include "platform/qt/control_factory.h"
 #include "platform/qt/event_relay.h"
@@ -98,6 +99,7 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
   auto* window = new GuiWindow(layout.id);
   window->setWindowTitle(QStringFromGbk(layout.title));
   window->setObjectName(QStringFromGbk(layout.title));
+  ReadChildrenInReadingOrder(window, QAccessible::Window);
   window->move(layout.left, layout.top);
   window->setFixedSize(std::max(1, layout.width - kFrameWidth),
                        std::max(1, layout.height - kFrameHeight));
@@ -181,6 +183,7 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
     }
   }
 
+  NameControlsForReaders(layout, *record);
   ApplyTabOrder(layout, *record);
   ShowFocusFrame(*record);
 
