@@ -53,6 +53,13 @@ void CreateTimer(HWND window, const ControlLayout& layout, ControlRecord& record
 void OnTimerMessage(WindowId window, UINT_PTR timerId);
 void StopTimer(ControlRecord& record, HWND owner);
 
+// accessibility.cpp: the control's accessible object for screen readers: named by the
+// record's accessible name (a label by its caption, as static text), a list view a table.
+void ExposeToReaders(const ControlRecord& record);
+// The program wrote the label's caption: screen readers hear that its name changed (when
+// it did), and an announced label raises the system's alert, once.
+void TellCaptionWritten(const ControlRecord& label, bool changed);
+
 // browser_ctrl.cpp: the system's web browser control in a host window.
 HWND CreateBrowser(HWND parent, const ControlLayout& layout, ControlRecord& record);
 void CloseBrowser(ControlRecord& record);

@@ -416,6 +416,7 @@ bool MakeControl(WindowRecord& record, const ControlLayout& layout, ControlRecor
     SetWindowSubclass(hwnd, MouseRelayProc, 0, 0);
   }
   if (!layout.visible) ShowWindow(hwnd, SW_HIDE);
+  ExposeToReaders(made);
   return true;
 }
 
@@ -477,6 +478,12 @@ bool CreateControls(WindowRecord& record, const WindowLayout& layout) {
     made.textColour = control.textColour;
     made.background = control.background;
     made.handPointer = control.handPointer;
+    for (const AccessibleName& named : layout.accessibleNames) {
+      if (named.control == control.id) made.accessibleName = named.name;
+    }
+    made.announced = control.kind == ControlKind::TransparentLabel &&
+                     std::find(layout.announcedLabels.begin(), layout.announcedLabels.end(),
+                               control.id) != layout.announcedLabels.end();
     if (control.kind == ControlKind::RadioButton) {
       made.radioGroup = radioGroups.at(control.id);
       made.startsRadioGroup = firstOfGroup.at(made.radioGroup) == control.id;
@@ -832,12 +839,14 @@ Text ControlCaption(WindowId window, UnitId control) {
 void SetControlCaption(WindowId window, UnitId control, const Text& caption) {
   ControlRecord* record = FindControl(window, control);
   if (record == nullptr) return;
+  const bool changed = record->caption != caption;
   record->caption = caption;
   if (record->hwnd == nullptr) return;
   ProgramWrite writing;
   switch (record->kind) {
     case ControlKind::TransparentLabel:
       RepaintLabel(*record);
+      TellCaptionWritten(*record, changed);
       break;
     case ControlKind::HyperlinkBox:
     case ControlKind::Button:

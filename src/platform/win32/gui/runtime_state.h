@@ -75,6 +75,10 @@ struct ControlRecord {
   // `cellHeight` pixels.
   HFONT font = nullptr;
   int cellHeight = 12;
+  // What a screen reader calls the control when it has no caption of its own, and for a
+  // label whether its new captions are announced.
+  Text accessibleName;
+  bool announced = false;
 };
 
 struct WindowRecord {
