@@ -40,11 +40,23 @@ std::wstring WindowText(HWND hwnd) {
   return text;
 }
 
+// The cells of a list view; none for another control.
+const CellTable* TableOf(const ControlRecord& list) {
+  const ListViewState* own = StateOf<ListViewState>(list);
+  return own != nullptr ? &own->table : nullptr;
+}
 int RowsOf(const ControlRecord& list) {
-  return static_cast<int>(list.cells.size() / list.rowWidth);
+  const CellTable* table = TableOf(list);
+  return table != nullptr ? table->rows() : 0;
 }
 int ColumnsOf(const ControlRecord& list) {
-  return static_cast<int>(list.columns.size());
+  const CellTable* table = TableOf(list);
+  return table != nullptr ? table->columnCount() : 0;
+}
+// The page layers of a tabbed container; none for another control.
+std::vector<HWND> PagesOf(const ControlRecord& control) {
+  const TabsState* own = StateOf<TabsState>(control);
+  return own != nullptr ? own->pages : std::vector<HWND>();
 }
 
 // A caption as the screen shows it, and as the Qt runtime names its labels: CR LF and a
@@ -302,7 +314,7 @@ class ReaderObject : public AccessibleObject {
       return S_OK;
     }
     if (Tabs()) {
-      *count = TabCount() + static_cast<long>(record->pages.size());
+      *count = TabCount() + static_cast<long>(PagesOf(*record).size());
       return S_OK;
     }
     if (system_ != nullptr) return system_->get_accChildCount(count);
@@ -430,10 +442,10 @@ class ReaderObject : public AccessibleObject {
     const ControlRecord* record = RecordOf(hwnd_);
     const long index = id - TabCount() - 1;
     if (!Tabs() || record == nullptr || index < 0 ||
-        index >= static_cast<long>(record->pages.size())) {
+        index >= static_cast<long>(PagesOf(*record).size())) {
       return nullptr;
     }
-    return record->pages[static_cast<std::size_t>(index)];
+    return PagesOf(*record)[static_cast<std::size_t>(index)];
   }
   bool Checked(const ControlRecord& record) const {
     return (record.kind == ControlKind::CheckBox || record.kind == ControlKind::RadioButton) &&
@@ -451,14 +463,13 @@ class ReaderObject : public AccessibleObject {
   bool Whole() const { return system_ != nullptr && row_ == kWholeControl && !Own(); }
 
   std::wstring Cell(const ControlRecord& list, int column) const {
-    const std::size_t at =
-        static_cast<std::size_t>(row_) * list.rowWidth + static_cast<std::size_t>(column);
-    return row_ >= 0 && at < list.cells.size() ? WideFromGbk(list.cells[at]) : std::wstring();
+    const CellTable* table = TableOf(list);
+    return table != nullptr ? WideFromGbk(table->cell(row_, column)) : std::wstring();
   }
   static std::wstring Title(const ControlRecord& list, int column) {
-    return column >= 0 && column < ColumnsOf(list)
-               ? WideFromGbk(list.columns[static_cast<std::size_t>(column)].title)
-               : std::wstring();
+    const CellTable* table = TableOf(list);
+    if (table == nullptr || column < 0 || column >= table->columnCount()) return {};
+    return WideFromGbk(table->columns()[static_cast<std::size_t>(column)].title);
   }
 
   HWND hwnd_;
@@ -597,10 +608,10 @@ LRESULT CALLBACK ReaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     }
     const ControlRecord& record = *RecordOf(hwnd);
     AccessibleObject* object = nullptr;
-    const auto page = std::find(record.pages.begin(), record.pages.end(), hwnd);
-    if (page != record.pages.end()) {
-      object =
-          new PageObject(hwnd, record.hwnd, static_cast<int>(page - record.pages.begin()), system);
+    const std::vector<HWND> pages = PagesOf(record);
+    const auto page = std::find(pages.begin(), pages.end(), hwnd);
+    if (page != pages.end()) {
+      object = new PageObject(hwnd, record.hwnd, static_cast<int>(page - pages.begin()), system);
     } else {
       object = new ReaderObject(hwnd, system, kWholeControl);
     }
@@ -616,7 +627,7 @@ LRESULT CALLBACK ReaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 void ExposeToReaders(const ControlRecord& record) {
   if (record.hwnd == nullptr) return;
   SetWindowSubclass(record.hwnd, ReaderProc, kReaderSubclass, 0);
-  for (HWND page : record.pages) SetWindowSubclass(page, ReaderProc, kReaderSubclass, 0);
+  for (HWND page : PagesOf(record)) SetWindowSubclass(page, ReaderProc, kReaderSubclass, 0);
 }
 
 void TellCaptionWritten(const ControlRecord& label, bool changed) {
