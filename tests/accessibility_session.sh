@@ -18,4 +18,8 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb
+# Under AddressSanitizer, the X libraries' own reports are left out (tests/asan-xcb.supp).
+if [[ -n "${ASAN_OPTIONS:-}" ]]; then
+  export ASAN_OPTIONS="$ASAN_OPTIONS:suppressions=$(dirname "$(readlink -f "$0")")/asan-xcb.supp"
+fi
 exec "$@"

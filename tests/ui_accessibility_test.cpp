@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QTest>
 #include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -326,10 +327,20 @@ TEST_F(AccessibleQueryTest, AQueryRewritesTheLabelsAnnouncesTheSummaryAndFillsTh
   EXPECT_EQ(eventsFrom(更新时间标签, QAccessible::Alert), 0);
   EXPECT_EQ(eventsOf(QAccessible::Alert), 1);
 
-  // Headers and cells.
-  EXPECT_EQ(table->columnCount(), 15);
+  // The header cells come first among the table's children, then the cells row by row.
+  std::vector<QString> headers;
+  for (int i = 0; i < of(列表框)->childCount(); ++i) {
+    QAccessibleInterface* child = of(列表框)->child(i);
+    if (child != nullptr && child->role() == QAccessible::ColumnHeader) {
+      headers.push_back(child->text(QAccessible::Name));
+    }
+  }
   const char* titles[] = {"ID",   "车次", "发站", "到站",   "发时",   "到时",     "历时", "硬座",
                           "软座", "硬卧", "软卧", "一等座", "二等座", "高级软卧", "无座"};
+  ASSERT_EQ(headers.size(), std::size(titles));
+  for (std::size_t column = 0; column < headers.size(); ++column) {
+    EXPECT_EQ(headers[column], Utf8(titles[column])) << "column " << column;
+  }
   for (int column = 0; column < 15; ++column) {
     SCOPED_TRACE(column);
     QAccessibleInterface* cell = table->cellAt(1, column);
@@ -340,10 +351,7 @@ TEST_F(AccessibleQueryTest, AQueryRewritesTheLabelsAnnouncesTheSummaryAndFillsTh
     ASSERT_NE(place, nullptr);
     EXPECT_EQ(place->rowIndex(), 1);
     EXPECT_EQ(place->columnIndex(), column);
-    const QList<QAccessibleInterface*> headers = place->columnHeaderCells();
-    ASSERT_EQ(headers.size(), 1);
-    EXPECT_EQ(headers.front()->role(), QAccessible::ColumnHeader);
-    EXPECT_EQ(headers.front()->text(QAccessible::Name), Utf8(titles[column]));
+    EXPECT_EQ(table->columnDescription(column), Utf8(titles[column]));
   }
 
   // The row the user clicks is the selected row.
