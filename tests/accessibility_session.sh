@@ -19,7 +19,10 @@ for _ in $(seq 50); do
 done
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb
 # Under AddressSanitizer, the X libraries' own reports are left out (tests/asan-xcb.supp).
+# So is the leak check: the GL driver that the X display brings in is unloaded before the
+# check runs, so that what it keeps can be told from nothing else (the other window tests,
+# headless, check the runtime's leaks).
 if [[ -n "${ASAN_OPTIONS:-}" ]]; then
-  export ASAN_OPTIONS="$ASAN_OPTIONS:suppressions=$(dirname "$(readlink -f "$0")")/asan-xcb.supp"
+  export ASAN_OPTIONS="$ASAN_OPTIONS:suppressions=$(dirname "$(readlink -f "$0")")/asan-xcb.supp:detect_leaks=0"
 fi
 exec "$@"
