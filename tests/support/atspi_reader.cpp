@@ -59,7 +59,7 @@ std::vector<Node> Children(const QDBusConnection& bus, const Node& node) {
   return children;
 }
 
-QString Text(const QDBusMessage& reply) {
+QString FirstString(const QDBusMessage& reply) {
   return reply.arguments().isEmpty() ? QString() : reply.arguments().front().toString();
 }
 
@@ -88,7 +88,7 @@ QString States(const QDBusConnection& bus, const Node& node) {
 
 void Print(QTextStream& out, const QDBusConnection& bus, const Node& node, int depth) {
   if (depth > 40) return;
-  const QString role = Text(Call(bus, node, kAccessible, QStringLiteral("GetRoleName")));
+  const QString role = FirstString(Call(bus, node, kAccessible, QStringLiteral("GetRoleName")));
   QString name = Property(bus, node, kAccessible, QStringLiteral("Name")).toString();
   name.replace('\n', QStringLiteral("\\n"));
   out << QString(depth * 2, ' ') << role << '\t' << name << '\t' << States(bus, node);
@@ -125,7 +125,8 @@ int main(int argc, char** argv) {
     err << "no accessibility bus: " << address.errorMessage() << '\n';
     return 1;
   }
-  const QDBusConnection bus = QDBusConnection::connectToBus(Text(address), QStringLiteral("a11y"));
+  const QDBusConnection bus =
+      QDBusConnection::connectToBus(FirstString(address), QStringLiteral("a11y"));
   if (!bus.isConnected()) {
     err << "cannot connect to the accessibility bus\n";
     return 1;
