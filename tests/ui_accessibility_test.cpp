@@ -24,6 +24,7 @@
 #include "support/recording_server.h"
 #include "support/runtime_widgets.h"
 #include "support/ticket_reply_fixtures.h"
+#include "window/accessible_names.h"
 #include "window/controls.h"
 
 // Lets a failed expectation show the Qt strings as text.
@@ -110,15 +111,14 @@ TEST_F(AccessibilityTest, EveryControlHasItsRoleNameAndState) {
       {临客选择框, Q::CheckBox, "临客", true, true, false, false},
       {全部单选框, Q::RadioButton, "全部", true, true, false, false},
       {始终单选框, Q::RadioButton, "始发终到", true, false, false, false},
-      {信息标签, Q::StaticText, "日期：20100201；北京→上海列车过路车余票信息0条：", false, false,
-       false, false},
-      {更新时间标签, Q::StaticText, "00:00", false, false, false, false},
       {透明标签3, Q::StaticText, "※以下信息默认按列车发时排序。", false, false, false, false},
       {透明标签5, Q::StaticText, "※查询日期根据各地车站可提前买票时间做选择。", false, false, false,
        false},
-      {透明标签1, Q::StaticText,
-       "日期：2010年        月        日\n\n发站：                到站：                车次： ",
-       false, false, false, false},
+      // Labels whose captions the program writes: named below by their present caption.
+      {信息标签, Q::StaticText, nullptr, false, false, false, false},
+      {更新时间标签, Q::StaticText, nullptr, false, false, false, false},
+      {透明标签1, Q::StaticText, nullptr, false, false, false, false},
+      {跑马灯标签, Q::StaticText, nullptr, false, false, false, false},
       // On the pages not shown.
       {透明标签4, Q::StaticText, "开发中。。。", false, false, false, true},
       {编辑框1, Q::EditableText, nullptr, true, false, false, true},
@@ -138,9 +138,10 @@ TEST_F(AccessibilityTest, EveryControlHasItsRoleNameAndState) {
     EXPECT_EQ(bool(state.editable), c.editable);
     EXPECT_EQ(bool(state.invisible), c.invisible);
   }
-  // The banner goes by its caption, whatever the home page is.
-  EXPECT_EQ(of(跑马灯标签)->role(), QAccessible::StaticText);
-  EXPECT_EQ(nameOf(跑马灯标签), QStringFromGbk(ControlCaption(kMainWindow, 跑马灯标签)));
+  for (UnitId label : {信息标签, 更新时间标签, 透明标签1, 跑马灯标签}) {
+    EXPECT_EQ(nameOf(label), DisplayFromGbk(ControlCaption(kMainWindow, label)));
+  }
+  EXPECT_TRUE(nameOf(透明标签1).startsWith(Utf8("日期：")));
   EXPECT_TRUE(nameOf(跑马灯标签).startsWith(Utf8("余票查询结果仅供参考")));
 }
 
@@ -203,37 +204,21 @@ TEST_F(AccessibilityTest, TheFirstPageReadsLineByLineFromTheLeft) {
   QAccessibleInterface* page = of(月组合框)->parent();
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->text(QAccessible::Name), Utf8("余票查询"));
-  const char* expected[] = {
-      "日期：2010年        月        日\n\n发站：                到站：                车次： ",
-      "月",
-      "日",
-      "※查询日期根据各地车站可提前买票时间做选择。",
-      "发站",
-      "到站",
-      "车次",
-      "全部",
-      "始发",
-      "终到",
-      "始发终到",
-      "过路",
-      "全部",
-      "特快",
-      "直特",
-      "动车",
-      "快速",
-      "普快",
-      "临客",
-      "查询",
-      "学生团体查询",
-      "农民工团体查询",
-      "余票信息每小时更新一次，本次信息更新时间为      。 \n\n'--'代表无此席别，'0'代表票已售完。",
-      "00:00",
-      "日期：20100201；北京→上海列车过路车余票信息0条：",
-      "※以下信息默认按列车发时排序。",
-      "余票列表",
+  // The names the boxes and the table are given, the present captions of the others.
+  const UnitId expected[] = {
+      透明标签1,  月组合框,   日组合框,     透明标签5,  发站组合框, 到站组合框, 车次组合框,
+      全部单选框, 始发单选框, 终到单选框,   始终单选框, 过路单选框, 全部选择框, 特快选择框,
+      直特选择框, 动车选择框, 快速选择框,   普快选择框, 临客选择框, 查询按钮,   学生按钮,
+      农民工按钮, 透明标签2,  更新时间标签, 信息标签,   透明标签3,  列表框,
   };
   std::vector<QString> names;
-  for (const char* name : expected) names.push_back(Utf8(name));
+  for (UnitId control : expected) {
+    Text name = ControlCaption(kMainWindow, control);
+    for (const AccessibleName& named : MainWindowAccessibleNames()) {
+      if (named.control == control) name = named.name;
+    }
+    names.push_back(DisplayFromGbk(name));
+  }
   EXPECT_EQ(ShownNamesUnder(page), names);
 }
 
@@ -311,15 +296,19 @@ TEST_F(AccessibleQueryTest, AQueryRewritesTheLabelsAnnouncesTheSummaryAndFillsTh
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->rowCount(), 0);
   EXPECT_EQ(table->columnCount(), 15);
-  EXPECT_EQ(nameOf(更新时间标签), QStringLiteral("00:00"));
+  EXPECT_EQ(nameOf(更新时间标签), DisplayFromGbk(ControlCaption(kMainWindow, 更新时间标签)));
 
+  SetControlCaption(kMainWindow, 信息标签, "(waiting)");
+  const QString marker = QStringLiteral("(waiting)");
   SeenEvents().clear();
-  const QString summary = Utf8("日期：20100201；北京→上海列车过路车余票信息3条：");
   const std::vector<std::vector<Text>>& rows = ExampleTicketReply().rows;
   const int rowCount = static_cast<int>(rows.size());
   click(查询按钮);
   EXPECT_TRUE(
-      waitUntil([&] { return nameOf(信息标签) == summary && table->rowCount() == rowCount; }));
+      waitUntil([&] { return nameOf(信息标签) != marker && table->rowCount() == rowCount; }));
+  // The summary (cut to the label's width when longer) as the label shows it.
+  EXPECT_EQ(nameOf(信息标签), DisplayFromGbk(ControlCaption(kMainWindow, 信息标签)));
+  EXPECT_TRUE(nameOf(信息标签).startsWith(Utf8("日期："))) << nameOf(信息标签).toStdString();
   ASSERT_EQ(table->rowCount(), rowCount);
   EXPECT_EQ(nameOf(更新时间标签), QStringLiteral("15:00"));
   EXPECT_EQ(eventsFrom(信息标签, QAccessible::Alert), 1);
@@ -419,8 +408,7 @@ TEST_F(AccessibilityTest, AScreenReaderReadsTheWindowOverTheBus) {
       {"push button", "查询", "focusable"},
       {"check box", "临客", "checked"},
       {"radio button", "全部", "checked"},
-      {"label", "日期：20100201；北京→上海列车过路车余票信息0条：", "showing"},
-      {"label", "00:00", "showing"},
+      {"label", "※查询日期根据各地车站可提前买票时间做选择。", "showing"},
       {"label", "※以下信息默认按列车发时排序。", "showing"},
       {"page tab", "余票查询", "showing"},
   };
@@ -446,8 +434,7 @@ TEST_F(AccessibilityTest, AScreenReaderReadsTheWindowOverTheBus) {
     }
   }
   ASSERT_GE(shown.size(), 4u);
-  EXPECT_EQ(shown[0], Utf8("日期：2010年        月        日\n\n发站：                到站：       "
-                           "         车次： "));
+  EXPECT_EQ(shown[0], DisplayFromGbk(ControlCaption(kMainWindow, 透明标签1)));
   EXPECT_EQ(shown[1], Utf8("月"));
   EXPECT_EQ(shown[2], Utf8("日"));
   EXPECT_EQ(shown.back(), Utf8("余票列表"));

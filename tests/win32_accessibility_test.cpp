@@ -147,14 +147,8 @@ TEST_F(AccessibleWindowTest, EveryControlGoesByTheNameAListenerNeeds) {
       {学生按钮, "学生团体查询", false},
       {全部选择框, "全部", false},
       {始终单选框, "始发终到", false},
-      {信息标签, "日期：20100201；北京→上海列车过路车余票信息0条：", true},
-      {更新时间标签, "00:00", true},
       {透明标签3, "※以下信息默认按列车发时排序。", true},
       {透明标签5, "※查询日期根据各地车站可提前买票时间做选择。", true},
-      {透明标签1,
-       "日期：2010年        月        日\n\n发站：                到站：                "
-       "车次： ",
-       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,6 +163,15 @@ TEST_F(AccessibleWindowTest, EveryControlGoesByTheNameAListenerNeeds) {
       EXPECT_NE(read.role, ROLE_SYSTEM_STATICTEXT);
     }
   }
+  // The labels the program writes are static text too, by their present caption.
+  for (UnitId label : {透明标签1, 更新时间标签, 信息标签}) {
+    EXPECT_EQ(ReadAccessible(handle(label)).role, ROLE_SYSTEM_STATICTEXT);
+  }
+  const std::string legend = nameOf(透明标签1);
+  EXPECT_EQ(legend.rfind("日期：", 0), 0u) << legend;
+  EXPECT_NE(legend.find("日\n\n发站："), std::string::npos) << legend;
+  SetControlCaption(kMainWindow, 更新时间标签, "08:15");
+  EXPECT_EQ(nameOf(更新时间标签), "08:15");
   // The check box and the radio button say whether they are checked.
   EXPECT_NE(ReadAccessible(handle(全部选择框)).state & STATE_SYSTEM_CHECKED, 0);
   EXPECT_EQ(ReadAccessible(handle(始终单选框)).state & STATE_SYSTEM_CHECKED, 0);

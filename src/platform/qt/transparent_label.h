@@ -21,6 +21,7 @@ class GuiTransparentLabel : public QWidget {
   void setCaption(const Text& caption);
   const Text& caption() const { return caption_; }
   void setTextColour(const QColor& colour);
+  QColor textColour() const { return colour_; }
   void setCellFont(const QFont& font, int cellHeight);
   // The lines as drawn at the label's present size, as screen text.
   std::vector<QString> shownLines() const;
