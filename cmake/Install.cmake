@@ -4,16 +4,7 @@
 include(GNUInstallDirs)
 
 set(QUENLOR_DATA_DIR ${CMAKE_CURRENT_LIST_DIR}/../data)
-set(QUENLOR_METAINFO ${QUENLOR_DATA_DIR}/example.quenlor.Quenlor.metainfo.xml)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QUENLOR_METAINFO})
-
-# The version is that of the newest release in the AppStream metadata (listed first).
-file(STRINGS ${QUENLOR_METAINFO} QUENLOR_NEWEST_RELEASE REGEX "<release version=" LIMIT_COUNT 1)
-string(REGEX MATCH "version=\"([^\"]+)\"" QUENLOR_NEWEST_RELEASE "${QUENLOR_NEWEST_RELEASE}")
-set(QUENLOR_VERSION ${CMAKE_MATCH_1})
-if(NOT QUENLOR_VERSION)
-  message(FATAL_ERROR "No <release version=...> in ${QUENLOR_METAINFO}")
-endif()
+# QUENLOR_METAINFO and QUENLOR_VERSION come from cmake/Version.cmake.
 
 install(TARGETS quenlor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS quenlor-sample-service RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/quenlor)

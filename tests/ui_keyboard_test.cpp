@@ -133,13 +133,15 @@ TEST_F(KeyboardTest, TabFollowsTheReadingOrderOfTheForm) {
     key(Qt::Key_Tab);
     EXPECT_EQ(NameOf(focusedControl()), NameOf(order[i])) << "Tab number " << i;
   }
-  // Shift+Tab walks back from the result table, and wraps from the first control to the
-  // last.
+  // Shift+Tab walks back from the result table to the tab strip before the first control,
+  // and wraps from there to the last.
   focus(列表框);
   for (int i = static_cast<int>(count) - 3; i >= 0; --i) {
     key(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(NameOf(focusedControl()), NameOf(order[i])) << "Shift+Tab to number " << i;
   }
+  key(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(NameOf(focusedControl()), NameOf(主选择夹));
   key(Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_EQ(NameOf(focusedControl()), NameOf(浏览器));
 }

@@ -177,7 +177,7 @@ TEST_F(MainWindowTest, ControlsHaveTheirKindsAndInitialStates) {
   EXPECT_EQ(WindowText(handle(农民工按钮)), L"\x519C\x6C11\x5DE5\x56E2\x4F53\x67E5\x8BE2");
   HWND list = handle(列表框);
   EXPECT_TRUE(GetWindowLongW(list, GWL_STYLE) & LVS_OWNERDATA);
-  EXPECT_TRUE(GetWindowLongW(list, GWL_STYLE) & LVS_SINGLESEL);
+  EXPECT_FALSE(GetWindowLongW(list, GWL_STYLE) & LVS_SINGLESEL) << "one row at a time";
   const DWORD extended = static_cast<DWORD>(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
   EXPECT_TRUE(extended & LVS_EX_FULLROWSELECT);
   EXPECT_TRUE(extended & LVS_EX_GRIDLINES);

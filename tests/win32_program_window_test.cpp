@@ -109,6 +109,13 @@ TEST_F(ProgramWindowTest, TypedStationLettersFetchSuggestionsIntoTheBox) {
   EXPECT_EQ(ComboItemText(kMainWindow, 发站组合框, 0), "北京"_gbk);
   EXPECT_EQ(ComboItemText(kMainWindow, 发站组合框, 1), "北京西"_gbk);
   EXPECT_EQ(ComboEditText(kMainWindow, 发站组合框), "bj") << "the typed text was replaced";
+  // The names show under the box that is still being typed in; Escape closes them.
+  EXPECT_TRUE(
+      PumpUntil([&] { return SendMessageW(handle(发站组合框), CB_GETDROPPEDSTATE, 0, 0); }));
+  PressKey(VK_ESCAPE);
+  EXPECT_TRUE(
+      PumpUntil([&] { return !SendMessageW(handle(发站组合框), CB_GETDROPPEDSTATE, 0, 0); }));
+  EXPECT_EQ(ComboEditText(kMainWindow, 发站组合框), "bj");
   // The pointer is no longer busy once the answer is in.
   MoveMouse(RuntimeTabPageHandle(kMainWindow, 主选择夹, 1), 560, 60);
   EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));

@@ -131,7 +131,7 @@ void RuntimeTest::ExpectTheViewShowsTheRows() {
   EXPECT_EQ(ColumnFormat(list, 1), LVCFMT_CENTER);
   EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 60);
   HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
-  EXPECT_FALSE(GetWindowLongW(header, GWL_STYLE) & HDS_BUTTONS) << "the headers react to clicks";
+  EXPECT_TRUE(GetWindowLongW(header, GWL_STYLE) & HDS_BUTTONS) << "the headers take no clicks";
 }
 
 void RuntimeTest::ExpectTheViewIsEmpty() {

@@ -91,6 +91,44 @@ void GuiListModel::setRows(std::vector<Text> cells, int width) {
   changed(true);
 }
 
+void GuiListModel::reorderRows(const std::vector<int>& order) {
+  const std::size_t count = static_cast<std::size_t>(rows());
+  if (order.size() != count) return;
+  std::vector<int> newRowOf(count, -1);
+  for (std::size_t i = 0; i < count; ++i) {
+    const int from = order[i];
+    if (from < 0 || static_cast<std::size_t>(from) >= count || newRowOf[from] >= 0) return;
+    newRowOf[from] = static_cast<int>(i);
+  }
+  std::vector<Text> laid;
+  laid.reserve(cells_.size());
+  for (const int from : order) {
+    auto first =
+        cells_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(from) * width_);
+    laid.insert(laid.end(), std::make_move_iterator(first),
+                std::make_move_iterator(first + static_cast<std::ptrdiff_t>(width_)));
+  }
+  // Rows the view has not been told about yet come to it whole with the pending change.
+  const bool shownAsTheyAre = !flushPosted_ || (!structureChanged_ && shownRows_ == rows());
+  if (!shownAsTheyAre) {
+    cells_ = std::move(laid);
+    return;
+  }
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  cells_ = std::move(laid);
+  const QModelIndexList before = persistentIndexList();
+  QModelIndexList after;
+  after.reserve(before.size());
+  for (const QModelIndex& index : before) {
+    after.push_back(
+        index.row() < static_cast<int>(count)
+            ? this->index(newRowOf[static_cast<std::size_t>(index.row())], index.column())
+            : QModelIndex());
+  }
+  changePersistentIndexList(before, after);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
 void GuiListModel::deleteAllRows() {
   cells_.clear();
   changed(true);

@@ -75,6 +75,11 @@ void SetControlCaption(WindowId window, UnitId control, const Text& caption) {
   }
 }
 
+void SetControlToolTip(WindowId window, UnitId control, const Text& tip) {
+  ControlRecord* record = FindControl(window, control);
+  if (record != nullptr && record->widget) record->widget->setToolTip(QStringFromGbk(tip));
+}
+
 // ---- Check boxes and radio buttons ----------------------------------------------------
 
 bool IsChecked(WindowId window, UnitId control) {
@@ -141,6 +146,11 @@ void ComboAddItem(WindowId window, UnitId combo, const Text& text) {
 void ComboRemoveAllItems(WindowId window, UnitId combo) {
   auto* box = dynamic_cast<GuiComboBox*>(WidgetAs<QComboBox>(window, combo));
   if (box != nullptr) box->removeAllItems();
+}
+
+void ComboShowSuggestions(WindowId window, UnitId combo) {
+  auto* box = dynamic_cast<GuiComboBox*>(WidgetAs<QComboBox>(window, combo));
+  if (box != nullptr) box->showSuggestions();
 }
 
 // ---- Timer --------------------------------------------------------------------------------

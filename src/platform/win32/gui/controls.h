@@ -29,6 +29,10 @@ void OnComboCommand(ControlRecord& record, WORD code);
 // list_view_ctrl.cpp: a report view in virtual mode over the record's GBK rows.
 HWND CreateListView(HWND parent, const ControlLayout& layout, ControlRecord& record);
 LRESULT OnListViewNotify(ControlRecord& record, NMHDR* header);
+// list_view_table.cpp: the context menu of the program's items, with their Ctrl keys, on a
+// list view just made; and the selection of new rows, which start unselected.
+void InstallListViewMenu(WindowId window, UnitId list, HWND hwnd);
+void ClearListViewSelection(HWND list);
 
 // tabs_ctrl.cpp: a tab strip with one layer window per page; the layers are the
 // parents of the page's controls.
@@ -56,3 +60,9 @@ void StopTimer(ControlRecord& record, HWND owner);
 // browser_ctrl.cpp: the system's web browser control in a host window.
 HWND CreateBrowser(HWND parent, const ControlLayout& layout, ControlRecord& record);
 void CloseBrowser(ControlRecord& record);
+
+// window_growth.cpp: the window's layout size (remembered once it is made) as its least
+// size, and the controls placed by their resize anchors for its present size.
+void RememberLayoutSize(WindowId window, HWND hwnd);
+void LimitToLayoutSize(WindowId window, MINMAXINFO& limits);
+void ApplyResizeAnchors(WindowId window);

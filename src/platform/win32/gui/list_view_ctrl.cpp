@@ -43,9 +43,11 @@ Text& CellAt(ControlRecord& record, int row, int column) {
   return record.cells[static_cast<std::size_t>(row) * record.rowWidth + column];
 }
 
-// Tells the control how many rows there are; it draws again what it shows.
-void RowsChanged(const ControlRecord& record) {
+// Tells the control how many rows there are; it draws again what it shows. Rows in
+// another place start unselected.
+void RowsChanged(const ControlRecord& record, bool rowsMoved = true) {
   if (record.hwnd == nullptr) return;
+  if (rowsMoved) ClearListViewSelection(record.hwnd);
   SendMessageW(record.hwnd, LVM_SETITEMCOUNT, RowCount(record), LVSICF_NOSCROLL);
   InvalidateRect(record.hwnd, nullptr, FALSE);
 }
@@ -59,7 +61,7 @@ HWND CreateListView(HWND parent, const ControlLayout& layout, ControlRecord& rec
   HWND list =
       CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | LVS_REPORT |
-                          LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
+                          LVS_OWNERDATA | LVS_SHOWSELALWAYS,
                       layout.left - record.offsetX, layout.top - record.offsetY, layout.width,
                       layout.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (list == nullptr) return nullptr;
@@ -86,10 +88,16 @@ HWND CreateListView(HWND parent, const ControlLayout& layout, ControlRecord& rec
     SendMessageW(list, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
   }
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  InstallListViewMenu(record.window, layout.id, list);
   return list;
 }
 
 LRESULT OnListViewNotify(ControlRecord& record, NMHDR* header) {
+  if (header->code == LVN_COLUMNCLICK) {
+    Raise(record.window, record.id, kEventColumnClicked,
+          reinterpret_cast<NMLISTVIEW*>(header)->iSubItem, 0, 0);
+    return 0;
+  }
   if (header->code != LVN_GETDISPINFOW) return 0;
   auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
   LVITEMW& item = info->item;
