@@ -8,24 +8,19 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
-#include <map>
 #include <utility>
 
 #include "gbk_wide.h"
+#include "window_builder.h"
 
 namespace {
 
-ControlRecord* ListOf(WindowId window, UnitId list) {
-  ControlRecord* record = FindControl(window, list);
-  return record != nullptr && record->kind == ControlKind::ListView && record->hwnd != nullptr
-             ? record
-             : nullptr;
-}
-
-// The context menus, by window and list.
-std::map<std::pair<WindowId, UnitId>, std::vector<ListMenuItem>>& Menus() {
-  static std::map<std::pair<WindowId, UnitId>, std::vector<ListMenuItem>> menus;
-  return menus;
+// The list view's record and its own state, or nulls.
+std::pair<ControlRecord*, ListViewState*> ListOf(WindowId window, UnitId list) {
+  ControlRecord* record = MadeControl(window, list);
+  ListViewState* own = record == nullptr ? nullptr : StateOf<ListViewState>(*record);
+  if (own == nullptr || record->hwnd == nullptr) return {nullptr, nullptr};
+  return {record, own};
 }
 
 // The event under which a menu item's handler is kept with the window's wired handlers.
@@ -54,12 +49,15 @@ void SetRowState(HWND list, int row, UINT state, UINT mask) {
   SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
 }
 
-// Shows the menu of (window, list) at `screen` and runs the item picked.
-void ShowMenu(WindowId window, UnitId list, HWND hwnd, POINT screen) {
-  auto found = Menus().find({window, list});
-  if (found == Menus().end() || found->second.empty()) return;
+// Shows the list's menu at `screen` and runs the item picked.
+void ShowMenu(ControlRecord& record, POINT screen) {
+  const ListViewState* own = StateOf<ListViewState>(record);
+  if (own == nullptr || own->menu.empty()) return;
+  const WindowId window = record.window;
+  const UnitId list = record.id;
+  HWND hwnd = record.hwnd;
   HMENU menu = CreatePopupMenu();
-  const std::vector<ListMenuItem>& items = found->second;
+  const std::vector<ListMenuItem>& items = own->menu;
   for (std::size_t i = 0; i < items.size(); ++i) {
     std::wstring caption = WideFromGbk(items[i].caption);
     if (items[i].ctrlKey != 0) caption += std::wstring(L"\tCtrl+") + wchar_t(items[i].ctrlKey);
@@ -98,18 +96,17 @@ LRESULT CALLBACK ListKeysProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       // From the keyboard (the Menu key, Shift+F10) the point is -1, -1.
       if (at.x == -1 && at.y == -1) at = MenuPointOfKeyboard(hwnd);
-      ShowMenu(record->window, record->id, hwnd, at);
+      ShowMenu(*record, at);
       return 0;
     }
     case WM_KEYDOWN: {
       if (GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0) break;
       if (wParam < 'A' || wParam > 'Z') break;
       ControlRecord* record = ControlOfHandle(hwnd);
-      if (record == nullptr) break;
-      auto found = Menus().find({record->window, record->id});
-      if (found == Menus().end()) break;
-      for (std::size_t i = 0; i < found->second.size(); ++i) {
-        if (found->second[i].ctrlKey == static_cast<char>(wParam)) {
+      const ListViewState* own = record == nullptr ? nullptr : StateOf<ListViewState>(*record);
+      if (own == nullptr) break;
+      for (std::size_t i = 0; i < own->menu.size(); ++i) {
+        if (own->menu[i].ctrlKey == static_cast<char>(wParam)) {
           Raise(record->window, record->id, MenuItemEvent(static_cast<int>(i)));
           return 0;
         }
@@ -127,9 +124,8 @@ LRESULT CALLBACK ListKeysProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-void InstallListViewMenu(WindowId window, UnitId list, HWND hwnd) {
-  Menus().erase({window, list});
-  SetWindowSubclass(hwnd, ListKeysProc, 0, 0);
+void InstallListViewMenu(HWND list) {
+  SetWindowSubclass(list, ListKeysProc, 0, 0);
 }
 
 void ClearListViewSelection(HWND list) {
@@ -138,50 +134,34 @@ void ClearListViewSelection(HWND list) {
 
 std::vector<Text> ListViewColumnTitles(WindowId window, UnitId list) {
   std::vector<Text> titles;
-  if (ControlRecord* record = ListOf(window, list)) {
-    for (const ListColumn& column : record->columns) titles.push_back(column.title);
+  if (auto [record, own] = ListOf(window, list); own != nullptr) {
+    for (const ListColumn& column : own->table.columns()) titles.push_back(column.title);
   }
   return titles;
 }
 
 void ListViewReorderRows(WindowId window, UnitId list, const std::vector<int>& order) {
-  ControlRecord* record = ListOf(window, list);
+  auto [record, own] = ListOf(window, list);
   if (record == nullptr) return;
-  const std::size_t width = record->rowWidth;
-  const std::size_t count = record->cells.size() / width;
-  if (order.size() != count) return;
-  std::vector<int> newRowOf(count, -1);
-  for (std::size_t i = 0; i < count; ++i) {
-    const int from = order[i];
-    if (from < 0 || static_cast<std::size_t>(from) >= count || newRowOf[from] >= 0) return;
-    newRowOf[from] = static_cast<int>(i);
-  }
-  std::vector<Text> laid;
-  laid.reserve(record->cells.size());
-  for (const int from : order) {
-    auto first = record->cells.begin() + static_cast<std::ptrdiff_t>(from * width);
-    laid.insert(laid.end(), std::make_move_iterator(first),
-                std::make_move_iterator(first + static_cast<std::ptrdiff_t>(width)));
-  }
-  record->cells = std::move(laid);
-  ProgramWrite writing;
-  // The selection and the focused row go with their rows.
   HWND hwnd = record->hwnd;
   const std::vector<int> selected = SelectedIndices(hwnd);
   const int focused = static_cast<int>(SendMessageW(hwnd, LVM_GETNEXTITEM, -1, LVNI_FOCUSED));
+  const std::vector<int> newRowOf = own->table.reorderRows(order);
+  if (newRowOf.empty()) return;
+  ProgramWrite writing;
+  // The selection and the focused row go with their rows.
+  const int count = static_cast<int>(newRowOf.size());
   SetRowState(hwnd, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
   for (const int row : selected) {
-    if (static_cast<std::size_t>(row) < count)
-      SetRowState(hwnd, newRowOf[row], LVIS_SELECTED, LVIS_SELECTED);
+    if (row < count) SetRowState(hwnd, newRowOf[row], LVIS_SELECTED, LVIS_SELECTED);
   }
-  if (focused >= 0 && static_cast<std::size_t>(focused) < count) {
+  if (focused >= 0 && focused < count)
     SetRowState(hwnd, newRowOf[focused], LVIS_FOCUSED, LVIS_FOCUSED);
-  }
   InvalidateRect(hwnd, nullptr, FALSE);
 }
 
 ListSortMark ListViewSortMark(WindowId window, UnitId list) {
-  ControlRecord* record = ListOf(window, list);
+  auto [record, own] = ListOf(window, list);
   if (record == nullptr) return {};
   HWND header = HeaderOf(record->hwnd);
   const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
@@ -195,7 +175,7 @@ ListSortMark ListViewSortMark(WindowId window, UnitId list) {
 }
 
 void SetListViewSortMark(WindowId window, UnitId list, ListSortMark mark) {
-  ControlRecord* record = ListOf(window, list);
+  auto [record, own] = ListOf(window, list);
   if (record == nullptr) return;
   ProgramWrite writing;
   HWND header = HeaderOf(record->hwnd);
@@ -211,12 +191,12 @@ void SetListViewSortMark(WindowId window, UnitId list, ListSortMark mark) {
 }
 
 std::vector<int> ListViewSelectedRows(WindowId window, UnitId list) {
-  ControlRecord* record = ListOf(window, list);
+  auto [record, own] = ListOf(window, list);
   return record == nullptr ? std::vector<int>() : SelectedIndices(record->hwnd);
 }
 
 void ListViewSelectAllRows(WindowId window, UnitId list) {
-  ControlRecord* record = ListOf(window, list);
+  auto [record, own] = ListOf(window, list);
   if (record == nullptr) return;
   ProgramWrite writing;
   SetRowState(record->hwnd, -1, LVIS_SELECTED, LVIS_SELECTED);
@@ -224,8 +204,9 @@ void ListViewSelectAllRows(WindowId window, UnitId list) {
 
 void SetListViewMenu(WindowId window, UnitId list, std::vector<ListMenuItem> items) {
   WindowRecord* owner = FindWindowRecord(window);
-  if (owner == nullptr || ListOf(window, list) == nullptr) return;
-  std::vector<ListMenuItem>& kept = Menus()[{window, list}];
+  auto [record, own] = ListOf(window, list);
+  if (owner == nullptr || own == nullptr) return;
+  std::vector<ListMenuItem>& kept = own->menu;
   for (std::size_t i = 0; i < kept.size(); ++i) {
     owner->handlers.erase({list, MenuItemEvent(static_cast<int>(i))});
   }

@@ -3,11 +3,13 @@
 
 // The Windows headers come first, through the runtime's own header.
 #include "controls.h"
+#include "window_builder.h"
 
 void ComboShowSuggestions(WindowId window, UnitId combo) {
-  ControlRecord* record = FindControl(window, combo);
-  if (record == nullptr || record->kind != ControlKind::ComboBox || record->hwnd == nullptr ||
-      record->comboStyle != ComboStyle::Editable || ComboItemCount(window, combo) == 0) {
+  ControlRecord* record = MadeControl(window, combo);
+  const ComboBoxState* own = record == nullptr ? nullptr : StateOf<ComboBoxState>(*record);
+  if (own == nullptr || record->hwnd == nullptr || own->style != ComboStyle::Editable ||
+      ComboItemCount(window, combo) == 0) {
     return;
   }
   COMBOBOXINFO parts{sizeof(parts)};

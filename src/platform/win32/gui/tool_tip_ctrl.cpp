@@ -9,6 +9,7 @@
 
 #include "gbk_wide.h"
 #include "theme.h"
+#include "window_builder.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ HWND RuntimeToolTipHandle(WindowId window) {
 
 void SetControlToolTip(WindowId window, UnitId control, const Text& tip) {
   WindowRecord* owner = FindWindowRecord(window);
-  ControlRecord* record = FindControl(window, control);
+  ControlRecord* record = MadeControl(window, control);
   if (owner == nullptr || record == nullptr || record->hwnd == nullptr) return;
   HWND tips = TipControlOf(owner->hwnd);
   if (tips == nullptr) return;

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
+
+#include "window_builder.h"
 
 namespace {
 
@@ -60,7 +63,8 @@ void ApplyResizeAnchors(WindowId window) {
     if (anchors & kAnchorMoveDown) top += extraHeight;
     SetWindowPos(made.hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     // A tabbed container's pages lie under its strip and fill the rest of it.
-    for (HWND page : made.pages) {
+    const TabsState* tabs = StateOf<TabsState>(made);
+    for (HWND page : tabs == nullptr ? std::vector<HWND>() : tabs->pages) {
       RECT place{};
       GetWindowRect(page, &place);
       MapWindowPoints(nullptr, made.hwnd, reinterpret_cast<POINT*>(&place), 2);
@@ -71,7 +75,7 @@ void ApplyResizeAnchors(WindowId window) {
 }
 
 void SetControlResizeAnchors(WindowId window, UnitId control, int anchors) {
-  if (FindControl(window, control) == nullptr) return;
+  if (MadeControl(window, control) == nullptr) return;
   Growths()[window].anchors[control] = anchors;
   ApplyResizeAnchors(window);
 }
