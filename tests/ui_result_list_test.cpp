@@ -416,6 +416,25 @@ TEST_F(ResultListTest, TheWindowGrowsWithTheListAndTheBrowserAndNoLessThanItsLay
   EXPECT_EQ(ControlWidth(kMainWindow, 列表框), 783);
 }
 
+// The arrows on the closed month box: a key that changes the month is a pick of it, which
+// puts the day back on "1"; one that goes past either end of the list changes nothing.
+TEST_F(ResultListTest, ArrowsPastTheEndOfTheMonthsKeepTheDay) {
+  struct Case {
+    int month;  // selection before
+    Qt::Key key;
+    int monthAfter, dayAfter;
+  };
+  for (const Case& c : {Case{11, Qt::Key_Down, 11, 24}, Case{0, Qt::Key_Up, 0, 24},
+                        Case{10, Qt::Key_Down, 11, 0}}) {
+    SetComboSelection(kMainWindow, 月组合框, c.month);
+    SetComboSelection(kMainWindow, 日组合框, 24);
+    widget(月组合框)->setFocus();
+    key(c.key);
+    EXPECT_EQ(ComboSelection(kMainWindow, 月组合框), c.monthAfter) << c.month;
+    EXPECT_EQ(ComboSelection(kMainWindow, 日组合框), c.dayAfter) << c.month;
+  }
+}
+
 TEST_F(ResultListTest, TheQueryAndFilterButtonsExplainThemselvesAndTheAboutPageGivesTheVersion) {
   const UnitId explained[] = {查询按钮,   学生按钮,   农民工按钮, 全部单选框, 始发单选框,
                               终到单选框, 始终单选框, 过路单选框, 全部选择框, 特快选择框,

@@ -294,10 +294,12 @@ TEST_F(MainWindowTest, ControlsAreTheCommonControlsOfVersionSix) {
   }
 }
 
-// Tab on the browser, the last stop, wraps round to the first: the browser's host window
-// leaves the Tab key to the runtime.
+// Tab on the browser, the last stop, wraps round to the first, the tab strip, and on to
+// the first control: the browser's host window leaves the Tab key to the runtime.
 TEST_F(MainWindowCases, TabOnTheLastStopWrapsToTheFirst) {
   focusOn(浏览器);
+  pressTab(false);
+  EXPECT_EQ(focused(), 主选择夹);
   pressTab(false);
   EXPECT_EQ(focused(), MainWindowLayout().tabOrder.front());
 }

@@ -55,6 +55,25 @@ TEST_F(ProgramWindowTest, PickingAMonthRefillsTheDays) {
   }
 }
 
+// The arrows on the closed month box: a key that changes the month is a pick of it, which
+// puts the day back on "1"; one that goes past either end of the list changes nothing.
+TEST_F(ProgramWindowTest, ArrowsPastTheEndOfTheMonthsKeepTheDay) {
+  struct Case {
+    int month;  // selection before
+    WORD key;
+    int monthAfter, dayAfter;
+  };
+  for (const Case& c :
+       {Case{11, VK_DOWN, 11, 24}, Case{0, VK_UP, 0, 24}, Case{10, VK_DOWN, 11, 0}}) {
+    SetComboSelection(kMainWindow, 月组合框, c.month);
+    SetComboSelection(kMainWindow, 日组合框, 24);
+    SetFocus(handle(月组合框));
+    PressKey(c.key);
+    EXPECT_EQ(ComboSelection(kMainWindow, 月组合框), c.monthAfter) << c.month;
+    EXPECT_EQ(ComboSelection(kMainWindow, 日组合框), c.dayAfter) << c.month;
+  }
+}
+
 TEST_F(ProgramWindowTest, ClassBoxesFollowTheAllClassesBox) {
   const UnitId classes[] = {特快选择框, 直特选择框, 动车选择框, 快速选择框, 普快选择框, 临客选择框};
   Click(handle(全部选择框), 6, 8);

@@ -263,6 +263,12 @@ TEST_F(RuntimeTableTest, SuggestionsOpenUnderTheFocusedBoxAndLeaveTheTypingWhere
   ASSERT_TRUE(DispatchUntil([] { return SuggestionsShow(kEdit); }));
   EXPECT_TRUE(EditHasFocus(kEdit));
   EXPECT_EQ(EditCaret(kEdit), 2);
+  // Escape closes them and leaves the field as typed.
+  PressKeyHere(kHookEscape);
+  EXPECT_TRUE(DispatchUntil([] { return !SuggestionsShow(kEdit); }));
+  EXPECT_EQ(ComboEditText(kWindow, kEdit), "bj");
+  ComboShowSuggestions(kWindow, kEdit);
+  ASSERT_TRUE(DispatchUntil([] { return SuggestionsShow(kEdit); }));
   TypeHere("x");
   EXPECT_EQ(ComboEditText(kWindow, kEdit), "bjx");
   EXPECT_TRUE(SuggestionsShow(kEdit)) << "typing closed the list";

@@ -162,16 +162,7 @@ void ListViewReorderRows(WindowId window, UnitId list, const std::vector<int>& o
 
 ListSortMark ListViewSortMark(WindowId window, UnitId list) {
   auto [record, own] = ListOf(window, list);
-  if (record == nullptr) return {};
-  HWND header = HeaderOf(record->hwnd);
-  const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
-  for (int column = 0; column < columns; ++column) {
-    HDITEMW item{};
-    item.mask = HDI_FORMAT;
-    SendMessageW(header, HDM_GETITEMW, column, reinterpret_cast<LPARAM>(&item));
-    if (item.fmt & (HDF_SORTUP | HDF_SORTDOWN)) return {column, (item.fmt & HDF_SORTDOWN) != 0};
-  }
-  return {};
+  return own == nullptr ? ListSortMark() : own->sortMark;
 }
 
 void SetListViewSortMark(WindowId window, UnitId list, ListSortMark mark) {
@@ -180,6 +171,8 @@ void SetListViewSortMark(WindowId window, UnitId list, ListSortMark mark) {
   ProgramWrite writing;
   HWND header = HeaderOf(record->hwnd);
   const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+  if (mark.column < 0 || mark.column >= columns) mark = ListSortMark();
+  own->sortMark = mark;
   for (int column = 0; column < columns; ++column) {
     HDITEMW item{};
     item.mask = HDI_FORMAT;

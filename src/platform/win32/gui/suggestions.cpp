@@ -7,7 +7,7 @@
 
 void ComboShowSuggestions(WindowId window, UnitId combo) {
   ControlRecord* record = MadeControl(window, combo);
-  const ComboBoxState* own = record == nullptr ? nullptr : StateOf<ComboBoxState>(*record);
+  ComboBoxState* own = record == nullptr ? nullptr : StateOf<ComboBoxState>(*record);
   if (own == nullptr || record->hwnd == nullptr || own->style != ComboStyle::Editable ||
       ComboItemCount(window, combo) == 0) {
     return;
@@ -20,6 +20,7 @@ void ComboShowSuggestions(WindowId window, UnitId combo) {
   SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   {
     ProgramWrite writing;
+    own->suggesting = true;
     SendMessageW(record->hwnd, CB_SHOWDROPDOWN, TRUE, 0);
   }
   // Opening the list selects the whole field; the user's caret goes back.
