@@ -1,7 +1,8 @@
 // The result list and the form as a traveller uses them, through the real window: sorting by
-// a column header, selecting and copying rows, Enter and F5 in the form, the keys that switch
-// pages, suggestions that open under the station box, a window that grows, the tool tips and
-// the version on the about page.
+// a column header, selecting and copying rows, Enter and F5 in the form, suggestions that
+// open under the station box, a window that grows, the month box's arrows, the tool tips and
+// the version on the about page. The page keys are cases shared by both runtimes
+// (support/window_cases.h).
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -297,46 +298,6 @@ TEST_F(ResultListTest, EnterRunsTheOrdinaryQueryAndF5TheLastQueryAgain) {
   }
   EXPECT_TRUE(IsChecked(kMainWindow, 动车选择框)) << "Enter toggled the box";
   EXPECT_FALSE(IsChecked(kMainWindow, 始发单选框)) << "Enter checked the button";
-}
-
-TEST_F(ResultListTest, KeysSwitchThePagesAndTheTabStripIsATabStop) {
-  auto* tabs = widgetAs<QTabWidget>(主选择夹);
-  struct Case {
-    const char* what;
-    Qt::Key key;
-    Qt::KeyboardModifiers modifiers;
-    int page;  // 0-based, afterwards
-  };
-  const Case cases[] = {
-      {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, 1},
-      {"Ctrl+PgDn", Qt::Key_PageDown, Qt::ControlModifier, 2},
-      {"Ctrl+Tab wraps round", Qt::Key_Tab, Qt::ControlModifier, 0},
-      {"Ctrl+Shift+Tab wraps back", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 2},
-      {"Ctrl+PgUp", Qt::Key_PageUp, Qt::ControlModifier, 1},
-      {"Ctrl+PgUp again", Qt::Key_PageUp, Qt::ControlModifier, 0},
-  };
-  for (const Case& c : cases) {
-    key(c.key, c.modifiers);
-    EXPECT_EQ(tabs->currentIndex(), c.page) << c.what;
-  }
-  // Shift+Tab from the first control reaches the tab strip, whose arrows switch pages.
-  widget(月组合框)->setFocus();
-  key(Qt::Key_Backtab, Qt::ShiftModifier);
-  EXPECT_TRUE(tabs->tabBar()->hasFocus());
-  key(Qt::Key_Right);
-  EXPECT_EQ(tabs->currentIndex(), 1);
-  key(Qt::Key_Right);
-  EXPECT_EQ(tabs->currentIndex(), 2);
-  key(Qt::Key_Left);
-  key(Qt::Key_Left);
-  EXPECT_EQ(tabs->currentIndex(), 0);
-  key(Qt::Key_Tab);
-  EXPECT_EQ(focusedControl(), 月组合框);
-  // Escape leaves the window open.
-  key(Qt::Key_Escape);
-  QTest::qWait(50);
-  EXPECT_TRUE(window()->isVisible());
-  EXPECT_TRUE(ControlVisible(kMainWindow, 列表框));
 }
 
 TEST_F(ResultListTest, SuggestionsOpenUnderTheBoxStillBeingTypedIn) {

@@ -118,6 +118,16 @@ class MainWindowCases : public MainWindowTest {
     }
   }
   void pressArrow(int step) { PressKey(step > 0 ? VK_RIGHT : VK_LEFT); }
+  void pressPageKey(bool back, bool pageKeys) {
+    if (pageKeys) {
+      PressKey(back ? VK_PRIOR : VK_NEXT, {VK_CONTROL});
+    } else if (back) {
+      PressKey(VK_TAB, {VK_CONTROL, VK_SHIFT});
+    } else {
+      PressKey(VK_TAB, {VK_CONTROL});
+    }
+  }
+  void pressEscape() { PressKey(VK_ESCAPE); }
   void showTab(int page) { clickTab(page - 1); }
   void expectTheTabsShow(int page) {
     EXPECT_EQ(SendMessageW(handle(主选择夹), TCM_GETCURSEL, 0, 0), page - 1);

@@ -181,6 +181,13 @@ LRESULT CALLBACK OpenListProc(HWND list, UINT message, WPARAM wParam, LPARAM lPa
   return result;
 }
 
+// Whether the key or the wheel being dealt with has left the closed box's selection as it
+// was (it went past either end of the list).
+bool PastTheEnd(const ComboBoxState& own, HWND combo) {
+  return own.selectionBeforeInput != -2 &&
+         own.selectionBeforeInput == SendMessageW(combo, CB_GETCURSEL, 0, 0);
+}
+
 Text ItemText(HWND combo, int index) {
   const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, index, 0);
   if (length == CB_ERR || length <= 0) return Text();
@@ -246,6 +253,9 @@ void OnComboCommand(ControlRecord& record, WORD code) {
       break;
     }
     case CBN_SELENDOK: {  // Enter or a click on an item: the highlighted item is picked
+      // A key on the closed box comes here too; one that went past the end of the list
+      // (Down on the last item) leaves the selection as it was and picks nothing.
+      if (!Dropped(combo) && PastTheEnd(Own(record), combo)) break;
       HWND list = ListOf(combo);
       const LRESULT highlighted = list ? SendMessageW(list, LB_GETCURSEL, 0, 0) : LB_ERR;
       if (highlighted != LB_ERR && highlighted != SendMessageW(combo, CB_GETCURSEL, 0, 0)) {
@@ -285,10 +295,7 @@ void OnComboCommand(ControlRecord& record, WORD code) {
         own.justPicked = false;
         break;
       }
-      if (own.selectionBeforeInput != -2 &&
-          own.selectionBeforeInput == SendMessageW(combo, CB_GETCURSEL, 0, 0)) {
-        break;  // the key went past the end of the list
-      }
+      if (PastTheEnd(own, combo)) break;
       Raise(window, id, kEventListItemSelected);
       break;
     }
