@@ -74,9 +74,9 @@ void DestroyClosedWindows() {
 
 void CloseWindow(WindowId window) {
   RuntimeState& state = State();
-  auto found = state.windows.find(window);
-  if (found == state.windows.end() || found->second->closed) return;
-  WindowRecord& record = *found->second;
+  WindowRecord* open = FindWindowRecord(window);
+  if (open == nullptr) return;
+  WindowRecord& record = *open;
   record.closed = true;
   for (auto& [id, control] : record.controls) StopTimer(control, record.hwnd);
   if (record.hwnd != nullptr) ShowWindow(record.hwnd, SW_HIDE);

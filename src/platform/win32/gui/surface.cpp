@@ -214,7 +214,15 @@ void RegisterSurfaceClass() {
   surface.lpfnWndProc = SurfaceProc;
   surface.hInstance = GetModuleHandleW(nullptr);
   surface.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  surface.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  // The program's icon (resource 1 of the executable), large and small, for the title bar,
+  // the taskbar and Alt+Tab; the system's own when the executable has none.
+  surface.hIcon = static_cast<HICON>(LoadImageW(surface.hInstance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                GetSystemMetrics(SM_CXICON),
+                                                GetSystemMetrics(SM_CYICON), LR_SHARED));
+  surface.hIconSm = static_cast<HICON>(LoadImageW(surface.hInstance, MAKEINTRESOURCEW(1),
+                                                  IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                  GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  if (surface.hIcon == nullptr) surface.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
   surface.lpszClassName = kSurfaceClass;
   RegisterClassExW(&surface);
 }
