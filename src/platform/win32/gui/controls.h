@@ -38,3 +38,9 @@ HWND CreateShapeBox(HWND parent, const ControlLayout& layout, ControlRecord& rec
 
 // edit_ctrl.cpp
 HWND CreateEditBox(HWND parent, const ControlLayout& layout, ControlRecord& record);
+
+// window_growth.cpp: the window's layout size (remembered once it is made) as its least
+// size, and the controls placed by their resize anchors for its present size.
+void RememberLayoutSize(WindowId window, HWND hwnd);
+void LimitToLayoutSize(WindowId window, MINMAXINFO& limits);
+void ApplyResizeAnchors(WindowId window);
