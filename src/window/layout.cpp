@@ -126,7 +126,7 @@ WindowLayout BuildMainWindowLayout() {
      .height = 16, .caption = bannerCaption, .textColour = kRed, .handPointer = true},
     {.id = 编辑框1, .kind = K::EditBox, .name = "编辑框1"_gbk,
      .parent = 主选择夹, .page = 3, .left = 8, .top = 40, .width = 776, .height = 336,
-     .caption = Disclaimer(), .background = kDisclaimerGrey,
+     .caption = Disclaimer() + kLineBreak + "版本 "_gbk + ProgramVersion(), .background = kDisclaimerGrey,
      .readOnly = true, .verticalScrollBar = true, .wordWrap = true},
     {.id = 时钟1, .kind = K::Timer, .name = "时钟1"_gbk,
      .parent = 主选择夹, .page = 1, .left = 616, .top = 40, .width = 24, .height = 24,
@@ -233,6 +233,10 @@ WindowLayout BuildMainWindowLayout() {
   layout.accessibleNames = MainWindowAccessibleNames();
   layout.announcedLabels = MainWindowAnnouncedLabels();
   return layout;
+}
+
+Text ProgramVersion() {
+  return QUENLOR_VERSION;
 }
 
 Text BannerCaption(const Text& homePage) {

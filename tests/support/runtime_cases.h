@@ -186,7 +186,7 @@ class RuntimeTest : public ::testing::Test {
   void ReleaseLeftWithAlt(UnitId control, int x, int y);
   // What the list view's own control shows: the rows "r1", "r2" (with the cell
   // "上海虹桥" in column 2) and "r3", the first column left-aligned, the second centred, 60
-  // pixels wide and headers that take no clicks; and then no row at all.
+  // pixels wide and headers that take clicks; and then no row at all.
   void ExpectTheViewShowsTheRows();
   void ExpectTheViewIsEmpty();
   // Whether the list view's own control comes to show `rows` rows; the ASCII text it shows

@@ -113,6 +113,11 @@ void SetLabelToolTip(WindowId window, UnitId label, const Text& tip) {
   if (record->widget) record->widget->setToolTip(DisplayFromGbk(tip));
 }
 
+void SetControlToolTip(WindowId window, UnitId control, const Text& tip) {
+  ControlRecord* record = FindControl(window, control);
+  if (record != nullptr && record->widget) record->widget->setToolTip(QStringFromGbk(tip));
+}
+
 // ---- Check boxes and radio buttons ----------------------------------------------------
 
 bool IsChecked(WindowId window, UnitId control) {
@@ -179,6 +184,11 @@ void ComboAddItem(WindowId window, UnitId combo, const Text& text) {
 void ComboRemoveAllItems(WindowId window, UnitId combo) {
   auto* box = dynamic_cast<GuiComboBox*>(WidgetAs<QComboBox>(window, combo));
   if (box != nullptr) box->removeAllItems();
+}
+
+void ComboShowSuggestions(WindowId window, UnitId combo) {
+  auto* box = dynamic_cast<GuiComboBox*>(WidgetAs<QComboBox>(window, combo));
+  if (box != nullptr) box->showSuggestions();
 }
 
 // ---- Timer --------------------------------------------------------------------------------

@@ -45,3 +45,8 @@ void ExposeToReaders(const ControlRecord& record);
 // The program wrote the label's caption: screen readers hear that its name changed (when
 // it did), and an announced label raises the system's alert, once.
 void TellCaptionWritten(const ControlRecord& label, bool changed);
+// window_growth.cpp: the window's layout size (remembered once it is made) as its least
+// size, and the controls placed by their resize anchors for its present size.
+void RememberLayoutSize(WindowId window, HWND hwnd);
+void LimitToLayoutSize(WindowId window, MINMAXINFO& limits);
+void ApplyResizeAnchors(WindowId window);
