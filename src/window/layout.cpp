@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/settings.h"
+#include "window/accessible_names.h"
 #include "window/controls.h"
 
 // The table names only the fields a control sets; the others keep their defaults.
@@ -229,6 +230,8 @@ WindowLayout BuildMainWindowLayout() {
       直特选择框, 动车选择框, 快速选择框, 普快选择框, 临客选择框, 查询按钮,
       学生按钮,   农民工按钮, 列表框,     编辑框1,    浏览器,
   };
+  layout.accessibleNames = MainWindowAccessibleNames();
+  layout.announcedLabels = MainWindowAnnouncedLabels();
   return layout;
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/common/window_records.h"
 #include "platform/gui_runtime.h"
+#include "platform/qt/accessibility.h"
 #include "platform/qt/qstring_text.h"
 #include "platform/qt/runtime_state.h"
 #include "platform/qt/theme.h"
@@ -22,6 +23,7 @@ void RuntimeInit(int& argc, char** argv, const RuntimeOptions& options) {
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setStyle(CreateRuntimeStyle());
   QApplication::setFont(DefaultGuiFont());
+  InstallAccessibleInterfaces();
   state.exitRoutineRun = false;
 }
 

@@ -7,11 +7,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "platform/qt/accessibility.h"
 #include "platform/qt/combo_box.h"
 #include "platform/qt/list_view.h"
 #include "platform/qt/qstring_text.h"
@@ -50,6 +52,7 @@ void MakeHyperlinkBox(const ControlLayout& layout, const BuildContext&, Built& b
 void MakeShapeBox(const ControlLayout&, const BuildContext&, Built& built) {
   auto* shape = new QWidget;
   shape->setFocusPolicy(Qt::NoFocus);
+  ReadChildrenInReadingOrder(shape, QAccessible::Pane);
   built.widget = shape;
 }
 
@@ -86,6 +89,7 @@ void MakeWebBrowser(const ControlLayout&, const BuildContext&, Built& built) {
   // A stop of the Tab key; the web view takes the focus once it is there.
   holder->setFocusPolicy(Qt::StrongFocus);
   SetRole(holder, QPalette::Window, Qt::white);
+  ReadChildrenInReadingOrder(holder, QAccessible::Pane);
   built.widget = holder;
 }
 
@@ -172,10 +176,16 @@ void MakeTabbedContainer(const ControlLayout& layout, const BuildContext&, Built
   tabs->tabBar()->setExpanding(false);
   tabs->tabBar()->setDrawBase(true);
   if (layout.font) tabs->tabBar()->setFont(QFontOf(*layout.font));
+  // Screen readers meet the tab strip and then the page layers, each under its title; the
+  // empty pages of the strip's own stack show nothing and are left out.
+  ReadChildrenInReadingOrder(tabs, QAccessible::Pane);
+  if (auto* stack = tabs->findChild<QStackedWidget*>()) HideFromReaders(stack);
   for (const Text& pageCaption : layout.pageCaptions) {
     tabs->addTab(new QWidget, QStringFromGbk(pageCaption));
     auto* page = new QWidget(tabs);
     page->setFocusPolicy(Qt::NoFocus);
+    ReadChildrenInReadingOrder(page, QAccessible::PropertyPage);
+    page->setAccessibleName(QStringFromGbk(pageCaption));
     page->setVisible(built.pages.empty());
     built.pages.push_back(page);
   }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/gui_runtime.h"
+#include "platform/qt/accessibility.h"
 #include "platform/qt/combo_box.h"
 #include "platform/qt/qstring_text.h"
 #include "platform/qt/runtime_state.h"
@@ -60,12 +61,14 @@ Text ControlCaption(WindowId window, UnitId control) {
 void SetControlCaption(WindowId window, UnitId control, const Text& caption) {
   ControlRecord* record = FindControl(window, control);
   if (record == nullptr) return;
+  const bool changed = record->caption != caption;
   record->caption = caption;
   QWidget* widget = record->widget;
   if (widget == nullptr) return;
   const QString shown = DisplayFromGbk(caption);
   if (auto* label = dynamic_cast<GuiTransparentLabel*>(widget)) {
     label->setCaption(caption);
+    TellCaptionWritten(*record, changed);
   } else if (auto* link = qobject_cast<QLabel*>(widget)) {
     link->setText(shown);
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {

@@ -33,6 +33,7 @@ struct ControlRecord {
   Text browserAddress;
   QUrl pendingLoad;  // a browser's address waiting for the window's first paint
   int interval = 0;
+  bool announced = false;  // a label whose new captions screen readers announce
   // How the control follows the window's growth (ResizeAnchor bits) from its layout place.
   int anchors = kAnchorNone;
   QRect layoutPlace;                     // its place in its parent, as the layout gives it

@@ -10,6 +10,7 @@
 
 #include "platform/common/layout_check.h"
 #include "platform/gui_runtime.h"
+#include "platform/qt/accessibility.h"
 #include "platform/qt/browser.h"
 #include "platform/qt/control_factory.h"
 #include "platform/qt/event_relay.h"
@@ -238,6 +239,7 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
   auto* window = new GuiWindow(layout.id);
   window->setWindowTitle(QStringFromGbk(layout.title));
   window->setObjectName(QStringFromGbk(layout.title));
+  ReadChildrenInReadingOrder(window, QAccessible::Window);
   window->move(layout.left, layout.top);
   // The layout's size is the least the window takes; it may grow and be maximised.
   record->layoutSize =
@@ -250,6 +252,7 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
   PlaceControls(layout, *record, window, built);
   StackControls(layout, *record);
   LetTabsThroughShapes(layout, *record);
+  NameControlsForReaders(layout, *record);
   ApplyTabOrder(layout, *record);
   ShowFocusFrame(*record);
   InstallFormKeys(layout, *record);

@@ -168,6 +168,7 @@ bool MakeControl(WindowRecord& record, const ControlLayout& layout, ControlRecor
     RelayMouseEvents(hwnd);
   }
   if (!layout.visible) ShowWindow(hwnd, SW_HIDE);
+  ExposeToReaders(made);
   return true;
 }
 
@@ -184,6 +185,12 @@ ControlRecord RecordOf(const WindowLayout& window, const ControlLayout& control)
   made.caption = control.caption;
   made.textColour = control.textColour;
   made.background = control.background;
+  for (const AccessibleName& named : window.accessibleNames) {
+    if (named.control == control.id) made.accessibleName = named.name;
+  }
+  made.announced = control.kind == ControlKind::TransparentLabel &&
+                   std::find(window.announcedLabels.begin(), window.announcedLabels.end(),
+                             control.id) != window.announcedLabels.end();
   return made;
 }
 
