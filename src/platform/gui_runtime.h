@@ -133,8 +133,8 @@ int ComboItemCount(WindowId window, UnitId combo);
 Text ComboItemText(WindowId window, UnitId combo, int index);
 // Appends an item; the selection and the edit text stay as they are.
 void ComboAddItem(WindowId window, UnitId combo, const Text& text);
-// Removes every item. As with the classic control, this also empties the edit field
-// of an editable combo box and clears the selection.
+// Removes every item. This also empties the edit field of an editable combo box and
+// clears the selection.
 void ComboRemoveAllItems(WindowId window, UnitId combo);
 
 // ---- Timer -------------------------------------------------------------------------------

@@ -153,7 +153,7 @@ void MakeRadioButton(const ControlLayout& layout, const BuildContext& context, B
 void MakeComboBox(const ControlLayout& layout, const BuildContext& context, Built& built) {
   auto* combo = new GuiComboBox;
   // A placeholder keeps Qt from selecting the first item added to an empty box:
-  // adding items never changes the selection, as with the classic control.
+  // adding items never changes the selection (see ComboAddItem).
   combo->setPlaceholderText(QStringLiteral(" "));
   combo->setMaxVisibleItems(20);
   const UnitId id = layout.id;

@@ -11,8 +11,8 @@
 
 namespace {
 
-// The CJK faces tried in turn: the classic bitmap-metric serif face and its closest
-// free relatives.
+// The CJK faces tried in turn: SimSun, the serif face whose 12-pixel metrics the layout is
+// measured in, then the free faces closest to it.
 QStringList CjkFaces() {
   return {QStringLiteral("SimSun"),
           QStringLiteral("宋体"),

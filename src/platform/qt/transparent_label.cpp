@@ -64,7 +64,8 @@ void GuiTransparentLabel::paintEvent(QPaintEvent*) {
   const QFontMetrics metrics(font());
   const int fullCell = cellHeight_;
   const int halfCell = cellHeight_ / 2;
-  // The glyphs sit on a baseline that leaves the classic two pixels of descent.
+  // The glyphs sit on a baseline that leaves a sixth of the cell (two pixels of a
+  // 12-pixel cell) for the descent.
   const int baseline = std::min(metrics.ascent(), cellHeight_ - cellHeight_ / 6);
   int lineTop = 0;
   for (const CaptionLine& line : lines_) {
