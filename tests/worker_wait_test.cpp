@@ -21,12 +21,15 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// A work that runs until it is let go.
+// A work that runs until it is let go, and says when it has ended.
 struct Gate {
   std::atomic<bool> open{false};
+  std::atomic<bool> ended{false};
   std::function<void()> Work() {
     return [this] {
       while (!open.load()) std::this_thread::sleep_for(2ms);
+      ended = true;
+      ended.notify_all();
     };
   }
 };
@@ -38,10 +41,14 @@ class WorkerWaitTest : public ::testing::Test {
 };
 
 TEST_F(WorkerWaitTest, EndsWithTheWorkWhileTheEventsGoOn) {
-  int ticks = 0;
+  std::atomic<int> ticks{0};
   RepeatingTimer ticker;
   ticker.Start(20, [&] { ++ticks; });
-  WorkerThread worker = StartWorkerThread([] { std::this_thread::sleep_for(300ms); });
+  // The work ends once the wait has dispatched three ticks: a wait that held the events
+  // back would reach its deadline instead.
+  WorkerThread worker = StartWorkerThread([&] {
+    while (ticks.load() < 3) std::this_thread::sleep_for(2ms);
+  });
   ASSERT_TRUE(worker);
   EXPECT_EQ(LiveWorkerThreads(), 1);
   const auto start = Clock::now();
@@ -80,10 +87,10 @@ TEST_F(WorkerWaitTest, AWaitStartedByAHandlerReturnsFirst) {
   ASSERT_TRUE(outer);
   RunFromEventLoop([&] {
     WorkerThread inner = StartWorkerThread(innerGate.Work());
-    // The outer work ends while this wait runs; the inner one only some time later.
+    // The outer work ends while this wait runs; the inner one only after that.
     outerGate.open = true;
     std::thread opener([&] {
-      std::this_thread::sleep_for(200ms);
+      outerGate.ended.wait(false);
       innerGate.open = true;
     });
     EXPECT_EQ(WaitForWorkerThread(inner, Clock::now() + 20s), WorkerWait::kEnded);
@@ -105,13 +112,12 @@ TEST_F(WorkerWaitTest, AskingTheApplicationToEndDoesNotCutTheWaitShort) {
   Gate gate;
   WorkerThread worker = StartWorkerThread(gate.Work());
   ASSERT_TRUE(worker);
+  // The work ends at the first tick that the wait dispatches after the request: a wait cut
+  // short by the request would return first.
+  RepeatingTimer opener;
   RunFromEventLoop([&] {
     AskApplicationToEnd();
-    std::thread opener([&] {
-      std::this_thread::sleep_for(200ms);
-      gate.open = true;
-    });
-    opener.detach();
+    opener.Start(20, [&] { gate.open = true; });
   });
   EXPECT_EQ(WaitForWorkerThread(worker, Clock::now() + 20s), WorkerWait::kEnded);
 #ifdef _WIN32
