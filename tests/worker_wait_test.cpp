@@ -34,6 +34,19 @@ struct Gate {
   }
 };
 
+#ifdef _WIN32
+// The gate that the hook below opens when a WM_QUIT is taken from the thread's queue.
+Gate* gateOpenedByTheQuit = nullptr;
+
+LRESULT CALLBACK OnMessageTaken(int code, WPARAM removed, LPARAM message) {
+  if (code == HC_ACTION && removed == PM_REMOVE && gateOpenedByTheQuit != nullptr &&
+      reinterpret_cast<const MSG*>(message)->message == WM_QUIT) {
+    gateOpenedByTheQuit->open = true;
+  }
+  return CallNextHookEx(nullptr, code, removed, message);
+}
+#endif
+
 class WorkerWaitTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(WaitForAllWorkerThreads(10s)); }
@@ -112,15 +125,27 @@ TEST_F(WorkerWaitTest, AskingTheApplicationToEndDoesNotCutTheWaitShort) {
   Gate gate;
   WorkerThread worker = StartWorkerThread(gate.Work());
   ASSERT_TRUE(worker);
-  // The work ends at the first tick that the wait dispatches after the request: a wait cut
-  // short by the request would return first.
+  // The work ends only once the wait has taken the request: a wait cut short by it would
+  // return first.
+#ifdef _WIN32
+  // Once asked to end, the wait dispatches nothing more; the work ends when the wait takes
+  // the request from the queue.
+  gateOpenedByTheQuit = &gate;
+  HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, &OnMessageTaken, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  RunFromEventLoop([] { AskApplicationToEnd(); });
+#else
+  // The wait dispatches on; the work ends at the first tick after the request.
   RepeatingTimer opener;
   RunFromEventLoop([&] {
     AskApplicationToEnd();
     opener.Start(20, [&] { gate.open = true; });
   });
+#endif
   EXPECT_EQ(WaitForWorkerThread(worker, Clock::now() + 20s), WorkerWait::kEnded);
 #ifdef _WIN32
+  UnhookWindowsHookEx(hook);
+  gateOpenedByTheQuit = nullptr;
   // The request is handed on to the loop outside the wait.
   MSG message;
   ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
