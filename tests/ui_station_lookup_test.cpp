@@ -362,7 +362,7 @@ TEST_F(StationLookupTest, ARunNestedForTheOtherBoxLeavesTheWaitingRunItsReply) {
 TEST_F(StationLookupTest, ARequestKeepsTheCaretAndTheUndoHistory) {
   struct Step {
     const char* letters;  // typed; null for `key`
-    Qt::Key key;
+    Qt::Key key = Qt::Key_unknown;
   };
   struct Case {
     std::vector<Step> steps;
