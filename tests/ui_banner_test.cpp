@@ -131,7 +131,7 @@ TEST_F(BannerTest, CaptionShowsTheShortAddressAndFitsTheLabel) {
   EXPECT_LE(static_cast<int>(caption.size()) * 6, ControlWidth(kMainWindow, 跑马灯标签));
 }
 
-// The banner with a configured home-page address far longer than the label's 376 pixels.
+// The banner with a configured home-page address far longer than the layout's label.
 class LongAddressBannerTest : public BannerTest {
  protected:
   bool LoadWindow() override {

@@ -1,6 +1,7 @@
 // The form as a desktop user works it, with real key and mouse events in the real window:
-// the Tab order, the radio group as one stop, the focus frame, and picking from each kind
-// of list by keyboard and by mouse, against a loopback server that records each request.
+// the cases every runtime shares (support/window_cases.h: the Tab order, the radio group
+// as one stop, the pages, the disclaimer), the focus frame, and picking from each kind of
+// list by keyboard and by mouse, against a loopback server that records each request.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -9,6 +10,8 @@
 #include <QFocusFrame>
 #include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTest>
 #include <cstdlib>
 #include <functional>
@@ -121,28 +124,46 @@ class KeyboardTest : public MainWindowTest {
   RecordingServer server_;
 };
 
-TEST_F(KeyboardTest, TabFollowsTheReadingOrderOfTheForm) {
-  const UnitId order[] = {
-      月组合框,   日组合框,   发站组合框, 到站组合框, 车次组合框, 全部单选框,
-      全部选择框, 特快选择框, 直特选择框, 动车选择框, 快速选择框, 普快选择框,
-      临客选择框, 查询按钮,   学生按钮,   农民工按钮, 列表框,     浏览器,
-  };
-  const std::size_t count = std::size(order);
-  focus(月组合框);
-  for (std::size_t i = 1; i < count; ++i) {
-    key(Qt::Key_Tab);
-    EXPECT_EQ(NameOf(focusedControl()), NameOf(order[i])) << "Tab number " << i;
+// The shared main-window cases (support/window_cases.h), driven with Qt Test's events.
+class MainWindowCases : public MainWindowTest {
+ protected:
+  void focusOn(UnitId control) {
+    widget(control)->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(focusedControl(), control);
   }
-  // Shift+Tab walks back from the result table, and wraps from the first control to the
-  // last.
-  focus(列表框);
-  for (int i = static_cast<int>(count) - 3; i >= 0; --i) {
-    key(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(NameOf(focusedControl()), NameOf(order[i])) << "Shift+Tab to number " << i;
+  UnitId focused() const { return focusedControl(); }
+  void pressTab(bool back) {
+    if (back) {
+      key(Qt::Key_Backtab, Qt::ShiftModifier);
+    } else {
+      key(Qt::Key_Tab);
+    }
   }
-  key(Qt::Key_Backtab, Qt::ShiftModifier);
-  EXPECT_EQ(NameOf(focusedControl()), NameOf(浏览器));
-}
+  void pressArrow(int step) { key(step > 0 ? Qt::Key_Right : Qt::Key_Left); }
+  void showTab(int page) { showPage(page); }
+  void expectTheTabsShow(int page) {
+    EXPECT_EQ(widgetAs<QTabWidget>(主选择夹)->currentIndex(), page - 1);
+  }
+  bool shownOnScreen(UnitId control) const { return widget(control)->isVisible(); }
+  bool isReadOnlyTextArea(UnitId control) const {
+    auto* area = widgetAs<QPlainTextEdit>(control);
+    return area != nullptr && area->isReadOnly();
+  }
+  std::u16string textShown(UnitId control) const {
+    auto* area = widgetAs<QPlainTextEdit>(control);
+    return area == nullptr ? std::u16string() : area->toPlainText().toStdU16String();
+  }
+  void clickAndType(UnitId control, int x, int y, const std::string& letters) {
+    clickAt(control, QPoint(x, y));
+    QTest::keyClicks(widget(control), QString::fromStdString(letters));
+  }
+};
+
+}  // namespace
+
+#include "support/window_cases.h"
+
+namespace {
 
 TEST_F(KeyboardTest, LettersTypedAfterTabGoToTheNextBox) {
   focus(发站组合框);
@@ -152,28 +173,6 @@ TEST_F(KeyboardTest, LettersTypedAfterTabGoToTheNextBox) {
   EXPECT_EQ(ComboEditText(kMainWindow, 日组合框), "17");
   ASSERT_EQ(server_.requests().size(), 1u);  // "s" alone asks nothing
   EXPECT_EQ(FieldValue(server_.requests().back().requestLine, "inputValue"), "SH");
-}
-
-TEST_F(KeyboardTest, TheRadioGroupIsOneStopAndTheArrowsMoveWithinIt) {
-  focus(车次组合框);
-  key(Qt::Key_Tab);
-  EXPECT_EQ(NameOf(focusedControl()), NameOf(全部单选框));
-  key(Qt::Key_Right);
-  EXPECT_EQ(NameOf(focusedControl()), NameOf(始发单选框));
-  EXPECT_TRUE(IsChecked(kMainWindow, 始发单选框));
-  EXPECT_FALSE(IsChecked(kMainWindow, 全部单选框));
-  key(Qt::Key_Right);
-  key(Qt::Key_Right);
-  EXPECT_TRUE(IsChecked(kMainWindow, 始终单选框));
-  key(Qt::Key_Tab);
-  EXPECT_EQ(NameOf(focusedControl()), NameOf(全部选择框));
-  // Back into the group: to the checked button.
-  key(Qt::Key_Backtab, Qt::ShiftModifier);
-  EXPECT_EQ(NameOf(focusedControl()), NameOf(始终单选框));
-  key(Qt::Key_Left);
-  EXPECT_TRUE(IsChecked(kMainWindow, 终到单选框));
-  key(Qt::Key_Backtab, Qt::ShiftModifier);
-  EXPECT_EQ(NameOf(focusedControl()), NameOf(车次组合框));
 }
 
 TEST_F(KeyboardTest, TheFocusedControlHasADarkFrameRoundIt) {

@@ -1,5 +1,6 @@
 // The window as it opens: today's date in the date boxes, the layout's initial states,
-// the first weather page, and what each page of the tabs shows.
+// the first weather page and its colour scheme (what each page of the tabs shows is one
+// of the cases every runtime shares, support/window_cases.h).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -7,8 +8,6 @@
 #include <QComboBox>
 #include <QLoggingCategory>
 #include <QPalette>
-#include <QPlainTextEdit>
-#include <QTest>
 #include <string>
 
 #include "app/program.h"
@@ -160,39 +159,6 @@ TEST(BrowserMessagesTest, AreHeldBackUnlessAskedFor) {
   }
   // The engine's own logging stops short of fatal errors.
   EXPECT_TRUE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").startsWith("--log-level=3"));
-}
-
-TEST_F(StartUpTest, EachPageShowsOnlyItsOwnControls) {
-  // Every control on a page of the tabs, with its page.
-  std::vector<std::pair<UnitId, int>> paged;
-  for (const ControlLayout& control : MainWindowLayout().controls) {
-    if (control.parent == 主选择夹 && control.kind != ControlKind::Timer &&
-        control.id != 超级链接框1) {
-      paged.emplace_back(control.id, control.page);
-    }
-  }
-  for (int page : {2, 3, 1}) {
-    SCOPED_TRACE("page " + std::to_string(page));
-    showPage(page);
-    for (const auto& [id, itsPage] : paged) {
-      EXPECT_EQ(widget(id)->isVisible(), itsPage == page) << std::hex << id;
-    }
-    EXPECT_TRUE(widget(跑马灯标签)->isVisible());
-    EXPECT_TRUE(widget(浏览器)->isVisible());
-    EXPECT_FALSE(widget(超级链接框1)->isVisible());
-  }
-}
-
-TEST_F(StartUpTest, TheDisclaimerCannotBeEdited) {
-  showPage(3);
-  auto* disclaimer = widgetAs<QPlainTextEdit>(编辑框1);
-  ASSERT_NE(disclaimer, nullptr);
-  const QString before = disclaimer->toPlainText();
-  clickAt(编辑框1, QPoint(40, 40));
-  QTest::keyClicks(disclaimer, QStringLiteral("xyz"));
-  EXPECT_EQ(disclaimer->toPlainText(), before);
-  EXPECT_TRUE(before.contains(QStringLiteral("软件声明")));
-  EXPECT_TRUE(disclaimer->isReadOnly());
 }
 
 }  // namespace

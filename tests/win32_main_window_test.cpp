@@ -1,7 +1,8 @@
-// The real main window, built by the Win32 runtime from the real layout table: every
-// control at its place with its kind and initial state, the stacking that lets the
-// boxes fill the legends' blanks, the pages, the banner's events, the browser and the
-// hyperlink, driven with real input.
+// The real main window, built by the Win32 runtime from the real layout table: the cases
+// every runtime shares (support/window_cases.h: the Tab order, the radio group, the pages,
+// the disclaimer), every control at its place with its kind and initial state, the
+// stacking that lets the boxes fill the legends' blanks, the tabs under the banner's
+// frame, the banner's events, the browser and the hyperlink, driven with real input.
 #include <gtest/gtest.h>
 
 #include "support/win32_input.h"
@@ -90,6 +91,63 @@ class MainWindowTest : public ::testing::Test {
 
   HWND window = nullptr;
 };
+
+// The control that holds the focus (a combo box for its edit field), 0 for none.
+UnitId FocusedControl() {
+  for (HWND focus = GetFocus(); focus != nullptr; focus = GetParent(focus)) {
+    for (const ControlLayout& control : MainWindowLayout().controls) {
+      if (RuntimeControlHandle(kMainWindow, control.id) == focus) return control.id;
+    }
+  }
+  return 0;
+}
+
+// The shared main-window cases (support/window_cases.h), driven with real input.
+class MainWindowCases : public MainWindowTest {
+ protected:
+  void focusOn(UnitId control) {
+    SetFocus(handle(control));
+    ASSERT_EQ(FocusedControl(), control);
+  }
+  UnitId focused() { return FocusedControl(); }
+  void pressTab(bool back) {
+    if (back) {
+      PressKey(VK_TAB, {VK_SHIFT});
+    } else {
+      PressKey(VK_TAB);
+    }
+  }
+  void pressArrow(int step) { PressKey(step > 0 ? VK_RIGHT : VK_LEFT); }
+  void showTab(int page) { clickTab(page - 1); }
+  void expectTheTabsShow(int page) {
+    EXPECT_EQ(SendMessageW(handle(主选择夹), TCM_GETCURSEL, 0, 0), page - 1);
+    for (int number = 1; number <= 3; ++number) {
+      EXPECT_EQ(IsWindowVisible(this->page(number)) != 0, number == page) << "layer " << number;
+    }
+  }
+  bool shownOnScreen(UnitId control) { return IsWindowVisible(handle(control)) != 0; }
+  bool isReadOnlyTextArea(UnitId control) {
+    const LONG style = GetWindowLongW(handle(control), GWL_STYLE);
+    return (style & ES_READONLY) != 0 && (style & ES_MULTILINE) != 0;
+  }
+  std::u16string textShown(UnitId control) {
+    HWND hwnd = handle(control);
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+    text.resize(
+        static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+    return std::u16string(text.begin(), text.end());
+  }
+  void clickAndType(UnitId control, int x, int y, const std::string& letters) {
+    Click(handle(control), x, y);
+    TypeKeys(letters);
+  }
+};
+
+}  // namespace
+
+#include "support/window_cases.h"
+
+namespace {
 
 TEST_F(MainWindowTest, EveryControlStandsAtItsLayoutPlace) {
   RECT outer;
@@ -238,68 +296,12 @@ TEST_F(MainWindowTest, ControlsAreTheCommonControlsOfVersionSix) {
   }
 }
 
-// The control that holds the focus (a combo box for its edit field), 0 for none.
-UnitId FocusedControl() {
-  for (HWND focus = GetFocus(); focus != nullptr; focus = GetParent(focus)) {
-    for (const ControlLayout& control : MainWindowLayout().controls) {
-      if (RuntimeControlHandle(kMainWindow, control.id) == focus) return control.id;
-    }
-  }
-  return 0;
-}
-
-TEST_F(MainWindowTest, TabFollowsTheLayoutsTabOrderFromTheFirstStop) {
-  const std::vector<UnitId>& order = MainWindowLayout().tabOrder;
-  ASSERT_FALSE(order.empty());
-  EXPECT_EQ(FocusedControl(), order.front()) << "the window did not open on the first stop";
-  // The stops shown on the first page, then round to the first again; the disclaimer
-  // lies on a hidden page, and the group of radio buttons is one stop, its checked one.
-  std::vector<UnitId> expected;
-  for (UnitId id : order) {
-    const bool otherRadio = LayoutOf(id).kind == ControlKind::RadioButton && id != 全部单选框;
-    if (id != 编辑框1 && !otherRadio) expected.push_back(id);
-  }
-  expected.push_back(order.front());
-  std::vector<UnitId> visited = {FocusedControl()};
-  for (std::size_t i = 1; i < expected.size(); ++i) {
-    TypeKeys("\t");
-    visited.push_back(FocusedControl());
-  }
-  EXPECT_EQ(visited, expected);
-  // Shift+Tab goes back.
-  INPUT keys[4] = {};
-  for (INPUT& key : keys) key.type = INPUT_KEYBOARD;
-  keys[0].ki.wVk = VK_SHIFT;
-  keys[1].ki.wVk = VK_TAB;
-  keys[2].ki.wVk = VK_TAB;
-  keys[2].ki.dwFlags = KEYEVENTF_KEYUP;
-  keys[3].ki.wVk = VK_SHIFT;
-  keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(4, keys, sizeof(INPUT));
-  PumpFor(100);
-  EXPECT_EQ(FocusedControl(), 浏览器);
-}
-
-TEST_F(MainWindowTest, TheRadioGroupIsOneStopAndTheArrowsMoveWithinIt) {
-  SetFocus(handle(车次组合框));
-  TypeKeys("\t");
-  EXPECT_EQ(FocusedControl(), 全部单选框);
-  PressKey(VK_RIGHT);
-  EXPECT_EQ(FocusedControl(), 始发单选框);
-  EXPECT_TRUE(IsChecked(kMainWindow, 始发单选框));
-  EXPECT_FALSE(IsChecked(kMainWindow, 全部单选框));
-  PressKey(VK_RIGHT);
-  PressKey(VK_RIGHT);
-  EXPECT_TRUE(IsChecked(kMainWindow, 始终单选框));
-  TypeKeys("\t");
-  EXPECT_EQ(FocusedControl(), 全部选择框);
-  // Back into the group: to the checked button.
-  PressKey(VK_TAB, {VK_SHIFT});
-  EXPECT_EQ(FocusedControl(), 始终单选框);
-  PressKey(VK_LEFT);
-  EXPECT_TRUE(IsChecked(kMainWindow, 终到单选框));
-  PressKey(VK_TAB, {VK_SHIFT});
-  EXPECT_EQ(FocusedControl(), 车次组合框);
+// Tab on the browser, the last stop, wraps round to the first: the browser's host window
+// leaves the Tab key to the runtime.
+TEST_F(MainWindowCases, TabOnTheLastStopWrapsToTheFirst) {
+  focusOn(浏览器);
+  pressTab(false);
+  EXPECT_EQ(focused(), MainWindowLayout().tabOrder.front());
 }
 
 TEST_F(MainWindowTest, TextsUseTheTwelvePixelCjkFont) {
@@ -442,46 +444,13 @@ TEST_F(MainWindowTest, LegendTextIsDrawnInItsCellsOnThePageBackground) {
   EXPECT_FALSE(inked(RECT{0, 17, legend.width, 20}));
 }
 
-TEST_F(MainWindowTest, PagesShowOnlyTheirControls) {
-  struct PageCase {
-    int tab;
-    UnitId shown;
-    UnitId hidden;
-  };
-  for (const PageCase& c : {PageCase{1, 透明标签4, 月组合框}, PageCase{2, 编辑框1, 透明标签4},
-                            PageCase{0, 月组合框, 编辑框1}}) {
-    SCOPED_TRACE(c.tab);
-    clickTab(c.tab);
-    EXPECT_EQ(SendMessageW(handle(主选择夹), TCM_GETCURSEL, 0, 0), c.tab);
-    for (int number = 1; number <= 3; ++number) {
-      EXPECT_EQ(IsWindowVisible(page(number)) != 0, number == c.tab + 1) << "page " << number;
-    }
-    EXPECT_TRUE(IsWindowVisible(handle(c.shown)));
-    EXPECT_FALSE(IsWindowVisible(handle(c.hidden)));
-    EXPECT_TRUE(IsWindowVisible(handle(跑马灯标签)));
-    EXPECT_TRUE(IsWindowVisible(handle(浏览器)));
-  }
-  // The tabs lie under the banner frame's strip, and the frame lets them through.
+TEST_F(MainWindowTest, TheTabsLieUnderTheBannerFrameWhichLetsThemThrough) {
   for (int tab = 0; tab < 3; ++tab) {
     RECT item{};
     SendMessageW(handle(主选择夹), TCM_GETITEMRECT, tab, reinterpret_cast<LPARAM>(&item));
     const POINT at = ScreenPoint(handle(主选择夹), item.right - 3, (item.top + item.bottom) / 2);
     EXPECT_EQ(WindowFromPoint(at), handle(主选择夹)) << "tab " << tab;
   }
-}
-
-TEST_F(MainWindowTest, DisclaimerCannotBeEdited) {
-  clickTab(2);
-  HWND edit = handle(编辑框1);
-  EXPECT_TRUE(GetWindowLongW(edit, GWL_STYLE) & ES_READONLY);
-  EXPECT_TRUE(GetWindowLongW(edit, GWL_STYLE) & ES_MULTILINE);
-  const std::wstring before = WindowText(edit);
-  Click(edit, 40, 40);
-  TypeKeys("XY");
-  EXPECT_EQ(WindowText(edit), before);
-  const Text caption = ControlCaption(kMainWindow, 编辑框1);
-  EXPECT_EQ(caption.substr(0, 2 + 54), "\r\n" + Text(54, ' '));
-  EXPECT_EQ(caption.substr(56, 8), "软件声明"_gbk);
 }
 
 TEST_F(MainWindowTest, BannerReportsMovesAndReleasesInItsOwnCoordinates) {

@@ -35,7 +35,9 @@ struct Rgb {
   int blue = 0;
 };
 
-struct FontSpec {
+// The font a layout chooses for a control: its face (a CJK face stands in where that one
+// is not installed), its character height and weight.
+struct FontChoice {
   Text face;                 // e.g. "宋体"_gbk
   int characterHeight = 12;  // pixels
   bool bold = false;
@@ -57,7 +59,7 @@ struct ControlLayout {
   Text caption;
   std::optional<Rgb> textColour;
   std::optional<Rgb> background;
-  std::optional<FontSpec> font;
+  std::optional<FontChoice> font;
   bool visible = true;
   bool checked = false;  // check box, radio button
   ComboStyle comboStyle = ComboStyle::PickOnly;

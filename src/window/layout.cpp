@@ -85,14 +85,14 @@ std::vector<ListColumn> ResultColumns() {
   };
 }
 
-// The font of the tab captions: the serif face 宋体 (SimSun), 12-pixel characters.
-FontSpec TabFont() {
-  return FontSpec{"宋体"_gbk, 12, false};
+// The font of the tab captions: the serif CJK face, 12-pixel characters.
+FontChoice TabFont() {
+  return FontChoice{"宋体"_gbk, 12, false};
 }
 
 // The banner label is as wide as its caption (a byte takes half of a 12-pixel cell), and
-// never narrower than the 376 pixels the layout gives it, so that any home-page address is
-// shown whole; the banner restarts once it has moved its whole width past the frame.
+// never narrower than the 376 pixels the layout gives it, so that any home-page address
+// is shown whole; the banner restarts once it has moved its whole width past the frame.
 int BannerLabelWidth(const Text& caption) {
   constexpr int kLayoutWidth = 376;
   constexpr int kPixelsPerByte = 6;

@@ -31,7 +31,7 @@ namespace {
 
 void MakeTransparentLabel(const ControlLayout& layout, const BuildContext&, Built& built) {
   auto* label = new GuiTransparentLabel;
-  const QFont font = layout.font ? FontFromSpec(*layout.font) : DefaultGuiFont();
+  const QFont font = layout.font ? QFontOf(*layout.font) : DefaultGuiFont();
   label->setCellFont(font, layout.font ? layout.font->characterHeight : 12);
   label->setCaption(layout.caption);
   if (layout.textColour) label->setTextColour(ColourOf(*layout.textColour));
@@ -152,8 +152,9 @@ void MakeRadioButton(const ControlLayout& layout, const BuildContext& context, B
 
 void MakeComboBox(const ControlLayout& layout, const BuildContext& context, Built& built) {
   auto* combo = new GuiComboBox;
-  // A placeholder keeps Qt from selecting the first item added to an empty box:
-  // adding items never changes the selection (see ComboAddItem).
+  // A placeholder keeps Qt from selecting the first item added to an empty box: adding
+  // items never changes the selection, which stays none until the program or the user
+  // picks one.
   combo->setPlaceholderText(QStringLiteral(" "));
   combo->setMaxVisibleItems(20);
   const UnitId id = layout.id;
@@ -192,7 +193,7 @@ void MakeTabbedContainer(const ControlLayout& layout, const BuildContext&, Built
   tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
   tabs->tabBar()->setExpanding(false);
   tabs->tabBar()->setDrawBase(true);
-  if (layout.font) tabs->tabBar()->setFont(FontFromSpec(*layout.font));
+  if (layout.font) tabs->tabBar()->setFont(QFontOf(*layout.font));
   for (const Text& pageCaption : layout.pageCaptions) {
     tabs->addTab(new QWidget, QStringFromGbk(pageCaption));
     auto* page = new QWidget(tabs);
@@ -259,7 +260,7 @@ void ApplyCommonLayout(const ControlLayout& layout, QWidget* widget) {
   }
   if (layout.font && layout.kind != ControlKind::TransparentLabel &&
       layout.kind != ControlKind::TabbedContainer) {
-    widget->setFont(FontFromSpec(*layout.font));
+    widget->setFont(QFontOf(*layout.font));
   }
 }
 

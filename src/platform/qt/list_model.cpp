@@ -1,15 +1,12 @@
 #include "platform/qt/list_model.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "platform/qt/qstring_text.h"
 
 GuiListModel::GuiListModel(std::vector<ListColumn> columns, QObject* parent)
-    : QAbstractTableModel(parent),
-      columns_(std::move(columns)),
-      width_(std::max<std::size_t>(1, columns_.size())) {
-  for (const ListColumn& column : columns_) titles_.push_back(QStringFromGbk(column.title));
+    : QAbstractTableModel(parent), table_(std::move(columns)) {
+  for (const ListColumn& column : table_.columns()) titles_.push_back(QStringFromGbk(column.title));
 }
 
 int GuiListModel::rowCount(const QModelIndex& parent) const {
@@ -17,25 +14,21 @@ int GuiListModel::rowCount(const QModelIndex& parent) const {
 }
 
 int GuiListModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+  return parent.isValid() ? 0 : table_.columnCount();
+}
+
+QVariant GuiListModel::alignmentOf(int column) const {
+  const Alignment alignment = table_.shownAlignment(column);
+  const Qt::Alignment horizontal = alignment == Alignment::Centre  ? Qt::AlignHCenter
+                                   : alignment == Alignment::Right ? Qt::AlignRight
+                                                                   : Qt::AlignLeft;
+  return QVariant::fromValue(horizontal | Qt::AlignVCenter);
 }
 
 QVariant GuiListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid()) return QVariant();
-  const int row = index.row();
-  const int column = index.column();
-  if (row < 0 || row >= rows() || column < 0 || column >= columnCount()) return QVariant();
-  if (role == Qt::DisplayRole) return QStringFromGbk(at(row, column));
-  if (role == Qt::TextAlignmentRole) {
-    // The first column of a report view is always left-aligned.
-    Qt::Alignment horizontal = Qt::AlignLeft;
-    if (column > 0 && columns_[column].alignment == Alignment::Centre) {
-      horizontal = Qt::AlignHCenter;
-    } else if (column > 0 && columns_[column].alignment == Alignment::Right) {
-      horizontal = Qt::AlignRight;
-    }
-    return QVariant::fromValue(horizontal | Qt::AlignVCenter);
-  }
+  if (!index.isValid() || !table_.contains(index.row(), index.column())) return QVariant();
+  if (role == Qt::DisplayRole) return QStringFromGbk(table_.cell(index.row(), index.column()));
+  if (role == Qt::TextAlignmentRole) return alignmentOf(index.column());
   return QVariant();
 }
 
@@ -44,61 +37,28 @@ QVariant GuiListModel::headerData(int section, Qt::Orientation orientation, int 
     return QVariant();
   }
   if (role == Qt::DisplayRole) return titles_[section];
-  if (role == Qt::TextAlignmentRole) {
-    const Alignment alignment = section == 0 ? Alignment::Left : columns_[section].alignment;
-    Qt::Alignment horizontal = alignment == Alignment::Centre  ? Qt::AlignHCenter
-                               : alignment == Alignment::Right ? Qt::AlignRight
-                                                               : Qt::AlignLeft;
-    return QVariant::fromValue(horizontal | Qt::AlignVCenter);
-  }
+  if (role == Qt::TextAlignmentRole) return alignmentOf(section);
   return QVariant();
 }
 
 int GuiListModel::insertRow(int position, Text firstCell) {
-  const int count = rows();
-  if (position < 0 || position > count) position = count;
-  const auto first = cells_.insert(
-      cells_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(position) * width_),
-      width_, Text());
-  *first = std::move(firstCell);
+  const int inserted = table_.insertRow(position, std::move(firstCell));
   changed(true);
-  return position;
+  return inserted;
 }
 
 void GuiListModel::setCell(int row, int column, Text text) {
-  if (row < 0 || row >= rows() || column < 0 || column >= columnCount()) return;
-  at(row, column) = std::move(text);
-  changed(false);
+  if (table_.setCell(row, column, std::move(text))) changed(false);
 }
 
 void GuiListModel::setRows(std::vector<Text> cells, int width) {
-  if (width < 1) {
-    cells_.clear();
-  } else if (static_cast<std::size_t>(width) == width_) {
-    cells.resize((cells.size() + width_ - 1) / width_ * width_);
-    cells_ = std::move(cells);
-  } else {
-    const std::size_t given = static_cast<std::size_t>(width);
-    const std::size_t rowCount = (cells.size() + given - 1) / given;
-    const std::size_t kept = std::min(given, width_);
-    std::vector<Text> laid(rowCount * width_);
-    for (std::size_t row = 0; row < rowCount; ++row) {
-      for (std::size_t column = 0; column < kept && row * given + column < cells.size(); ++column)
-        laid[row * width_ + column] = std::move(cells[row * given + column]);
-    }
-    cells_ = std::move(laid);
-  }
+  table_.setRows(std::move(cells), width);
   changed(true);
 }
 
 void GuiListModel::deleteAllRows() {
-  cells_.clear();
+  table_.clear();
   changed(true);
-}
-
-Text GuiListModel::cell(int row, int column) const {
-  if (row < 0 || row >= rows() || column < 0 || column >= columnCount()) return Text();
-  return at(row, column);
 }
 
 void GuiListModel::changed(bool structure) {

@@ -5,12 +5,13 @@
 #include <QString>
 #include <vector>
 
+#include "platform/common/cell_table.h"
 #include "platform/gui_layout.h"
 #include "platform/text.h"
 
-// The rows of a report view. Cells are kept as GBK texts, row after row in one block,
-// and turned into Qt strings only when a cell is drawn. Changes reach the view in one
-// notification, sent from the event loop after the handler that made them has returned.
+// The rows of a report view, kept in a cell table and turned into Qt strings only when a
+// cell is drawn. Changes reach the view in one notification, sent from the event loop
+// after the handler that made them has returned.
 class GuiListModel : public QAbstractTableModel {
  public:
   explicit GuiListModel(std::vector<ListColumn> columns, QObject* parent = nullptr);
@@ -26,23 +27,18 @@ class GuiListModel : public QAbstractTableModel {
   // Every row anew: `cells` holds them row after row, `width` texts each (see
   // ListViewSetRows). Taken over without a copy when `width` is the column count.
   void setRows(std::vector<Text> cells, int width);
-  int rows() const { return static_cast<int>(cells_.size() / width_); }
-  Text cell(int row, int column) const;
+  int rows() const { return table_.rows(); }
+  Text cell(int row, int column) const { return table_.cell(row, column); }
   // Sends the pending change to the view now.
   void flush();
 
  private:
   void changed(bool structure);
-  Text& at(int row, int column) { return cells_[static_cast<std::size_t>(row) * width_ + column]; }
-  const Text& at(int row, int column) const {
-    return cells_[static_cast<std::size_t>(row) * width_ + column];
-  }
+  QVariant alignmentOf(int column) const;
 
-  std::vector<ListColumn> columns_;
+  CellTable table_;
   std::vector<QString> titles_;
-  std::size_t width_ = 1;    // texts per row: the column count, at least one
-  std::vector<Text> cells_;  // row-major, width_ texts per row
-  int shownRows_ = 0;        // the row count the view has been told about
+  int shownRows_ = 0;  // the row count the view has been told about
   bool flushPosted_ = false;
   bool structureChanged_ = false;
 };

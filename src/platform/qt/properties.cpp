@@ -85,8 +85,8 @@ bool IsChecked(WindowId window, UnitId control) {
 void SetChecked(WindowId window, UnitId control, bool checked) {
   auto* button = WidgetAs<QAbstractButton>(window, control);
   if (button == nullptr) return;
-  // A radio button of a group can be cleared from the program, which leaves the group
-  // with none checked; Qt would keep the group's last checked button.
+  // A radio button of a group can be cleared from the program, leaving the group with
+  // none checked; Qt would keep the group's last checked button.
   const bool exclusive = button->autoExclusive();
   if (!checked && exclusive) button->setAutoExclusive(false);
   button->setChecked(checked);

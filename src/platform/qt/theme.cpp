@@ -11,8 +11,8 @@
 
 namespace {
 
-// The CJK faces tried in turn: SimSun, the serif face whose 12-pixel metrics the layout is
-// measured in, then the free faces closest to it.
+// The CJK faces tried in turn: the serif face whose metrics the layouts' 12-pixel cells
+// are made for, and its closest free relatives.
 QStringList CjkFaces() {
   return {QStringLiteral("SimSun"),
           QStringLiteral("宋体"),
@@ -98,13 +98,13 @@ QFont DefaultGuiFont() {
   return font;
 }
 
-QFont FontFromSpec(const FontSpec& spec) {
+QFont QFontOf(const FontChoice& choice) {
   QFont font = DefaultGuiFont();
   QStringList faces = CjkFaces();
-  if (!spec.face.empty()) faces.prepend(QStringFromGbk(spec.face));
+  if (!choice.face.empty()) faces.prepend(QStringFromGbk(choice.face));
   font.setFamilies(faces);
-  font.setPixelSize(spec.characterHeight > 0 ? spec.characterHeight : 12);
-  font.setBold(spec.bold);
+  font.setPixelSize(choice.characterHeight > 0 ? choice.characterHeight : 12);
+  font.setBold(choice.bold);
   return font;
 }
 

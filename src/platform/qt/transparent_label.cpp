@@ -64,8 +64,8 @@ void GuiTransparentLabel::paintEvent(QPaintEvent*) {
   const QFontMetrics metrics(font());
   const int fullCell = cellHeight_;
   const int halfCell = cellHeight_ / 2;
-  // The glyphs sit on a baseline that leaves a sixth of the cell (two pixels of a
-  // 12-pixel cell) for the descent.
+  // The glyphs sit on a baseline a sixth of the cell above its bottom (two pixels of
+  // descent in a 12-pixel cell).
   const int baseline = std::min(metrics.ascent(), cellHeight_ - cellHeight_ / 6);
   int lineTop = 0;
   for (const CaptionLine& line : lines_) {

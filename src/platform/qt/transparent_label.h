@@ -10,10 +10,11 @@
 #include "platform/caption_lines.h"
 #include "platform/text.h"
 
-// A label without a background, drawn in 12-pixel character cells: every
-// double-byte character takes a full cell, every single-byte one half a cell, and lines
-// are one cell high. The cells make blanks line up with the boxes placed over them. A
-// label at least two lines high wraps its caption at its width (see CaptionLines).
+// A label without a background, drawn in character cells (12 pixels high unless its font
+// says otherwise): every double-byte character takes a full cell, every single-byte one
+// half a cell, and lines are one cell high. The cells make blanks line up with the boxes
+// placed over them. A label at least two lines high wraps its caption at its width (see
+// CaptionLines).
 class GuiTransparentLabel : public QWidget {
  public:
   explicit GuiTransparentLabel(QWidget* parent = nullptr);

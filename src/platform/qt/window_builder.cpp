@@ -84,6 +84,103 @@ class TabStripPassThrough : public QObject {
   QPointer<QWidget> shape_;
 };
 
+// Makes every control's widget, not yet placed, and its record.
+std::map<UnitId, Built> BuildControls(const WindowLayout& layout, WindowRecord& record,
+                                      QWidget* window) {
+  std::map<UnitId, Built> built;
+  for (const ControlLayout& control : layout.controls) {
+    ControlRecord& controlRecord = record.controls[control.id];
+    controlRecord.kind = control.kind;
+    controlRecord.left = control.left;
+    controlRecord.top = control.top;
+    controlRecord.width = control.width;
+    controlRecord.height = control.height;
+    controlRecord.visible = control.visible && control.kind != ControlKind::Timer;
+    controlRecord.caption = control.caption;
+    controlRecord.linkTarget = control.linkTarget;
+    Built made = CreateControl(control, BuildContext{layout.id, window, controlRecord});
+    controlRecord.widget = made.widget;
+    built[control.id] = std::move(made);
+  }
+  return built;
+}
+
+// Relays the pointer events that handlers are wired to.
+void RelayMouseEvents(const WindowRecord& record, const ControlLayout& control, QWidget* widget) {
+  const bool moves = HasHandler(record, control.id, kEventMouseMove);
+  if (moves) widget->setMouseTracking(true);
+  if (!moves && !HasHandler(record, control.id, kEventLeftButtonUp)) return;
+  const bool passive = control.kind == ControlKind::TransparentLabel ||
+                       control.kind == ControlKind::ShapeBox ||
+                       control.kind == ControlKind::HyperlinkBox;
+  widget->installEventFilter(new MouseRelay(record.id, control.id, passive, widget));
+}
+
+// Gives every widget its parent (the window, a container, or a tabbed container's page
+// layer) and its place, shows or hides it, and relays its pointer events. The containers
+// are known by now: a container may come after its children in the layout.
+void PlaceControls(const WindowLayout& layout, WindowRecord& record, QWidget* window,
+                   const std::map<UnitId, Built>& built) {
+  for (const ControlLayout& control : layout.controls) {
+    ControlRecord& controlRecord = record.controls[control.id];
+    QWidget* widget = controlRecord.widget;
+    if (widget == nullptr) continue;
+    QWidget* parent = window;
+    if (control.parent != 0 && control.parent != layout.id) {
+      const Built& container = built.at(control.parent);
+      if (!container.pages.empty()) {
+        parent = container.pages[static_cast<std::size_t>(control.page - 1)];
+        controlRecord.offsetY = kPageLayerTop;
+      } else {
+        parent = container.widget;
+      }
+    }
+    widget->setParent(parent);
+    widget->setGeometry(control.left - controlRecord.offsetX, control.top - controlRecord.offsetY,
+                        control.width, control.height);
+    for (QWidget* page : built.at(control.id).pages) {
+      page->setGeometry(0, kPageLayerTop, control.width,
+                        std::max(0, control.height - kPageLayerTop));
+      page->raise();
+    }
+    widget->setVisible(control.visible);
+    RelayMouseEvents(record, control, widget);
+  }
+}
+
+// Earlier controls of the layout lie above later ones; transparent labels lie behind
+// every box, so that the boxes fill the room their blanks leave.
+void StackControls(const WindowLayout& layout, WindowRecord& record) {
+  for (auto it = layout.controls.rbegin(); it != layout.controls.rend(); ++it) {
+    QWidget* widget = record.controls[it->id].widget;
+    if (widget != nullptr) widget->raise();
+  }
+  for (const ControlLayout& control : layout.controls) {
+    QWidget* widget = record.controls[control.id].widget;
+    if (widget != nullptr && control.kind == ControlKind::TransparentLabel &&
+        !dynamic_cast<GuiTransparentLabel*>(widget->parentWidget())) {
+      widget->lower();
+    }
+  }
+}
+
+// A shape over a tab strip lets the tabs through.
+void LetTabsThroughShapes(const WindowLayout& layout, WindowRecord& record) {
+  for (const ControlLayout& shape : layout.controls) {
+    if (shape.kind != ControlKind::ShapeBox) continue;
+    QWidget* shapeWidget = record.controls[shape.id].widget;
+    for (const ControlLayout& container : layout.controls) {
+      if (container.kind != ControlKind::TabbedContainer) continue;
+      auto* tabs = qobject_cast<QTabWidget*>(record.controls[container.id].widget.data());
+      if (tabs == nullptr || shapeWidget == nullptr ||
+          shapeWidget->parentWidget() != tabs->parentWidget()) {
+        continue;
+      }
+      new TabStripPassThrough(tabs->tabBar(), shapeWidget);
+    }
+  }
+}
+
 }  // namespace
 
 bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>& wiring) {
@@ -103,84 +200,10 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
                        std::max(1, layout.height - kFrameHeight));
   record->window = window;
 
-  // First every control, then their parents: a container may come after its children.
-  std::map<UnitId, Built> built;
-  for (const ControlLayout& control : layout.controls) {
-    ControlRecord& controlRecord = record->controls[control.id];
-    controlRecord.kind = control.kind;
-    controlRecord.left = control.left;
-    controlRecord.top = control.top;
-    controlRecord.width = control.width;
-    controlRecord.height = control.height;
-    controlRecord.visible = control.visible && control.kind != ControlKind::Timer;
-    controlRecord.caption = control.caption;
-    controlRecord.linkTarget = control.linkTarget;
-    Built made = CreateControl(control, BuildContext{layout.id, window, controlRecord});
-    controlRecord.widget = made.widget;
-    built[control.id] = std::move(made);
-  }
-  for (const ControlLayout& control : layout.controls) {
-    ControlRecord& controlRecord = record->controls[control.id];
-    QWidget* widget = controlRecord.widget;
-    if (widget == nullptr) continue;
-    QWidget* parent = window;
-    if (control.parent != 0 && control.parent != layout.id) {
-      const Built& container = built[control.parent];
-      if (!container.pages.empty()) {
-        parent = container.pages[static_cast<std::size_t>(control.page - 1)];
-        controlRecord.offsetY = kPageLayerTop;
-      } else {
-        parent = container.widget;
-      }
-    }
-    widget->setParent(parent);
-    widget->setGeometry(control.left - controlRecord.offsetX, control.top - controlRecord.offsetY,
-                        control.width, control.height);
-    if (control.kind == ControlKind::TabbedContainer) {
-      for (QWidget* page : built[control.id].pages) {
-        page->setGeometry(0, kPageLayerTop, control.width,
-                          std::max(0, control.height - kPageLayerTop));
-        page->raise();
-      }
-    }
-    widget->setVisible(control.visible);
-    if (HasHandler(*record, control.id, kEventMouseMove)) widget->setMouseTracking(true);
-    if (HasHandler(*record, control.id, kEventMouseMove) ||
-        HasHandler(*record, control.id, kEventLeftButtonUp)) {
-      const bool passive = control.kind == ControlKind::TransparentLabel ||
-                           control.kind == ControlKind::ShapeBox ||
-                           control.kind == ControlKind::HyperlinkBox;
-      widget->installEventFilter(new MouseRelay(layout.id, control.id, passive, widget));
-    }
-  }
-  // Earlier controls of the layout lie above later ones; transparent labels lie behind
-  // every box, so that the boxes fill the room their blanks leave.
-  for (auto it = layout.controls.rbegin(); it != layout.controls.rend(); ++it) {
-    QWidget* widget = record->controls[it->id].widget;
-    if (widget != nullptr) widget->raise();
-  }
-  for (const ControlLayout& control : layout.controls) {
-    QWidget* widget = record->controls[control.id].widget;
-    if (widget != nullptr && control.kind == ControlKind::TransparentLabel &&
-        !dynamic_cast<GuiTransparentLabel*>(widget->parentWidget())) {
-      widget->lower();
-    }
-  }
-  // A shape over a tab strip lets the tabs through.
-  for (const ControlLayout& shape : layout.controls) {
-    if (shape.kind != ControlKind::ShapeBox) continue;
-    QWidget* shapeWidget = record->controls[shape.id].widget;
-    for (const ControlLayout& container : layout.controls) {
-      if (container.kind != ControlKind::TabbedContainer) continue;
-      auto* tabs = qobject_cast<QTabWidget*>(record->controls[container.id].widget.data());
-      if (tabs == nullptr || shapeWidget == nullptr ||
-          shapeWidget->parentWidget() != tabs->parentWidget()) {
-        continue;
-      }
-      new TabStripPassThrough(tabs->tabBar(), shapeWidget);
-    }
-  }
-
+  const std::map<UnitId, Built> built = BuildControls(layout, *record, window);
+  PlaceControls(layout, *record, window, built);
+  StackControls(layout, *record);
+  LetTabsThroughShapes(layout, *record);
   ApplyTabOrder(layout, *record);
   ShowFocusFrame(*record);
 

@@ -10,8 +10,12 @@
 #include <ole2.h>
 #include <oleidl.h>
 
+#include <functional>
+#include <utility>
+
 #include "gbk_wide.h"
 #include "theme.h"
+#include "window_builder.h"
 
 namespace {
 
@@ -191,17 +195,11 @@ namespace {
 
 LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_ERASEBKGND: {
-      RECT client;
-      GetClientRect(hwnd, &client);
-      FillRect(reinterpret_cast<HDC>(wParam), &client, WhiteBrush());
+    case WM_ERASEBKGND:
+      FillClientArea(hwnd, reinterpret_cast<HDC>(wParam), WhiteBrush());
       return 1;
-    }
     case WM_SETCURSOR:
-      if (HCURSOR busy = BusyCursorOrNull()) {
-        SetCursor(busy);
-        return TRUE;
-      }
+      if (ShowBusyPointer()) return TRUE;
       break;
     default:
       break;
@@ -223,12 +221,29 @@ void RegisterHostClass() {
 
 }  // namespace
 
+namespace {
+
+// Where the program's navigations go instead of the browser object, when set.
+std::function<void(const Text& address)>& NavigationRecorder() {
+  static std::function<void(const Text& address)> recorder;
+  return recorder;
+}
+
+BrowserState* BrowserOf(WindowId window, UnitId browser) {
+  ControlRecord* record = MadeControl(window, browser);
+  return record == nullptr ? nullptr : StateOf<BrowserState>(*record);
+}
+
+}  // namespace
+
 HWND CreateBrowser(HWND parent, const ControlLayout& layout, ControlRecord& record) {
   RegisterHostClass();
-  HWND host = CreateWindowExW(
-      0, kHostClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-      layout.left - record.offsetX, layout.top - record.offsetY, layout.width, layout.height,
-      parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  BrowserState& own = record.own.emplace<BrowserState>();
+  HWND host = CreateControlWindow(
+      parent, layout, record,
+      {.windowClass = kHostClass,
+       .style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+       .takesFont = false});
   if (host == nullptr) return nullptr;
   // Without the system's browser object the control stays an empty white area; the
   // address it is sent to is still kept.
@@ -237,38 +252,39 @@ HWND CreateBrowser(HWND parent, const ControlLayout& layout, ControlRecord& reco
     site->Close();
     site = nullptr;
   }
-  record.browser = site;
+  own.site = site;
   return host;
 }
 
 void CloseBrowser(ControlRecord& record) {
-  if (record.browser == nullptr) return;
-  BrowserSite* site = record.browser;
-  record.browser = nullptr;
+  BrowserState* own = StateOf<BrowserState>(record);
+  if (own == nullptr || own->site == nullptr) return;
+  BrowserSite* site = own->site;
+  own->site = nullptr;
   site->Close();
 }
 
 bool BrowserEmbedded(WindowId window, UnitId browser) {
-  const ControlRecord* record = FindControl(window, browser);
-  return record != nullptr && record->browser != nullptr && record->browser->Embedded();
+  const BrowserState* own = BrowserOf(window, browser);
+  return own != nullptr && own->site != nullptr && own->site->Embedded();
 }
 
 void BrowserNavigate(WindowId window, UnitId browser, const Text& address) {
-  ControlRecord* record = FindControl(window, browser);
-  if (record == nullptr || record->kind != ControlKind::WebBrowser) return;
-  record->browserAddress = address;
-  if (State().navigationRecorder) {
-    State().navigationRecorder(address);
+  BrowserState* own = BrowserOf(window, browser);
+  if (own == nullptr) return;
+  own->address = address;
+  if (NavigationRecorder()) {
+    NavigationRecorder()(address);
     return;
   }
-  if (record->browser != nullptr) record->browser->Navigate(WideFromGbk(address));
+  if (own->site != nullptr) own->site->Navigate(WideFromGbk(address));
 }
 
 Text BrowserAddress(WindowId window, UnitId browser) {
-  const ControlRecord* record = FindControl(window, browser);
-  return record == nullptr ? Text() : record->browserAddress;
+  const BrowserState* own = BrowserOf(window, browser);
+  return own == nullptr ? Text() : own->address;
 }
 
 void SetBrowserNavigationRecorder(std::function<void(const Text& address)> recorder) {
-  State().navigationRecorder = std::move(recorder);
+  NavigationRecorder() = std::move(recorder);
 }

@@ -31,16 +31,12 @@ LRESULT CALLBACK EveryClickProc(HWND button, UINT message, WPARAM wParam, LPARAM
 }  // namespace
 
 HWND CreateButton(HWND parent, const ControlLayout& layout, ControlRecord& record) {
-  record.font = ControlFont(layout.font);
-  const std::wstring caption = WideFromGbk(layout.caption);
-  HWND button =
-      CreateWindowExW(0, L"BUTTON", caption.c_str(),
-                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | WS_GROUP |
-                          BS_PUSHBUTTON | BS_OWNERDRAW,
-                      layout.left - record.offsetX, layout.top - record.offsetY, layout.width,
-                      layout.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND button = CreateControlWindow(parent, layout, record,
+                                    {.windowClass = L"BUTTON",
+                                     .style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS |
+                                              WS_GROUP | BS_PUSHBUTTON | BS_OWNERDRAW,
+                                     .text = WideFromGbk(layout.caption)});
   if (button == nullptr) return nullptr;
-  SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(record.font), 0);
   SetWindowSubclass(button, EveryClickProc, 3, 0);
   return button;
 }

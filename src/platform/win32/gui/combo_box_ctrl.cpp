@@ -11,17 +11,21 @@
 #include <utility>
 
 #include "gbk_wide.h"
-#include "theme.h"
+#include "window_builder.h"
 
 namespace {
 
 constexpr int kVisibleItems = 20;
 
 ControlRecord* ComboOf(WindowId window, UnitId combo) {
-  ControlRecord* record = FindControl(window, combo);
-  return record != nullptr && record->kind == ControlKind::ComboBox && record->hwnd != nullptr
+  ControlRecord* record = MadeControl(window, combo);
+  return record != nullptr && StateOf<ComboBoxState>(*record) != nullptr && record->hwnd != nullptr
              ? record
              : nullptr;
+}
+
+ComboBoxState& Own(ControlRecord& record) {
+  return *StateOf<ComboBoxState>(record);
 }
 
 // Makes the closed box as tall as its layout says: the field's height follows from the
@@ -84,9 +88,10 @@ Text FieldText(HWND combo) {
 
 // Empties on the screen an edit field that ComboRemoveAllItems emptied.
 void SettleEmptiedField(ControlRecord& record) {
-  if (!record.editEmptied) return;
-  record.editEmptied = false;
-  record.emptiedText.clear();
+  ComboBoxState& own = Own(record);
+  if (!own.editEmptied) return;
+  own.editEmptied = false;
+  own.emptiedText.clear();
   ProgramWrite writing;
   SetWindowTextW(record.hwnd, L"");
 }
@@ -95,17 +100,17 @@ void SettleEmptiedField(ControlRecord& record) {
 // bar and repaint area at each item, a trip to the window system each: it holds that off
 // until control is back in a message loop, or its list is about to open.
 void HoldList(ControlRecord& record) {
-  if (record.listHeld || Dropped(record.hwnd)) return;
+  if (Own(record).listHeld || Dropped(record.hwnd)) return;
   HWND list = ListOf(record.hwnd);
   if (list == nullptr) return;
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-  record.listHeld = true;
+  Own(record).listHeld = true;
   PostMessageW(record.hwnd, kReleaseList, 0, 0);
 }
 
 void ReleaseList(ControlRecord& record) {
-  if (!record.listHeld) return;
-  record.listHeld = false;
+  if (!Own(record).listHeld) return;
+  Own(record).listHeld = false;
   if (HWND list = ListOf(record.hwnd)) SendMessageW(list, WM_SETREDRAW, TRUE, 0);
 }
 
@@ -128,7 +133,7 @@ LRESULT CALLBACK SettleProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     return 0;
   }
   if (message == kPickDone) {
-    if (ControlRecord* record = ControlOfHandle(hwnd)) record->justPicked = false;
+    if (ControlRecord* record = ControlOfHandle(hwnd)) Own(*record).justPicked = false;
     return 0;
   }
   if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, SettleProc, 1);
@@ -174,19 +179,17 @@ Text ItemText(HWND combo, int index) {
 }  // namespace
 
 HWND CreateComboBox(HWND parent, const ControlLayout& layout, ControlRecord& record) {
-  record.font = ControlFont(layout.font);
-  record.comboStyle = layout.comboStyle;
+  record.own.emplace<ComboBoxState>().style = layout.comboStyle;
   const DWORD kind =
       layout.comboStyle == ComboStyle::Editable ? CBS_DROPDOWN | CBS_AUTOHSCROLL : CBS_DROPDOWNLIST;
   // The window's height includes the list that drops down.
   const int listHeight = kVisibleItems * (layout.height - 4);
-  HWND combo = CreateWindowExW(
-      0, WC_COMBOBOXW, L"",
-      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS | kind,
-      layout.left - record.offsetX, layout.top - record.offsetY, layout.width,
-      layout.height + listHeight, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND combo = CreateControlWindow(
+      parent, layout, record,
+      {.windowClass = WC_COMBOBOXW,
+       .style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS | kind,
+       .height = layout.height + listHeight});
   if (combo == nullptr) return nullptr;
-  SendMessageW(combo, WM_SETFONT, reinterpret_cast<WPARAM>(record.font), 0);
   SendMessageW(combo, CB_SETMINVISIBLE, kVisibleItems, 0);
   for (const Text& item : layout.items) {
     SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromGbk(item).c_str()));
@@ -211,9 +214,9 @@ void OnComboCommand(ControlRecord& record, WORD code) {
   HWND combo = record.hwnd;
   switch (code) {
     case CBN_DROPDOWN: {  // sent before the list is shown and sized: it shows the new items
-      record.selectionAtDrop = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
-      record.editTextAtDrop =
-          record.comboStyle == ComboStyle::Editable ? ComboEditText(window, id) : Text();
+      ComboBoxState& own = Own(record);
+      own.selectionAtDrop = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+      own.editTextAtDrop = own.style == ComboStyle::Editable ? ComboEditText(window, id) : Text();
       Raise(window, id, kEventListDropDown);
       // The handler may have waited: the list opens only on a box still shown in a window
       // that is still the active one, laid out for the items it holds now.
@@ -234,7 +237,7 @@ void OnComboCommand(ControlRecord& record, WORD code) {
         ProgramWrite writing;
         SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(highlighted), 0);
       }
-      record.justPicked = true;
+      Own(record).justPicked = true;
       PostMessageW(combo, kPickDone, 0, 0);
       Raise(window, id, kEventListItemSelected);
       break;
@@ -243,20 +246,21 @@ void OnComboCommand(ControlRecord& record, WORD code) {
                               // closed box loses the focus)
       ControlRecord* still = FindControl(window, id);
       if (still == nullptr || !Dropped(combo)) break;
+      const ComboBoxState& own = Own(*still);
       ProgramWrite writing;
-      if (SendMessageW(combo, CB_GETCURSEL, 0, 0) != still->selectionAtDrop)
-        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(still->selectionAtDrop), 0);
-      if (still->comboStyle == ComboStyle::Editable && !still->editEmptied &&
-          FieldText(combo) != still->editTextAtDrop) {
-        SetWindowTextW(combo, WideFromGbk(still->editTextAtDrop).c_str());
+      if (SendMessageW(combo, CB_GETCURSEL, 0, 0) != own.selectionAtDrop)
+        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(own.selectionAtDrop), 0);
+      if (own.style == ComboStyle::Editable && !own.editEmptied &&
+          FieldText(combo) != own.editTextAtDrop) {
+        SetWindowTextW(combo, WideFromGbk(own.editTextAtDrop).c_str());
       }
       break;
     }
     case CBN_SELCHANGE:  // the selection has changed already
       // In an open list only the highlight moves; a pick raised its event at CBN_SELENDOK.
       if (Dropped(combo)) break;
-      if (record.justPicked) {
-        record.justPicked = false;
+      if (Own(record).justPicked) {
+        Own(record).justPicked = false;
         break;
       }
       Raise(window, id, kEventListItemSelected);
@@ -272,24 +276,22 @@ void OnComboCommand(ControlRecord& record, WORD code) {
 Text ComboEditText(WindowId window, UnitId combo) {
   ControlRecord* record = ComboOf(window, combo);
   if (record == nullptr) return Text();
-  if (record->comboStyle == ComboStyle::PickOnly) {
+  if (Own(*record).style == ComboStyle::PickOnly) {
     return ItemText(record->hwnd, ComboSelection(window, combo));
   }
-  if (record->editEmptied) return Text();
-  const int length = GetWindowTextLengthW(record->hwnd);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const int copied = GetWindowTextW(record->hwnd, text.data(), length + 1);
-  return GbkFromWide(text.data(), copied);
+  if (Own(*record).editEmptied) return Text();
+  return FieldText(record->hwnd);
 }
 
 void SetComboEditText(WindowId window, UnitId combo, const Text& text) {
   ControlRecord* record = ComboOf(window, combo);
-  if (record == nullptr || record->comboStyle != ComboStyle::Editable) return;
+  if (record == nullptr || Own(*record).style != ComboStyle::Editable) return;
   // The very text that emptying the list took out goes back by leaving the field as it
   // is: the caret, the selection and the undo history stay.
-  const bool restores = record->editEmptied && text == record->emptiedText;
-  record->editEmptied = false;
-  record->emptiedText.clear();
+  ComboBoxState& own = Own(*record);
+  const bool restores = own.editEmptied && text == own.emptiedText;
+  own.editEmptied = false;
+  own.emptiedText.clear();
   if (restores) return;
   ProgramWrite writing;
   SetWindowTextW(record->hwnd, WideFromGbk(text).c_str());
@@ -339,7 +341,7 @@ void ComboRemoveAllItems(WindowId window, UnitId combo) {
   if (record == nullptr) return;
   ProgramWrite writing;
   HoldList(*record);
-  if (record->comboStyle == ComboStyle::PickOnly) {
+  if (Own(*record).style == ComboStyle::PickOnly) {
     SendMessageW(record->hwnd, CB_RESETCONTENT, 0, 0);
     return;
   }
@@ -349,12 +351,9 @@ void ComboRemoveAllItems(WindowId window, UnitId combo) {
   for (LRESULT i = SendMessageW(record->hwnd, CB_GETCOUNT, 0, 0) - 1; i >= 0; --i) {
     SendMessageW(record->hwnd, CB_DELETESTRING, static_cast<WPARAM>(i), 0);
   }
-  if (!record->editEmptied) {
-    const int length = GetWindowTextLengthW(record->hwnd);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const int copied = GetWindowTextW(record->hwnd, text.data(), length + 1);
-    record->emptiedText = GbkFromWide(text.data(), copied);
-    record->editEmptied = true;
+  if (ComboBoxState& own = Own(*record); !own.editEmptied) {
+    own.emptiedText = FieldText(record->hwnd);
+    own.editEmptied = true;
     PostMessageW(record->hwnd, kSettleEmptiedField, 0, 0);
   }
 }

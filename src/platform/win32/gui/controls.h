@@ -1,6 +1,9 @@
 // The control kinds of the Win32 GUI runtime, one file each: how each is created from
-// its layout and how it answers the notifications it sends to its parent surface.
+// its layout and how it answers the notifications it sends to its parent surface. The
+// kinds that keep state of their own declare it in their own header.
 #pragma once
+
+#include <string>
 
 #include "runtime_state.h"
 
@@ -8,51 +11,30 @@
 // position less the record's offset, fills in the record, and returns the window (null
 // when it could not be made).
 
-// label_ctrl.cpp: a transparent label drawn in character cells.
-HWND CreateTransparentLabel(HWND parent, const ControlLayout& layout, ControlRecord& record);
-void RepaintLabel(const ControlRecord& record);
+// The window of a control, made as every kind's is: a child window of `windowClass` at
+// the layout's position less the record's offset, of the layout's size (a `height` of
+// its own where the window is taller than the control, as a combo box's with its list).
+struct ControlWindow {
+  const wchar_t* windowClass = L"";
+  DWORD style = 0;
+  DWORD extendedStyle = 0;
+  std::wstring text;
+  std::optional<int> height;
+  // Whether the control draws in the layout's font, which its window is given.
+  bool takesFont = true;
+};
+HWND CreateControlWindow(HWND parent, const ControlLayout& layout, ControlRecord& record,
+                         const ControlWindow& window);
 
 // button_ctrl.cpp: a push button drawn in the scheme's colours.
 HWND CreateButton(HWND parent, const ControlLayout& layout, ControlRecord& record);
 bool DrawSchemeButton(const DRAWITEMSTRUCT& item);
 
-// check_box_ctrl.cpp and radio_button_ctrl.cpp: boxes that toggle themselves. A radio
-// button that `startsGroup` begins a new group of radio buttons.
+// check_box_ctrl.cpp: a box that toggles itself.
 HWND CreateCheckBox(HWND parent, const ControlLayout& layout, ControlRecord& record);
-HWND CreateRadioButton(HWND parent, const ControlLayout& layout, ControlRecord& record,
-                       bool startsGroup);
-
-// combo_box_ctrl.cpp
-HWND CreateComboBox(HWND parent, const ControlLayout& layout, ControlRecord& record);
-void OnComboCommand(ControlRecord& record, WORD code);
-
-// list_view_ctrl.cpp: a report view in virtual mode over the record's GBK rows.
-HWND CreateListView(HWND parent, const ControlLayout& layout, ControlRecord& record);
-LRESULT OnListViewNotify(ControlRecord& record, NMHDR* header);
-
-// tabs_ctrl.cpp: a tab strip with one layer window per page; the layers are the
-// parents of the page's controls.
-HWND CreateTabs(HWND parent, const ControlLayout& layout, ControlRecord& record);
-void OnTabsNotify(ControlRecord& record, NMHDR* header);
-// Draws one tab in the scheme's colours; false for an item that is not a tab.
-bool DrawSchemeTab(const DRAWITEMSTRUCT& item);
-// Lets the tabs of `tabs` through `shape` where the shape lies over the tab strip.
-void LetTabsThrough(const ControlRecord& tabs, HWND shape);
 
 // shape_box_ctrl.cpp: a borderless, unfilled frame over the window's background.
 HWND CreateShapeBox(HWND parent, const ControlLayout& layout, ControlRecord& record);
 
 // edit_ctrl.cpp
 HWND CreateEditBox(HWND parent, const ControlLayout& layout, ControlRecord& record);
-
-// hyperlink_ctrl.cpp
-HWND CreateHyperlinkBox(HWND parent, const ControlLayout& layout, ControlRecord& record);
-
-// timer_ctrl.cpp: a timer on the main window's message queue.
-void CreateTimer(HWND window, const ControlLayout& layout, ControlRecord& record);
-void OnTimerMessage(WindowId window, UINT_PTR timerId);
-void StopTimer(ControlRecord& record, HWND owner);
-
-// browser_ctrl.cpp: the system's web browser control in a host window.
-HWND CreateBrowser(HWND parent, const ControlLayout& layout, ControlRecord& record);
-void CloseBrowser(ControlRecord& record);

@@ -6,28 +6,39 @@
 
 #include <shellapi.h>
 
+#include <functional>
+#include <utility>
+
 #include "gbk_wide.h"
-#include "theme.h"
+#include "window_builder.h"
+
+namespace {
+
+// Where the program's opening of an address goes instead of the shell, when set.
+std::function<void(const Text& address)>& OpenAddressRecorder() {
+  static std::function<void(const Text& address)> recorder;
+  return recorder;
+}
+
+}  // namespace
 
 HWND CreateHyperlinkBox(HWND parent, const ControlLayout& layout, ControlRecord& record) {
-  record.font = ControlFont(layout.font);
-  const std::wstring caption = WideFromGbk(layout.caption);
-  HWND link =
-      CreateWindowExW(0, L"STATIC", caption.c_str(),
-                      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_LEFT | SS_NOPREFIX,
-                      layout.left - record.offsetX, layout.top - record.offsetY, layout.width,
-                      layout.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
-  if (link != nullptr) SendMessageW(link, WM_SETFONT, reinterpret_cast<WPARAM>(record.font), 0);
-  return link;
+  record.own.emplace<HyperlinkState>().linkTarget = layout.linkTarget;
+  return CreateControlWindow(
+      parent, layout, record,
+      {.windowClass = L"STATIC",
+       .style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_LEFT | SS_NOPREFIX,
+       .text = WideFromGbk(layout.caption)});
 }
 
 void OpenHyperlink(WindowId window, UnitId hyperlink) {
-  const ControlRecord* record = FindControl(window, hyperlink);
-  if (record == nullptr || record->kind != ControlKind::HyperlinkBox) return;
-  const Text address = record->linkTarget.empty() ? record->caption : record->linkTarget;
+  const ControlRecord* record = MadeControl(window, hyperlink);
+  const HyperlinkState* own = record == nullptr ? nullptr : StateOf<HyperlinkState>(*record);
+  if (own == nullptr) return;
+  const Text address = own->linkTarget.empty() ? record->caption : own->linkTarget;
   if (address.empty()) return;
-  if (State().openAddressRecorder) {
-    State().openAddressRecorder(address);
+  if (OpenAddressRecorder()) {
+    OpenAddressRecorder()(address);
     return;
   }
   const std::wstring target = WideFromGbk(address);
@@ -35,5 +46,5 @@ void OpenHyperlink(WindowId window, UnitId hyperlink) {
 }
 
 void SetOpenAddressRecorder(std::function<void(const Text& address)> recorder) {
-  State().openAddressRecorder = std::move(recorder);
+  OpenAddressRecorder() = std::move(recorder);
 }

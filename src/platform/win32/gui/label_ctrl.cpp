@@ -1,6 +1,7 @@
-// A label without a background, drawn in the classic 12-pixel character cells: every
-// double-byte character takes a full cell, every single-byte one half a cell, and lines
-// are one cell high. The cells make blanks line up with the boxes placed over them.
+// A label without a background, drawn in character cells (12 pixels high unless its font
+// says otherwise): every double-byte character takes a full cell, every single-byte one
+// half a cell, and lines are one cell high. The cells make blanks line up with the boxes
+// placed over them.
 #include <algorithm>
 
 #include "controls.h"
@@ -16,8 +17,8 @@ constexpr wchar_t kLabelClass[] = L"QuenlorTransparentLabel";
 // top-left corner: the lines that CaptionLines gives, each character centred in its cell.
 void DrawCells(HDC dc, const ControlRecord& label, int width, int height, int dx, int dy) {
   const Text& caption = label.caption;
-  const int fullCell = label.cellHeight;
-  const int halfCell = label.cellHeight / 2;
+  const int fullCell = StateOf<LabelState>(label)->cellHeight;
+  const int halfCell = fullCell / 2;
   // A label one line high never wraps; a taller one wraps at its width.
   const bool wraps = height >= 2 * fullCell;
   HGDIOBJ oldFont = SelectObject(dc, label.font);
@@ -26,7 +27,8 @@ void DrawCells(HDC dc, const ControlRecord& label, int width, int height, int dx
   SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
-  // The glyphs sit on a baseline that leaves the classic two pixels of descent.
+  // The glyphs sit on a baseline a sixth of the cell above its bottom (two pixels of
+  // descent in a 12-pixel cell).
   const int baseline = std::min<int>(metrics.tmAscent, fullCell - fullCell / 6);
   int lineTop = 0;
   for (const CaptionLine& line : CaptionLines(caption, fullCell, wraps ? width : 0)) {
@@ -52,16 +54,9 @@ void DrawCells(HDC dc, const ControlRecord& label, int width, int height, int dx
   SelectObject(dc, oldFont);
 }
 
-RECT PlaceOf(HWND hwnd) {
-  RECT rect{};
-  GetWindowRect(hwnd, &rect);
-  MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&rect), 2);
-  return rect;
-}
-
 const ControlRecord* LabelOf(HWND hwnd) {
   const ControlRecord* record = ControlOfHandle(hwnd);
-  return record != nullptr && record->kind == ControlKind::TransparentLabel ? record : nullptr;
+  return record != nullptr && StateOf<LabelState>(*record) != nullptr ? record : nullptr;
 }
 
 // What lies behind the label shows through: the surface's face and the captions of the
@@ -110,7 +105,8 @@ LRESULT CALLBACK LabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       HCURSOR shape = BusyCursorOrNull();
       if (shape == nullptr) {
         const ControlRecord* label = LabelOf(hwnd);
-        shape = LoadCursorW(nullptr, label != nullptr && label->handPointer ? IDC_HAND : IDC_ARROW);
+        const bool hand = label != nullptr && StateOf<LabelState>(*label)->handPointer;
+        shape = LoadCursorW(nullptr, hand ? IDC_HAND : IDC_ARROW);
       }
       SetCursor(shape);
       return TRUE;
@@ -136,11 +132,12 @@ void RegisterLabelClass() {
 
 HWND CreateTransparentLabel(HWND parent, const ControlLayout& layout, ControlRecord& record) {
   RegisterLabelClass();
-  record.font = ControlFont(layout.font);
-  record.cellHeight = std::max(1, layout.font ? layout.font->characterHeight : 12);
-  return CreateWindowExW(0, kLabelClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_GROUP,
-                         layout.left - record.offsetX, layout.top - record.offsetY, layout.width,
-                         layout.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  LabelState& own = record.own.emplace<LabelState>();
+  own.cellHeight = std::max(1, layout.font ? layout.font->characterHeight : 12);
+  own.handPointer = layout.handPointer;
+  return CreateControlWindow(
+      parent, layout, record,
+      {.windowClass = kLabelClass, .style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_GROUP});
 }
 
 void RepaintLabel(const ControlRecord& record) {

@@ -6,16 +6,20 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
+#include <utility>
 
 #include "gbk_wide.h"
 #include "theme.h"
+#include "window_builder.h"
 
 namespace {
 
-ControlRecord* ListOf(WindowId window, UnitId list) {
-  ControlRecord* record = FindControl(window, list);
-  return record != nullptr && record->kind == ControlKind::ListView ? record : nullptr;
+// The list view's record and its cells, or nulls.
+std::pair<ControlRecord*, CellTable*> ListOf(WindowId window, UnitId list) {
+  ControlRecord* record = MadeControl(window, list);
+  ListViewState* own = record == nullptr ? nullptr : StateOf<ListViewState>(*record);
+  if (own == nullptr) return {nullptr, nullptr};
+  return {record, &own->table};
 }
 
 int FormatOf(Alignment alignment) {
@@ -30,40 +34,43 @@ int FormatOf(Alignment alignment) {
   return LVCFMT_LEFT;
 }
 
-int RowCount(const ControlRecord& record) {
-  return static_cast<int>(record.cells.size() / record.rowWidth);
-}
-
-bool InTable(const ControlRecord& record, int row, int column) {
-  return row >= 0 && row < RowCount(record) && column >= 0 &&
-         column < static_cast<int>(record.columns.size());
-}
-
-Text& CellAt(ControlRecord& record, int row, int column) {
-  return record.cells[static_cast<std::size_t>(row) * record.rowWidth + column];
-}
-
 // Tells the control how many rows there are; it draws again what it shows.
-void RowsChanged(const ControlRecord& record) {
+void RowsChanged(const ControlRecord& record, const CellTable& table) {
   if (record.hwnd == nullptr) return;
-  SendMessageW(record.hwnd, LVM_SETITEMCOUNT, RowCount(record), LVSICF_NOSCROLL);
+  SendMessageW(record.hwnd, LVM_SETITEMCOUNT, table.rows(), LVSICF_NOSCROLL);
   InvalidateRect(record.hwnd, nullptr, FALSE);
+}
+
+void InsertColumns(HWND list, const CellTable& table) {
+  // Each column would lay the view and its scroll bars out again: the view does that once,
+  // when the last one is in.
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  for (int i = 0; i < table.columnCount(); ++i) {
+    const ListColumn& shown = table.columns()[static_cast<std::size_t>(i)];
+    std::wstring title = WideFromGbk(shown.title);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
+    column.fmt = FormatOf(table.shownAlignment(i));
+    column.cx = shown.width;
+    column.pszText = title.data();
+    column.iSubItem = i;
+    SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i),
+                 reinterpret_cast<LPARAM>(&column));
+  }
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
 }
 
 }  // namespace
 
 HWND CreateListView(HWND parent, const ControlLayout& layout, ControlRecord& record) {
-  record.font = ControlFont(layout.font);
-  record.columns = layout.columns;
-  record.rowWidth = std::max<std::size_t>(1, layout.columns.size());
-  HWND list =
-      CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | LVS_REPORT |
-                          LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
-                      layout.left - record.offsetX, layout.top - record.offsetY, layout.width,
-                      layout.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  const CellTable& table = record.own.emplace<ListViewState>(CellTable(layout.columns)).table;
+  HWND list = CreateControlWindow(
+      parent, layout, record,
+      {.windowClass = WC_LISTVIEWW,
+       .style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | LVS_REPORT | LVS_OWNERDATA |
+                LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
+       .extendedStyle = WS_EX_CLIENTEDGE});
   if (list == nullptr) return nullptr;
-  SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(record.font), 0);
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES,
                LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   const COLORREF text = layout.textColour ? ColourRefOf(*layout.textColour) : RGB(0, 0, 0);
@@ -71,100 +78,62 @@ HWND CreateListView(HWND parent, const ControlLayout& layout, ControlRecord& rec
   SendMessageW(list, LVM_SETTEXTCOLOR, 0, text);
   SendMessageW(list, LVM_SETTEXTBKCOLOR, 0, back);
   SendMessageW(list, LVM_SETBKCOLOR, 0, back);
-  // Each column would lay the view and its scroll bars out again: the view does that once,
-  // when the last one is in.
-  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-  for (std::size_t i = 0; i < layout.columns.size(); ++i) {
-    std::wstring title = WideFromGbk(layout.columns[i].title);
-    LVCOLUMNW column{};
-    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
-    // The first column of a report view is always left-aligned.
-    column.fmt = i == 0 ? LVCFMT_LEFT : FormatOf(layout.columns[i].alignment);
-    column.cx = layout.columns[i].width;
-    column.pszText = title.data();
-    column.iSubItem = static_cast<int>(i);
-    SendMessageW(list, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
-  }
-  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  InsertColumns(list, table);
   return list;
 }
 
 LRESULT OnListViewNotify(ControlRecord& record, NMHDR* header) {
-  if (header->code != LVN_GETDISPINFOW) return 0;
+  ListViewState* own = StateOf<ListViewState>(record);
+  if (own == nullptr || header->code != LVN_GETDISPINFOW) return 0;
   auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
   LVITEMW& item = info->item;
   if (!(item.mask & LVIF_TEXT) || item.pszText == nullptr || item.cchTextMax <= 0) return 0;
-  if (!InTable(record, item.iItem, item.iSubItem)) {
+  if (!own->table.contains(item.iItem, item.iSubItem)) {
     item.pszText[0] = L'\0';
     return 0;
   }
-  record.cellBuffer = WideFromGbk(CellAt(record, item.iItem, item.iSubItem));
-  lstrcpynW(item.pszText, record.cellBuffer.c_str(), item.cchTextMax);
+  own->cellBuffer = WideFromGbk(own->table.cell(item.iItem, item.iSubItem));
+  lstrcpynW(item.pszText, own->cellBuffer.c_str(), item.cchTextMax);
   return 0;
 }
 
 void ListViewDeleteAllRows(WindowId window, UnitId list) {
-  ControlRecord* record = ListOf(window, list);
+  auto [record, table] = ListOf(window, list);
   if (record == nullptr) return;
   ProgramWrite writing;
-  record->cells.clear();
-  RowsChanged(*record);
+  table->clear();
+  RowsChanged(*record, *table);
 }
 
 int ListViewInsertRow(WindowId window, UnitId list, int position, Text firstCell) {
-  ControlRecord* record = ListOf(window, list);
+  auto [record, table] = ListOf(window, list);
   if (record == nullptr) return -1;
-  const int count = RowCount(*record);
-  if (position < 0 || position > count) position = count;
-  const auto first = record->cells.insert(
-      record->cells.begin() +
-          static_cast<std::ptrdiff_t>(static_cast<std::size_t>(position) * record->rowWidth),
-      record->rowWidth, Text());
-  *first = std::move(firstCell);
+  const int inserted = table->insertRow(position, std::move(firstCell));
   ProgramWrite writing;
-  RowsChanged(*record);
-  return position;
+  RowsChanged(*record, *table);
+  return inserted;
 }
 
 void ListViewSetCell(WindowId window, UnitId list, int row, int column, Text text) {
-  ControlRecord* record = ListOf(window, list);
-  if (record == nullptr || !InTable(*record, row, column)) return;
-  CellAt(*record, row, column) = std::move(text);
+  auto [record, table] = ListOf(window, list);
+  if (record == nullptr || !table->setCell(row, column, std::move(text))) return;
   if (record->hwnd != nullptr) InvalidateRect(record->hwnd, nullptr, FALSE);
 }
 
 void ListViewSetRows(WindowId window, UnitId list, std::vector<Text> cells, int width) {
-  ControlRecord* record = ListOf(window, list);
+  auto [record, table] = ListOf(window, list);
   if (record == nullptr) return;
-  const std::size_t stride = record->rowWidth;
-  if (width < 1) {
-    record->cells.clear();
-  } else if (static_cast<std::size_t>(width) == stride) {
-    cells.resize((cells.size() + stride - 1) / stride * stride);
-    record->cells = std::move(cells);
-  } else {
-    // Laid out anew: each row's texts to its columns, the rest empty.
-    const std::size_t given = static_cast<std::size_t>(width);
-    const std::size_t rows = (cells.size() + given - 1) / given;
-    const std::size_t kept = std::min(given, stride);
-    std::vector<Text> laid(rows * stride);
-    for (std::size_t row = 0; row < rows; ++row) {
-      for (std::size_t column = 0; column < kept && row * given + column < cells.size(); ++column)
-        laid[row * stride + column] = std::move(cells[row * given + column]);
-    }
-    record->cells = std::move(laid);
-  }
+  table->setRows(std::move(cells), width);
   ProgramWrite writing;
-  RowsChanged(*record);
+  RowsChanged(*record, *table);
 }
 
 int ListViewRowCount(WindowId window, UnitId list) {
-  ControlRecord* record = ListOf(window, list);
-  return record == nullptr ? 0 : RowCount(*record);
+  auto [record, table] = ListOf(window, list);
+  return record == nullptr ? 0 : table->rows();
 }
 
 Text ListViewCell(WindowId window, UnitId list, int row, int column) {
-  ControlRecord* record = ListOf(window, list);
-  if (record == nullptr || !InTable(*record, row, column)) return Text();
-  return CellAt(*record, row, column);
+  auto [record, table] = ListOf(window, list);
+  return record == nullptr ? Text() : table->cell(row, column);
 }

@@ -1,6 +1,6 @@
 // The Win32 GUI runtime's own records: one per window and one per control, the
 // registry that finds them by identifier or by window handle, and event raising.
-// Shared by the runtime and the files of the control kinds; nothing outside this
+// Shared by the files of the runtime and of the control kinds; nothing outside this
 // folder sees it.
 #pragma once
 
@@ -9,20 +9,31 @@
 #endif
 #include <windows.h>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "browser_ctrl.h"
+#include "combo_box_ctrl.h"
+#include "hyperlink_ctrl.h"
+#include "label_ctrl.h"
+#include "list_view_ctrl.h"
 #include "platform/gui_layout.h"
 #include "platform/gui_runtime.h"
 #include "platform/text.h"
+#include "radio_button_ctrl.h"
+#include "tabs_ctrl.h"
+#include "timer_ctrl.h"
 
-class BrowserSite;
+// What a control of one kind keeps beyond what every control has; declared beside the
+// kind's own file, which fills it in when it makes the control.
+using OwnState = std::variant<std::monostate, LabelState, HyperlinkState, ComboBoxState,
+                              ListViewState, TabsState, RadioState, TimerState, BrowserState>;
 
 struct ControlRecord {
   WindowId window = 0;
@@ -32,50 +43,25 @@ struct ControlRecord {
   int offsetX = 0, offsetY = 0;                  // layout position = window position + offset
   int left = 0, top = 0, width = 0, height = 0;  // the layout's, kept for a timer
   Text caption;
-  Text linkTarget;
-  Text browserAddress;
   std::optional<Rgb> textColour;
   std::optional<Rgb> background;
-  HBRUSH backgroundBrush = nullptr;
-  bool handPointer = false;
-  ComboStyle comboStyle = ComboStyle::PickOnly;
-  // Editable combo box: emptied by ComboRemoveAllItems but not yet on the screen, where
-  // `emptiedText` still stands (see combo_box_ctrl.cpp).
-  bool editEmptied = false;
-  Text emptiedText;
-  // Combo box: the selection and the edit text when its list last opened, which the box
-  // gets back when the list closes without a pick; and a pick just raised, whose trailing
-  // selection change raises nothing more.
-  int selectionAtDrop = -1;
-  Text editTextAtDrop;
-  bool justPicked = false;
-  // Combo box: items are being put into or taken out of its closed list, which lays
-  // itself out once when they are done (see combo_box_ctrl.cpp).
-  bool listHeld = false;
-  // Radio button: the group it belongs to (radio buttons in a row on one parent), and
-  // whether it is the group's first.
-  int radioGroup = 0;
-  bool startsRadioGroup = false;
-  // On a page not shown yet: its window is not made yet (see WindowRecord::unmade).
-  bool unmade = false;
-  // Timer.
-  int interval = 0;
-  UINT_PTR timerId = 0;
-  // List view: GBK cells, row after row, `rowWidth` of them a row (the column count, at
-  // least one), converted only when a cell is drawn.
-  std::vector<ListColumn> columns;
-  std::size_t rowWidth = 1;
-  std::vector<Text> cells;
-  std::wstring cellBuffer;
-  // Tabbed container: one layer window per page.
-  std::vector<HWND> pages;
-  // Web browser.
-  BrowserSite* browser = nullptr;
-  // The font the control draws with; a transparent label draws in cells of
-  // `cellHeight` pixels.
+  // On a page not shown yet: its window is not made yet (see WindowRecord::waiting).
+  bool waiting = false;
+  // The font the control draws with.
   HFONT font = nullptr;
-  int cellHeight = 12;
+  OwnState own;
 };
+
+// The state of the control's own kind, or null when the control is of another kind or
+// its window is not made yet.
+template <class KindState>
+KindState* StateOf(ControlRecord& record) {
+  return std::get_if<KindState>(&record.own);
+}
+template <class KindState>
+const KindState* StateOf(const ControlRecord& record) {
+  return std::get_if<KindState>(&record.own);
+}
 
 struct WindowRecord {
   WindowId id = 0;
@@ -87,9 +73,9 @@ struct WindowRecord {
   std::map<std::pair<UnitId, int>, EventHandler> handlers;
   std::vector<UnitId> tabOrder;  // the stops of the Tab key; empty: the order of the windows
   // The controls of the pages not shown yet, in the order they are to be created: their
-  // windows are made when their page is first shown, or when anything first asks for one
-  // of them (see FindControl).
-  std::vector<ControlLayout> unmade;
+  // windows are made when their page is first shown, or when a call of the program first
+  // reaches one of them (see window_builder.h).
+  std::vector<ControlLayout> waiting;
 };
 
 struct RuntimeState {
@@ -103,26 +89,38 @@ struct RuntimeState {
   int programWrites = 0;    // open ProgramWrite sections
   int handlersRunning = 0;  // handlers on the stack, nested ones included
   int busySections = 0;
-  UINT_PTR nextTimerId = 1;
-  std::function<void(const Text&)> navigationRecorder;
-  std::function<void(const Text&)> openAddressRecorder;
 };
 
 RuntimeState& State();
 // The window if it is open (not closed), else null.
 WindowRecord* FindWindowRecord(WindowId window);
+// The identifier of the open or closed window whose top-level window is `hwnd`, else 0.
+WindowId WindowOfHandle(HWND hwnd);
+bool AnyWindowOpen();
+// The control of an open window, made or waiting for its page, else null. Finding one
+// makes nothing: the calls of the program reach a control through MadeControl
+// (window_builder.h).
 ControlRecord* FindControl(WindowId window, UnitId control);
-// Makes the windows of the controls on page `page` (1-based) of the tabbed container
-// `container` that wait for that page to be shown.
-void MakeUnmadePage(WindowRecord& window, UnitId container, int page);
 // The control whose window is `hwnd` (a page layer counts as its container), or null.
 ControlRecord* ControlOfHandle(HWND hwnd);
+
+// Posted to a closed window: destroy the closed windows if no handler runs.
+constexpr UINT kDestroyClosed = WM_APP + 1;
 
 // Runs the handler wired to (control, event), if any, unless the program is writing a
 // property. Handlers may run nested (a handler waiting on a request keeps dispatching
 // messages), so callers hold nothing across the call: the window may even be gone when
 // it returns.
 void Raise(WindowId window, UnitId control, int event, int x = 0, int y = 0, int keys = 0);
+
+// The window closes: hidden at once, out of reach of the runtime's calls and raising
+// nothing from now on; its windows go at once when no handler runs, else when the last
+// one has returned. The last window closing ends the message loop and every wait.
+void CloseWindow(WindowId window);
+// Destroys the windows of the closed windows now; only while no handler runs.
+void DestroyClosedWindows();
+// Drops the records of a window whose windows are being destroyed.
+void ForgetWindow(WindowId window);
 
 // Open while the program writes a control property: the notifications that the
 // controls send meanwhile are not user actions and raise no event.
@@ -138,8 +136,11 @@ int KeyStateOfMouseMessage(WPARAM wParam);
 
 // The cursor that the busy pointer shows, or null while no busy section is open.
 HCURSOR BusyCursorOrNull();
+// Shows the busy pointer while a busy section is open, as a window asked for its pointer
+// does; false when none is open.
+bool ShowBusyPointer();
+// Fills the client area of `hwnd` with `brush`, as a window erases its background.
+void FillClientArea(HWND hwnd, HDC dc, HBRUSH brush);
 
-// The window class of the main window, the page layers and the shape box: a plain
-// surface in the scheme's face colour that hands its children's notifications to the
-// runtime.
-const wchar_t* SurfaceClassName();
+// The window rectangle of a control in its parent's client coordinates.
+RECT PlaceOf(HWND hwnd);

@@ -7,16 +7,17 @@
 #include <commctrl.h>
 
 #include "gbk_wide.h"
+#include "surface.h"
 #include "theme.h"
+#include "window_builder.h"
 
 HWND CreateTabs(HWND parent, const ControlLayout& layout, ControlRecord& record) {
-  record.font = ControlFont(layout.font);
-  HWND tabs = CreateWindowExW(
-      0, WC_TABCONTROLW, L"",
-      WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | TCS_OWNERDRAWFIXED, layout.left,
-      layout.top, layout.width, layout.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  TabsState& own = record.own.emplace<TabsState>();
+  HWND tabs = CreateControlWindow(
+      parent, layout, record,
+      {.windowClass = WC_TABCONTROLW,
+       .style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | TCS_OWNERDRAWFIXED});
   if (tabs == nullptr) return nullptr;
-  SendMessageW(tabs, WM_SETFONT, reinterpret_cast<WPARAM>(record.font), 0);
   for (std::size_t i = 0; i < layout.pageCaptions.size(); ++i) {
     std::wstring caption = WideFromGbk(layout.pageCaptions[i]);
     TCITEMW item{};
@@ -35,7 +36,7 @@ HWND CreateTabs(HWND parent, const ControlLayout& layout, ControlRecord& record)
         WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (i == 0 ? WS_VISIBLE : 0), 0, pageTop,
         layout.width, layout.height - pageTop, tabs, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (page == nullptr) return nullptr;
-    record.pages.push_back(page);
+    own.pages.push_back(page);
   }
   SendMessageW(tabs, TCM_SETCURSEL, 0, 0);
   return tabs;
@@ -45,17 +46,18 @@ void OnTabsNotify(ControlRecord& record, NMHDR* header) {
   if (header->code != TCN_SELCHANGE) return;
   const LRESULT current = SendMessageW(record.hwnd, TCM_GETCURSEL, 0, 0);
   if (WindowRecord* window = FindWindowRecord(record.window)) {
-    MakeUnmadePage(*window, record.id, static_cast<int>(current) + 1);
+    MakeWaitingPage(*window, record.id, static_cast<int>(current) + 1);
   }
-  for (std::size_t i = 0; i < record.pages.size(); ++i) {
-    ShowWindow(record.pages[i], static_cast<LRESULT>(i) == current ? SW_SHOW : SW_HIDE);
+  const std::vector<HWND>& pages = StateOf<TabsState>(record)->pages;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    ShowWindow(pages[i], static_cast<LRESULT>(i) == current ? SW_SHOW : SW_HIDE);
   }
 }
 
 bool DrawSchemeTab(const DRAWITEMSTRUCT& item) {
   if (item.CtlType != ODT_TAB) return false;
   const ControlRecord* record = ControlOfHandle(item.hwndItem);
-  if (record == nullptr || record->kind != ControlKind::TabbedContainer) return false;
+  if (record == nullptr || StateOf<TabsState>(*record) == nullptr) return false;
   // The current tab has the face of the page below it, the others the buttons' colour.
   const Scheme& scheme = CurrentScheme();
   const bool current = (item.itemState & ODS_SELECTED) != 0;

@@ -25,8 +25,8 @@ Scheme& Current() {
   return scheme;
 }
 
-// The CJK faces tried in turn: the classic bitmap-metric serif face and its closest
-// relatives that a system may have instead.
+// The CJK faces tried in turn: the serif face whose metrics the layouts' 12-pixel cells
+// are made for, and its closest relatives that a system may have instead.
 const wchar_t* const kCjkFaces[] = {
     L"SimSun",
     L"\x5B8B\x4F53" /* 宋体 */,
@@ -94,11 +94,11 @@ COLORREF ColourRefOf(const Rgb& rgb) {
   return RGB(rgb.red, rgb.green, rgb.blue);
 }
 
-HFONT ControlFont(const std::optional<FontSpec>& spec) {
+HFONT ControlFont(const std::optional<FontChoice>& choice) {
   static std::map<std::tuple<std::wstring, int, bool>, HFONT> fonts;
-  const std::wstring face = SettleFace(spec ? WideFromGbk(spec->face) : std::wstring());
-  const int height = spec && spec->characterHeight > 0 ? spec->characterHeight : 12;
-  const bool bold = spec && spec->bold;
+  const std::wstring face = SettleFace(choice ? WideFromGbk(choice->face) : std::wstring());
+  const int height = choice && choice->characterHeight > 0 ? choice->characterHeight : 12;
+  const bool bold = choice && choice->bold;
   const auto key = std::make_tuple(face, height, bold);
   auto found = fonts.find(key);
   if (found != fonts.end()) return found->second;

@@ -24,6 +24,6 @@ COLORREF ColourRefOf(const Rgb& rgb);
 
 // The font of a control: the layout's face when installed, else the first CJK face
 // found, with characters of the given height in pixels.
-HFONT ControlFont(const std::optional<FontSpec>& spec);
+HFONT ControlFont(const std::optional<FontChoice>& choice);
 // The face name that ControlFont settled on for the default font.
 std::wstring DefaultFontFace();

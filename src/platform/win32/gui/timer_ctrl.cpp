@@ -1,12 +1,13 @@
 // A timer: ticks are WM_TIMER messages on the window's queue, so they run on the UI
 // thread and keep coming while a handler waits and dispatches messages.
 #include "controls.h"
+#include "window_builder.h"
 
 namespace {
 
 ControlRecord* TimerOf(WindowId window, UnitId timer) {
-  ControlRecord* record = FindControl(window, timer);
-  return record != nullptr && record->kind == ControlKind::Timer ? record : nullptr;
+  ControlRecord* record = MadeControl(window, timer);
+  return record != nullptr && StateOf<TimerState>(*record) != nullptr ? record : nullptr;
 }
 
 HWND OwnerOf(const ControlRecord& record) {
@@ -17,31 +18,36 @@ HWND OwnerOf(const ControlRecord& record) {
 }  // namespace
 
 void CreateTimer(HWND window, const ControlLayout& layout, ControlRecord& record) {
-  record.timerId = State().nextTimerId++;
-  record.interval = layout.timerInterval > 0 ? layout.timerInterval : 0;
-  if (record.interval > 0) SetTimer(window, record.timerId, record.interval, nullptr);
+  // Identifiers are unique in the process, so that no two windows' timers share one.
+  static UINT_PTR nextTimerId = 1;
+  TimerState& own = record.own.emplace<TimerState>();
+  own.timerId = nextTimerId++;
+  own.interval = layout.timerInterval > 0 ? layout.timerInterval : 0;
+  if (own.interval > 0) SetTimer(window, own.timerId, own.interval, nullptr);
 }
 
 void OnTimerMessage(WindowId window, UINT_PTR timerId) {
   WindowRecord* record = FindWindowRecord(window);
   if (record == nullptr) return;
   for (const auto& [id, control] : record->controls) {
-    if (control.kind == ControlKind::Timer && control.timerId == timerId) {
-      if (control.interval > 0) Raise(window, id, kEventTick);
+    const TimerState* own = StateOf<TimerState>(control);
+    if (own != nullptr && own->timerId == timerId) {
+      if (own->interval > 0) Raise(window, id, kEventTick);
       return;
     }
   }
 }
 
 void StopTimer(ControlRecord& record, HWND owner) {
-  if (record.kind != ControlKind::Timer || record.interval == 0) return;
-  KillTimer(owner, record.timerId);
-  record.interval = 0;
+  TimerState* own = StateOf<TimerState>(record);
+  if (own == nullptr || own->interval == 0) return;
+  KillTimer(owner, own->timerId);
+  own->interval = 0;
 }
 
 int TimerInterval(WindowId window, UnitId timer) {
   const ControlRecord* record = TimerOf(window, timer);
-  return record == nullptr ? 0 : record->interval;
+  return record == nullptr ? 0 : StateOf<TimerState>(*record)->interval;
 }
 
 void SetTimerInterval(WindowId window, UnitId timer, int milliseconds) {
@@ -49,12 +55,13 @@ void SetTimerInterval(WindowId window, UnitId timer, int milliseconds) {
   if (record == nullptr) return;
   HWND owner = OwnerOf(*record);
   if (owner == nullptr) return;
+  TimerState& own = *StateOf<TimerState>(*record);
   if (milliseconds < 0) milliseconds = 0;
-  if (milliseconds == record->interval) return;  // a running timer keeps its phase
-  record->interval = milliseconds;
+  if (milliseconds == own.interval) return;  // a running timer keeps its phase
+  own.interval = milliseconds;
   if (milliseconds == 0) {
-    KillTimer(owner, record->timerId);
+    KillTimer(owner, own.timerId);
   } else {
-    SetTimer(owner, record->timerId, static_cast<UINT>(milliseconds), nullptr);  // starts afresh
+    SetTimer(owner, own.timerId, static_cast<UINT>(milliseconds), nullptr);  // starts afresh
   }
 }

@@ -1,0 +1,57 @@
+#include "platform/common/cell_table.h"
+
+#include <algorithm>
+#include <utility>
+
+CellTable::CellTable(std::vector<ListColumn> columns)
+    : columns_(std::move(columns)), width_(std::max<std::size_t>(1, columns_.size())) {}
+
+bool CellTable::contains(int row, int column) const {
+  return row >= 0 && row < rows() && column >= 0 && column < columnCount();
+}
+
+Alignment CellTable::shownAlignment(int column) const {
+  if (column <= 0 || column >= columnCount()) return Alignment::Left;
+  return columns_[static_cast<std::size_t>(column)].alignment;
+}
+
+Text CellTable::cell(int row, int column) const {
+  if (!contains(row, column)) return Text();
+  return cells_[static_cast<std::size_t>(row) * width_ + column];
+}
+
+bool CellTable::setCell(int row, int column, Text text) {
+  if (!contains(row, column)) return false;
+  at(row, column) = std::move(text);
+  return true;
+}
+
+int CellTable::insertRow(int position, Text firstCell) {
+  const int count = rows();
+  if (position < 0 || position > count) position = count;
+  const auto first = cells_.insert(
+      cells_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(position) * width_),
+      width_, Text());
+  *first = std::move(firstCell);
+  return position;
+}
+
+void CellTable::setRows(std::vector<Text> cells, int width) {
+  if (width < 1) {
+    cells_.clear();
+  } else if (static_cast<std::size_t>(width) == width_) {
+    cells.resize((cells.size() + width_ - 1) / width_ * width_);
+    cells_ = std::move(cells);
+  } else {
+    // Laid out anew: each row's texts to its columns, the rest empty.
+    const std::size_t given = static_cast<std::size_t>(width);
+    const std::size_t rowCount = (cells.size() + given - 1) / given;
+    const std::size_t kept = std::min(given, width_);
+    std::vector<Text> laid(rowCount * width_);
+    for (std::size_t row = 0; row < rowCount; ++row) {
+      for (std::size_t column = 0; column < kept && row * given + column < cells.size(); ++column)
+        laid[row * width_ + column] = std::move(cells[row * given + column]);
+    }
+    cells_ = std::move(laid);
+  }
+}

@@ -1,0 +1,15 @@
+// A hyperlink box: a caption and the address it opens (hyperlink_ctrl.cpp).
+#pragma once
+
+#include <windows.h>
+
+#include "platform/gui_layout.h"
+#include "platform/text.h"
+
+struct ControlRecord;
+
+struct HyperlinkState {
+  Text linkTarget;  // empty: the caption is the address
+};
+
+HWND CreateHyperlinkBox(HWND parent, const ControlLayout& layout, ControlRecord& record);

@@ -1,0 +1,22 @@
+// A tab strip with one layer window per page, the parents of the page's controls
+// (tabs_ctrl.cpp).
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/gui_layout.h"
+
+struct ControlRecord;
+
+struct TabsState {
+  std::vector<HWND> pages;  // one layer window per page
+};
+
+HWND CreateTabs(HWND parent, const ControlLayout& layout, ControlRecord& record);
+void OnTabsNotify(ControlRecord& record, NMHDR* header);
+// Draws one tab in the scheme's colours; false for an item that is not a tab.
+bool DrawSchemeTab(const DRAWITEMSTRUCT& item);
+// Lets the tabs of `tabs` through `shape` where the shape lies over the tab strip.
+void LetTabsThrough(const ControlRecord& tabs, HWND shape);

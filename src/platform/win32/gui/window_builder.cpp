@@ -1,0 +1,310 @@
+// Builds a window and its controls from the window's layout: makes every control in its
+// stacking order, gives it its parent, radio group and Tab-stop style, and binds the
+// wiring table.
+
+// The Windows headers come first, through the runtime's own header.
+#include "window_builder.h"
+
+#include <algorithm>
+#include <map>
+
+#include "controls.h"
+#include "focus.h"
+#include "gbk_wide.h"
+#include "platform/common/layout_check.h"
+#include "platform/worker_wait.h"
+#include "surface.h"
+
+namespace {
+
+constexpr DWORD kMainWindowStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+
+// A layout this runtime builds: a sound one (see common/layout_check.h) whose containers
+// sit on the window itself, since they are made first, before the controls on them.
+bool LayoutIsBuildable(const WindowLayout& layout) {
+  if (!LayoutIsSound(layout)) return false;
+  for (const ControlLayout& control : layout.controls) {
+    if (IsContainer(control.kind) && control.parent != 0 && control.parent != layout.id)
+      return false;
+  }
+  return true;
+}
+
+bool OnWindowItself(const WindowLayout& layout, const ControlLayout& control) {
+  return control.parent == 0 || control.parent == layout.id;
+}
+
+HWND CreateOfKind(HWND parent, const ControlLayout& layout, ControlRecord& record) {
+  switch (layout.kind) {
+    case ControlKind::TransparentLabel:
+      return CreateTransparentLabel(parent, layout, record);
+    case ControlKind::HyperlinkBox:
+      return CreateHyperlinkBox(parent, layout, record);
+    case ControlKind::ShapeBox:
+      return CreateShapeBox(parent, layout, record);
+    case ControlKind::EditBox:
+      return CreateEditBox(parent, layout, record);
+    case ControlKind::Timer:
+      return nullptr;
+    case ControlKind::WebBrowser:
+      return CreateBrowser(parent, layout, record);
+    case ControlKind::Button:
+      return CreateButton(parent, layout, record);
+    case ControlKind::ListView:
+      return CreateListView(parent, layout, record);
+    case ControlKind::CheckBox:
+      return CreateCheckBox(parent, layout, record);
+    case ControlKind::RadioButton:
+      return CreateRadioButton(parent, layout, record);
+    case ControlKind::ComboBox:
+      return CreateComboBox(parent, layout, record);
+    case ControlKind::TabbedContainer:
+      return CreateTabs(parent, layout, record);
+  }
+  return nullptr;
+}
+
+bool HasHandler(const WindowRecord& record, UnitId control, int event) {
+  return record.handlers.count({control, event}) > 0;
+}
+
+// The controls of `layout` in the order they are created, which is also the order they
+// lie in, top first: a new child window goes below its siblings. Earlier controls of the
+// layout lie above later ones and transparent labels lie behind every box, so that the
+// boxes fill the room their blanks leave; the order of the windows is also the order of
+// Tab-key navigation. The controls on the window itself come first, for the containers
+// among them hold the others.
+std::vector<const ControlLayout*> CreationOrder(const WindowLayout& layout) {
+  std::vector<const ControlLayout*> order;
+  for (const bool onWindow : {true, false}) {
+    for (const bool label : {false, true}) {
+      for (const ControlLayout& control : layout.controls) {
+        if (OnWindowItself(layout, control) == onWindow &&
+            (control.kind == ControlKind::TransparentLabel) == label) {
+          order.push_back(&control);
+        }
+      }
+    }
+  }
+  return order;
+}
+
+// The radio groups of `layout`, numbered from 1: radio buttons next to each other in the
+// layout on one parent and page form a group (timers do not count as neighbours). The
+// first button of each group in the layout starts it.
+std::map<UnitId, RadioState> RadioGroups(const WindowLayout& layout) {
+  std::map<UnitId, RadioState> groups;
+  std::pair<UnitId, int> previousParent{0, 0};
+  bool previousWasRadio = false;
+  int group = 0;
+  for (const ControlLayout& control : layout.controls) {
+    if (IsContainer(control.kind) || control.kind == ControlKind::Timer) continue;
+    const std::pair<UnitId, int> parent =
+        OnWindowItself(layout, control) ? std::pair<UnitId, int>{0, 0}
+                                        : std::pair<UnitId, int>{control.parent, control.page};
+    const bool isRadio = control.kind == ControlKind::RadioButton;
+    if (isRadio) {
+      const bool starts = !(previousWasRadio && previousParent == parent);
+      if (starts) ++group;
+      groups[control.id] = RadioState{group, starts};
+    }
+    previousParent = parent;
+    previousWasRadio = isRadio;
+  }
+  return groups;
+}
+
+// The parent window of a control's window, and the record's offset from it on a page.
+HWND ParentOf(WindowRecord& record, const ControlLayout& layout, ControlRecord& made) {
+  if (layout.parent == 0 || layout.parent == record.id) return record.hwnd;
+  const ControlRecord& container = record.controls[layout.parent];
+  const TabsState* tabs = StateOf<TabsState>(container);
+  if (tabs == nullptr) return container.hwnd;
+  HWND page = tabs->pages[static_cast<std::size_t>(layout.page - 1)];
+  RECT place;
+  GetWindowRect(page, &place);
+  MapWindowPoints(nullptr, container.hwnd, reinterpret_cast<POINT*>(&place), 2);
+  made.offsetX = place.left;
+  made.offsetY = place.top;
+  return page;
+}
+
+// Gives a control's window its group and Tab-stop styles: every control but a radio
+// button starts a group, and only the stops of the tab order take the Tab key.
+void SetFocusStyles(const WindowRecord& record, const ControlLayout& layout, HWND hwnd) {
+  LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+  LONG wanted = style;
+  if (layout.kind != ControlKind::RadioButton) wanted |= WS_GROUP;
+  if (!record.tabOrder.empty()) {
+    const bool stop = std::find(record.tabOrder.begin(), record.tabOrder.end(), layout.id) !=
+                      record.tabOrder.end();
+    wanted = stop ? wanted | WS_TABSTOP : wanted & ~WS_TABSTOP;
+  }
+  if (wanted != style) SetWindowLongW(hwnd, GWL_STYLE, wanted);
+}
+
+// Makes the window of one control from its layout, with the properties the program has
+// given it meanwhile, and wires it up: its handle, its group and Tab-stop styles, the
+// relay of its mouse events. False when the window could not be made.
+bool MakeControl(WindowRecord& record, const ControlLayout& layout, ControlRecord& made) {
+  HWND parent = ParentOf(record, layout, made);
+  ControlLayout current = layout;
+  current.caption = made.caption;
+  current.left = made.left;
+  HWND hwnd = CreateOfKind(parent, current, made);
+  if (hwnd == nullptr) return false;
+  made.hwnd = hwnd;
+  SetFocusStyles(record, layout, hwnd);
+  State().byHandle[hwnd] = {record.id, layout.id};
+  if (const TabsState* tabs = StateOf<TabsState>(made)) {
+    for (HWND page : tabs->pages) State().byHandle[page] = {record.id, layout.id};
+  }
+  if (HasHandler(record, layout.id, kEventMouseMove) ||
+      HasHandler(record, layout.id, kEventLeftButtonUp)) {
+    RelayMouseEvents(hwnd);
+  }
+  if (!layout.visible) ShowWindow(hwnd, SW_HIDE);
+  return true;
+}
+
+// The record of a control as its layout gives it, before its window is made.
+ControlRecord RecordOf(const WindowLayout& window, const ControlLayout& control) {
+  ControlRecord made;
+  made.window = window.id;
+  made.id = control.id;
+  made.kind = control.kind;
+  made.left = control.left;
+  made.top = control.top;
+  made.width = control.width;
+  made.height = control.height;
+  made.caption = control.caption;
+  made.textColour = control.textColour;
+  made.background = control.background;
+  return made;
+}
+
+// Whether the control lies on a page of a tabbed container other than its first, the
+// page shown when the window opens.
+bool OnHiddenPage(const WindowLayout& layout, const ControlLayout& control) {
+  if (OnWindowItself(layout, control) || control.page == 1) return false;
+  for (const ControlLayout& container : layout.controls) {
+    if (container.id == control.parent) return container.kind == ControlKind::TabbedContainer;
+  }
+  return false;
+}
+
+// Creates every control of `layout` on `window`, in the order of CreationOrder; the
+// controls of the pages not shown wait (MakeWaitingPage). False when a control could not
+// be made.
+bool CreateControls(WindowRecord& record, const WindowLayout& layout) {
+  const std::map<UnitId, RadioState> radioGroups = RadioGroups(layout);
+  for (const ControlLayout* entry : CreationOrder(layout)) {
+    const ControlLayout& control = *entry;
+    ControlRecord& made = record.controls[control.id] = RecordOf(layout, control);
+    if (auto radio = radioGroups.find(control.id); radio != radioGroups.end()) {
+      made.own = radio->second;
+    }
+    if (control.kind == ControlKind::Timer) {
+      CreateTimer(record.hwnd, control, made);
+      continue;
+    }
+    if (OnHiddenPage(layout, control)) {
+      made.waiting = true;
+      record.waiting.push_back(control);
+      continue;
+    }
+    if (!MakeControl(record, control, made)) return false;
+  }
+  return true;
+}
+
+// The main window, not shown yet, with its record registered.
+WindowRecord* OpenWindow(const WindowLayout& layout, const std::vector<WiringRow>& wiring) {
+  auto owned = std::make_unique<WindowRecord>();
+  WindowRecord& record = *owned;
+  record.id = layout.id;
+  for (const WiringRow& row : wiring) record.handlers[{row.control, row.event}] = row.handler;
+  const std::wstring title = WideFromGbk(layout.title);
+  record.hwnd =
+      CreateWindowExW(WS_EX_CONTROLPARENT, SurfaceClassName(), title.c_str(), kMainWindowStyle,
+                      layout.left, layout.top, layout.width, layout.height, nullptr, nullptr,
+                      GetModuleHandleW(nullptr), nullptr);
+  if (record.hwnd == nullptr) return nullptr;
+  // Only the stops of the tab order take the Tab key; the window opens on the first.
+  record.tabOrder = layout.tabOrder;
+  State().windows[layout.id] = std::move(owned);
+  return &record;
+}
+
+// A shape over a tab strip lets the tabs through.
+void LetTabsThroughShapes(WindowRecord& record, const WindowLayout& layout) {
+  for (const ControlLayout& shape : layout.controls) {
+    if (shape.kind != ControlKind::ShapeBox) continue;
+    for (const ControlLayout& tabs : layout.controls) {
+      if (tabs.kind != ControlKind::TabbedContainer) continue;
+      LetTabsThrough(record.controls[tabs.id], record.controls[shape.id].hwnd);
+    }
+  }
+}
+
+}  // namespace
+
+void MakeWaitingPage(WindowRecord& window, UnitId container, int page) {
+  std::vector<ControlLayout> due;
+  std::vector<ControlLayout> rest;
+  for (ControlLayout& control : window.waiting) {
+    (control.parent == container && control.page == page ? due : rest)
+        .push_back(std::move(control));
+  }
+  window.waiting = std::move(rest);
+  for (const ControlLayout& control : due) {
+    ControlRecord& made = window.controls[control.id];
+    made.waiting = false;
+    MakeControl(window, control, made);
+  }
+}
+
+ControlRecord* MadeControl(WindowId window, UnitId control) {
+  ControlRecord* found = FindControl(window, control);
+  if (found == nullptr || !found->waiting) return found;
+  WindowRecord& record = *FindWindowRecord(window);
+  for (const ControlLayout& waiting : record.waiting) {
+    if (waiting.id == control) {
+      MakeWaitingPage(record, waiting.parent, waiting.page);
+      break;
+    }
+  }
+  return found;
+}
+
+bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>& wiring) {
+  RuntimeState& state = State();
+  if (!state.initialised) return false;
+  if (state.windows.count(layout.id) > 0) {
+    // A closed window of the same identifier goes first, if no handler still runs.
+    if (FindWindowRecord(layout.id) != nullptr || state.handlersRunning > 0) return false;
+    DestroyClosedWindows();
+  }
+  if (!LayoutIsBuildable(layout)) return false;
+  WindowRecord* record = OpenWindow(layout, wiring);
+  if (record == nullptr) return false;
+  // A window open again: the waits given up when the last one closed may wait again.
+  ResumeWorkerWaits();
+  if (!CreateControls(*record, layout)) {
+    DestroyWindow(record->hwnd);
+    ForgetWindow(layout.id);
+    return false;
+  }
+  LetTabsThroughShapes(*record, layout);
+
+  const WindowId id = layout.id;
+  HWND window = record->hwnd;
+  Raise(id, id, kEventCreated);
+  record = FindWindowRecord(id);
+  if (record == nullptr) return true;  // the created handler closed it
+  ShowWindow(window, SW_SHOW);
+  UpdateWindow(window);
+  FocusFirstStop(*record);
+  return true;
+}

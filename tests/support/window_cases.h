@@ -1,0 +1,132 @@
+// The real main window's promises to the user's keyboard and to its pages that hold alike
+// on every GUI runtime: the Tab key follows the layout's tab order, a group of radio
+// buttons is one stop whose buttons the arrow keys move through, each page of the tabs
+// shows only its own controls, and the disclaimer takes no typing.
+//
+// The cases are written once, here, and run by each runtime's own suite, which includes
+// this header once after defining the fixture `MainWindowCases`: a test fixture that loads
+// the real main window before each case (and destroys it after), with the hooks declared
+// below as its members, driving the window with its system's real input.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/gui_layout.h"
+#include "platform/gui_runtime.h"
+#include "platform/text.h"
+#include "window/controls.h"
+#include "window/layout.h"
+
+namespace {
+
+// ---- Hooks, members of the suite's MainWindowCases:
+//   void focusOn(UnitId control);      gives the control the keyboard focus
+//   UnitId focused();                  the control that holds the focus, 0 for none
+//   void pressTab(bool back);          a real Tab (Shift+Tab when `back`) key press
+//   void pressArrow(int step);         a real Right (1) or Left (-1) arrow key press
+//   void showTab(int page);            a real click on the tab of the 1-based page
+//   void expectTheTabsShow(int page);  the tab control's own state shows that page only
+//   bool shownOnScreen(UnitId control);
+//   bool isReadOnlyTextArea(UnitId control);  the control's own window is a read-only
+//                                      text area of several lines
+//   std::u16string textShown(UnitId control); the text the control's own window shows
+//   void clickAndType(UnitId control, int x, int y, const std::string& letters);
+//                                      a click at (x, y) of the control, then lower-case
+//                                      letters typed
+
+// The stops of the Tab key on the first page, in order: the layout's tab order without the
+// disclaimer, which lies on a page of its own, and with the group of radio buttons as one
+// stop, its checked button.
+std::vector<UnitId> FirstPageStops() {
+  std::vector<UnitId> stops;
+  for (UnitId id : MainWindowLayout().tabOrder) {
+    const bool otherRadio =
+        id == 始发单选框 || id == 终到单选框 || id == 始终单选框 || id == 过路单选框;
+    if (id != 编辑框1 && !otherRadio) stops.push_back(id);
+  }
+  return stops;
+}
+
+TEST_F(MainWindowCases, TabFollowsTheReadingOrderOfTheForm) {
+  const std::vector<UnitId> order = FirstPageStops();
+  EXPECT_EQ(order, (std::vector<UnitId>{月组合框, 日组合框, 发站组合框, 到站组合框, 车次组合框,
+                                        全部单选框, 全部选择框, 特快选择框, 直特选择框, 动车选择框,
+                                        快速选择框, 普快选择框, 临客选择框, 查询按钮, 学生按钮,
+                                        农民工按钮, 列表框, 浏览器}));
+  EXPECT_EQ(focused(), order.front()) << "the window did not open on the first stop";
+  focusOn(order.front());
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    pressTab(false);
+    EXPECT_EQ(focused(), order[i]) << "Tab number " << i;
+  }
+  // Shift+Tab walks back from the result table, and wraps from the first stop to the
+  // last.
+  focusOn(列表框);
+  for (int i = static_cast<int>(order.size()) - 3; i >= 0; --i) {
+    pressTab(true);
+    EXPECT_EQ(focused(), order[static_cast<std::size_t>(i)]) << "Shift+Tab to number " << i;
+  }
+  pressTab(true);
+  EXPECT_EQ(focused(), 浏览器);
+}
+
+TEST_F(MainWindowCases, TheRadioGroupIsOneStopAndTheArrowsMoveWithinIt) {
+  focusOn(车次组合框);
+  pressTab(false);
+  EXPECT_EQ(focused(), 全部单选框);
+  pressArrow(1);
+  EXPECT_EQ(focused(), 始发单选框);
+  EXPECT_TRUE(IsChecked(kMainWindow, 始发单选框));
+  EXPECT_FALSE(IsChecked(kMainWindow, 全部单选框));
+  pressArrow(1);
+  pressArrow(1);
+  EXPECT_TRUE(IsChecked(kMainWindow, 始终单选框));
+  pressTab(false);
+  EXPECT_EQ(focused(), 全部选择框);
+  // Back into the group: to the checked button.
+  pressTab(true);
+  EXPECT_EQ(focused(), 始终单选框);
+  pressArrow(-1);
+  EXPECT_TRUE(IsChecked(kMainWindow, 终到单选框));
+  pressTab(true);
+  EXPECT_EQ(focused(), 车次组合框);
+}
+
+TEST_F(MainWindowCases, EachPageShowsOnlyItsOwnControls) {
+  // Every control on a page of the tabs, with its page; the hyperlink stays hidden.
+  std::vector<std::pair<UnitId, int>> paged;
+  for (const ControlLayout& control : MainWindowLayout().controls) {
+    if (control.parent == 主选择夹 && control.kind != ControlKind::Timer &&
+        control.id != 超级链接框1) {
+      paged.emplace_back(control.id, control.page);
+    }
+  }
+  for (int page : {2, 3, 1}) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    showTab(page);
+    expectTheTabsShow(page);
+    for (const auto& [id, itsPage] : paged) {
+      EXPECT_EQ(shownOnScreen(id), itsPage == page) << std::hex << id;
+    }
+    EXPECT_TRUE(shownOnScreen(跑马灯标签));
+    EXPECT_TRUE(shownOnScreen(浏览器));
+    EXPECT_FALSE(shownOnScreen(超级链接框1));
+  }
+}
+
+TEST_F(MainWindowCases, TheDisclaimerCannotBeEdited) {
+  showTab(3);
+  EXPECT_TRUE(isReadOnlyTextArea(编辑框1));
+  const std::u16string before = textShown(编辑框1);
+  clickAndType(编辑框1, 40, 40, "xyz");
+  EXPECT_EQ(textShown(编辑框1), before);
+  EXPECT_NE(before.find(u"软件声明"), std::u16string::npos);
+  const Text caption = ControlCaption(kMainWindow, 编辑框1);
+  EXPECT_EQ(caption.substr(0, 2 + 54), "\r\n" + Text(54, ' '));
+  EXPECT_EQ(caption.substr(56, 8), "软件声明"_gbk);
+}
+
+}  // namespace
