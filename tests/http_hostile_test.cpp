@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "net/http_fetch.h"
@@ -35,15 +36,17 @@ std::string Head(const std::string& length, const std::vector<std::string>& extr
   return head + "\r\n";
 }
 
-// Sends `bytes`, waits until the peer's side has them, and ends the connection either
-// with a reset or with a plain close.
+// Sends `bytes` and ends the connection either with a reset or with a plain close, once
+// the peer's side has acknowledged every byte: a close discards what the peer has not
+// yet taken (a reset always, a plain close when the request was not read to its end),
+// while what the peer's side holds stays readable before the reset. Where the system
+// does not tell what is unacknowledged, a pause stands in for that wait.
 void SendThenEnd(int socket, const ScriptedServer& server, const std::string& bytes, bool reset) {
   WriteAll(socket, bytes);
-  for (int i = 0; i < 250 && !server.stopping(); ++i) {
-    if (UnsentBytes(socket) == 0) break;
-    std::this_thread::sleep_for(20ms);
-  }
-  Idle(server, 200ms);  // lets the client read what arrived before the end
+  std::optional<int> unsent = UnsentBytes(socket);
+  if (!unsent) Idle(server, 200ms);
+  for (; unsent && *unsent > 0 && !server.stopping(); unsent = UnsentBytes(socket))
+    std::this_thread::sleep_for(1ms);
   if (reset) ResetOnClose(socket);
 }
 

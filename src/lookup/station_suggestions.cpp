@@ -15,8 +15,7 @@ namespace {
 constexpr int kLookupTimeoutSeconds = 10;
 
 bool IsAsciiLetter(unsigned char byte) {
-  const unsigned char upper = (byte >= 'a' && byte <= 'z') ? byte - ('a' - 'A') : byte;
-  return upper >= 'A' && upper <= 'Z';
+  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
 }
 
 }  // namespace

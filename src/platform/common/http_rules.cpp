@@ -2,6 +2,17 @@
 
 #include <utility>
 
+Hop FirstHop(const HttpRequestBase& request, bool withBody) {
+  Hop hop;
+  hop.host = request.connection->host;
+  hop.port = request.connection->port;
+  hop.target = request.path;
+  hop.verb = request.verb;
+  hop.withBody = withBody;
+  hop.withCredentials = true;
+  return hop;
+}
+
 void RedirectHop(std::string host, std::uint16_t port, std::string target, long status, Hop& hop) {
   if (host != hop.host || port != hop.port) hop.withCredentials = false;
   hop.host = std::move(host);
@@ -25,6 +36,23 @@ HttpSendOutcome ExchangeOutcome(ExchangeEnd end, bool answered, std::vector<std:
     return HttpSendOutcome::kCut;
   }
   return answered ? HttpSendOutcome::kAnswered : HttpSendOutcome::kFailed;
+}
+
+HttpRequest* HttpOpenRequest(HttpConnection* connection, const std::string& verb,
+                             const std::string& path) {
+  if (!connection || HasLineBreakOrZero(verb) || HasLineBreakOrZero(path) ||
+      verb.find(' ') != std::string::npos)
+    return nullptr;
+  HttpRequest* request = NewHttpRequest();
+  auto* opened = static_cast<HttpRequestBase*>(ReplyOf(request));
+  opened->connection = connection;
+  opened->verb = verb;
+  opened->path = path.empty() ? "/" : path;
+  return request;
+}
+
+void HttpClose(HttpConnection* connection) {
+  delete connection;
 }
 
 std::vector<std::uint8_t> HttpTakeBody(HttpRequest* request) {
