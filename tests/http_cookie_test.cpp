@@ -112,13 +112,13 @@ TEST(HttpFetchCookies, EachReplyLeavesItsCookiesForItsHostAlone) {
         },
         c.address);
     const std::string origin = "http://" + server.hostPort();
-    EXPECT_EQ(AsString(HttpFetch(origin + c.firstPath, {.timeoutSeconds = 10})), "set");
+    EXPECT_EQ(AsString(HttpFetch(origin + c.firstPath, {.timeoutSeconds = 10}).body), "set");
     HttpFetchOptions second{.timeoutSeconds = 10};
     if (c.post) {
       second.method = Text("POST");
       second.body = Text("b=2");
     }
-    EXPECT_EQ(AsString(HttpFetch(origin + c.secondPath, second)),
+    EXPECT_EQ(AsString(HttpFetch(origin + c.secondPath, second).body),
               firstPath == c.secondPath ? "set" : "plain");
     const std::string back = CookieOf(server, 1);
     if (c.wholeLine) {
@@ -134,7 +134,8 @@ TEST(HttpFetchCookies, EachReplyLeavesItsCookiesForItsHostAlone) {
     if (!c.otherAddress) continue;
     RecordingServer other(Answer("other"), c.otherAddress);
     EXPECT_EQ(
-        AsString(HttpFetch("http://" + other.hostPort() + c.firstPath, {.timeoutSeconds = 10})),
+        AsString(
+            HttpFetch("http://" + other.hostPort() + c.firstPath, {.timeoutSeconds = 10}).body),
         "other");
     const std::string toOther = CookieOf(other, 0);
     for (const std::string& name : c.neverOther)
@@ -166,7 +167,8 @@ TEST(HttpFetchCookies, AttributesOfTheReplyAreHonoured) {
       "127.0.0.9");
   const std::string origin = "http://" + server.hostPort();
   for (const char* path : {"/set", "/next", "/drop", "/after"})
-    EXPECT_EQ(AsString(HttpFetch(origin + path, {.timeoutSeconds = 10})).empty(), false) << path;
+    EXPECT_EQ(AsString(HttpFetch(origin + path, {.timeoutSeconds = 10}).body).empty(), false)
+        << path;
   const std::string next = CookieOf(server, 1);
   for (const char* cookie : {"india=1", "juliet=2", "lima=4", "mike=5", "november=6"})
     EXPECT_NE(next.find(cookie), std::string::npos) << cookie << " in " << next;
@@ -225,7 +227,8 @@ TEST(HttpFetchCookies, RedirectToAnotherHostNeverTouchesTheFirstHostsCookies) {
     EXPECT_EQ(AsString(HttpFetch(firstOrigin + "/go", {.method = Text(c.method),
                                                        .body = Text("q=1"),
                                                        .timeoutSeconds = 10,
-                                                       .responseHeaders = &headers})),
+                                                       .responseHeaders = &headers})
+                           .body),
               "landed");
     ASSERT_NE(headers.find("sid=stolen"), std::string::npos);  // the last reply's block
     HttpFetch(firstOrigin + "/check", {.timeoutSeconds = 10});
@@ -335,8 +338,8 @@ TEST(HttpFetchCookieStore, LimitsOfOneHost) {
         "127.0.2." + std::to_string(++address));
     const std::string origin = "http://" + server.hostPort();
     if (!c.before.empty()) HttpFetch(origin + "/login", {.timeoutSeconds = 10});
-    EXPECT_EQ(AsString(HttpFetch(origin + "/set", {.timeoutSeconds = 10})), "set");
-    EXPECT_EQ(AsString(HttpFetch(origin + "/back", {.timeoutSeconds = 10})), "back");
+    EXPECT_EQ(AsString(HttpFetch(origin + "/set", {.timeoutSeconds = 10}).body), "set");
+    EXPECT_EQ(AsString(HttpFetch(origin + "/back", {.timeoutSeconds = 10}).body), "back");
     std::vector<RecordedRequest> requests = server.requests();
     ASSERT_FALSE(requests.empty());
     if (c.anyOrder)
@@ -374,8 +377,9 @@ TEST(HttpFetchCookieStore, FloodOfManyHostsKeepsTheTotalAndTheSessionCookie) {
   const std::string ticketOrigin = "http://" + ticket.hostPort();
   HttpFetch(ticketOrigin + "/login", {.timeoutSeconds = 10});
   for (const auto& host : hosts) {
-    ASSERT_EQ(AsString(HttpFetch("http://" + host->hostPort() + "/flood", {.timeoutSeconds = 10})),
-              "flood");
+    ASSERT_EQ(
+        AsString(HttpFetch("http://" + host->hostPort() + "/flood", {.timeoutSeconds = 10}).body),
+        "flood");
     HttpFetch(ticketOrigin + "/query", {.timeoutSeconds = 10});
   }
   std::vector<int> kept;  // cookies each flooding host still gets back

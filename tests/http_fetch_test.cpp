@@ -59,10 +59,12 @@ void ExpectExactBytes(const std::string& address) {
   const std::string postUrl = origin + "/TrainQuery/iframeLeftTicketByStation.jsp";
   const std::string form = "lx=00&nmonth3=12&nday3=25&nmonth4=12";
 
-  EXPECT_EQ(AsString(HttpFetch(getUrl, {.proxy = Text(), .timeoutSeconds = 10})), "ok");
+  EXPECT_EQ(AsString(HttpFetch(getUrl, {.proxy = Text(), .timeoutSeconds = 10}).body), "ok");
   EXPECT_EQ(
-      AsString(HttpFetch(
-          postUrl, {.method = Text("POST"), .proxy = Text(), .body = form, .timeoutSeconds = 10})),
+      AsString(
+          HttpFetch(postUrl,
+                    {.method = Text("POST"), .proxy = Text(), .body = form, .timeoutSeconds = 10})
+              .body),
       "ok");
 
   std::vector<RecordedRequest> requests = server.requests();
@@ -109,9 +111,9 @@ TEST(HttpFetchIpv6, BracketedHostsWorkEndToEnd) {
         return RecordingServer::Response(302, "", {"Location: " + origin + "/moved"});
       },
       "::1");
-  EXPECT_EQ(AsString(HttpFetch(origin + "/set", {.timeoutSeconds = 10})), "set");
+  EXPECT_EQ(AsString(HttpFetch(origin + "/set", {.timeoutSeconds = 10}).body), "set");
   EXPECT_EQ(
-      AsString(HttpFetch("http://" + redirecting.hostPort() + "/old", {.timeoutSeconds = 10})),
+      AsString(HttpFetch("http://" + redirecting.hostPort() + "/old", {.timeoutSeconds = 10}).body),
       "plain");
   const std::vector<RecordedRequest> requests = server.requests();
   ASSERT_EQ(requests.size(), 2u);
@@ -143,7 +145,8 @@ TEST(HttpFetchWire, MethodsAndBodies) {
     SCOPED_TRACE(c.name);
     RecordingServer server(Answer("body"));
     ByteSet got = HttpFetch("http://" + server.hostPort() + "/p?x=1",
-                            {.method = c.method, .body = c.body, .timeoutSeconds = 10});
+                            {.method = c.method, .body = c.body, .timeoutSeconds = 10})
+                      .body;
     std::vector<RecordedRequest> requests = server.requests();
     if (!c.sent) {
       EXPECT_TRUE(got.empty());
@@ -179,8 +182,9 @@ TEST(HttpFetchWire, TheTargetGoesOutAsWritten) {
   };
   RecordingServer server(Answer("ok"));
   for (const Case& c : cases)
-    EXPECT_EQ(AsString(HttpFetch("http://" + server.hostPort() + c.target, {.timeoutSeconds = 10})),
-              "ok")
+    EXPECT_EQ(
+        AsString(HttpFetch("http://" + server.hostPort() + c.target, {.timeoutSeconds = 10}).body),
+        "ok")
         << c.target;
   std::vector<RecordedRequest> requests = server.requests();
   ASSERT_EQ(requests.size(), std::size(cases));
@@ -239,23 +243,53 @@ TEST(HttpFetchReply, RawHeaderBlockAndItsLimit) {
     RecordingServer server(Answer("hello", extra));
     Text headers = "untouched";
     EXPECT_EQ(AsString(HttpFetch("http://" + server.hostPort() + "/",
-                                 {.timeoutSeconds = 10, .responseHeaders = &headers})),
+                                 {.timeoutSeconds = 10, .responseHeaders = &headers})
+                           .body),
               "hello");
     EXPECT_EQ(headers, c.kept ? block : std::string(1024, ' '));
   }
 }
 
-TEST(HttpFetchReply, ErrorStatusBodyAndEmptyBody) {
+// Only a final answer of 200 gives its body; any other status is a failure that names it.
+TEST(HttpFetchReply, ErrorStatusIsAFailureAndAnEmptyBodyIsNot) {
   RecordingServer server([](const RecordedRequest& r) {
-    return r.requestLine.starts_with("GET /missing") ? RecordingServer::Response(404, "gone")
-                                                     : RecordingServer::Response(200, "");
+    if (r.requestLine.starts_with("GET /missing")) return RecordingServer::Response(404, "gone");
+    if (r.requestLine.starts_with("GET /broken")) return RecordingServer::Response(500, "oops");
+    return RecordingServer::Response(200, "");
   });
   const std::string origin = "http://" + server.hostPort();
-  EXPECT_EQ(AsString(HttpFetch(origin + "/missing", {.timeoutSeconds = 10})), "gone");
-  Text headers;
-  EXPECT_TRUE(
-      HttpFetch(origin + "/empty", {.timeoutSeconds = 10, .responseHeaders = &headers}).empty());
-  EXPECT_TRUE(headers.starts_with("HTTP/1.1 200 OK\r\n"));
+  struct Case {
+    const char* path;
+    FetchOutcome outcome;
+    int status;
+    const char* reported;  // the line on standard error after "failed: "; none when empty
+  };
+  const Case cases[] = {{"/missing", FetchOutcome::kErrorStatus, 404, "error status 404"},
+                        {"/broken", FetchOutcome::kErrorStatus, 500, "error status 500"},
+                        {"/empty", FetchOutcome::kAnswered, 200, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Text headers = "untouched";
+    testing::internal::CaptureStderr();
+    const HttpFetchResult got =
+        HttpFetch(origin + c.path, {.timeoutSeconds = 10, .responseHeaders = &headers});
+    const std::string reported = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(got.body.empty());
+    EXPECT_EQ(got.outcome, c.outcome);
+    EXPECT_EQ(got.status, c.status);
+    EXPECT_EQ(headers.starts_with("HTTP/1.1 200 OK\r\n"), c.status == 200);
+    EXPECT_EQ(reported, std::string(c.reported).empty()
+                            ? ""
+                            : "quenlor: request " + std::string(c.path) + " to " +
+                                  server.hostPort() + " failed: " + c.reported + "\n");
+  }
+  // A request that reaches no server names its host too.
+  const std::string refused = "127.0.0.1:" + std::to_string(UnusedLoopbackPort());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(HttpFetch("http://" + refused + "/TrainQuery/a.do?x=1", {.timeoutSeconds = 10}).outcome,
+            FetchOutcome::kUnreached);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "quenlor: request /TrainQuery/a.do?x=1 to " + refused + " failed: no connection\n");
 }
 
 TEST(HttpFetchRedirects, FollowedAsABrowserDoes) {
@@ -282,15 +316,20 @@ TEST(HttpFetchRedirects, FollowedAsABrowserDoes) {
                                          {std::string("Location: ") + c.location});
       return RecordingServer::Response(200, "final");
     });
-    ByteSet got = HttpFetch("http://" + server.hostPort() + "/dir/start",
-                            {.method = Text(c.method), .body = Text("q=1"), .timeoutSeconds = 10});
+    const HttpFetchResult got =
+        HttpFetch("http://" + server.hostPort() + "/dir/start",
+                  {.method = Text(c.method), .body = Text("q=1"), .timeoutSeconds = 10});
     std::vector<RecordedRequest> requests = server.requests();
     if (std::string(c.finalLine).empty()) {
-      EXPECT_EQ(AsString(got), "moved");
+      // A redirect not followed is the final answer, and not one of 200.
+      EXPECT_TRUE(got.body.empty());
+      EXPECT_EQ(got.outcome, FetchOutcome::kErrorStatus);
+      EXPECT_EQ(got.status, c.status);
       EXPECT_EQ(requests.size(), 1u);
       continue;
     }
-    EXPECT_EQ(AsString(got), "final");
+    EXPECT_EQ(AsString(got.body), "final");
+    EXPECT_EQ(got.outcome, FetchOutcome::kAnswered);
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].requestLine, c.finalLine);
     EXPECT_EQ(requests[1].body, c.finalBody);
@@ -302,8 +341,10 @@ TEST(HttpFetchRedirects, AtMostTen) {
   RecordingServer server([](const RecordedRequest&) {
     return RecordingServer::Response(302, "again", {"Location: /loop"});
   });
-  EXPECT_EQ(AsString(HttpFetch("http://" + server.hostPort() + "/loop", {.timeoutSeconds = 10})),
-            "again");
+  const HttpFetchResult got =
+      HttpFetch("http://" + server.hostPort() + "/loop", {.timeoutSeconds = 10});
+  EXPECT_EQ(got.outcome, FetchOutcome::kErrorStatus);  // the last redirect is the answer
+  EXPECT_EQ(got.status, 302);
   EXPECT_EQ(server.requests().size(), 11u);  // the request and ten redirects
 }
 
@@ -329,9 +370,10 @@ TEST(HttpFetchNesting, InnerCallReturnsFirst) {
   });
   const std::string origin = "http://" + server.hostPort();
   std::vector<std::string> returned;
-  RunFromEventLoop(
-      [&] { returned.push_back(AsString(HttpFetch(origin + "/inner", {.timeoutSeconds = 20}))); });
-  returned.push_back(AsString(HttpFetch(origin + "/outer", {.timeoutSeconds = 20})));
+  RunFromEventLoop([&] {
+    returned.push_back(AsString(HttpFetch(origin + "/inner", {.timeoutSeconds = 20}).body));
+  });
+  returned.push_back(AsString(HttpFetch(origin + "/outer", {.timeoutSeconds = 20}).body));
   EXPECT_THAT(returned, ElementsAre("inner body", "outer body"));
 }
 
@@ -366,15 +408,15 @@ TEST(HttpFetchNesting, CancelledWaitsGiveUpUntilResumed) {
     if (arrivedSoFar() < 2) return;
     cancel.Stop();
     CancelWorkerWaits();
-    returned.push_back(AsString(HttpFetch(url, {.timeoutSeconds = 20})));
+    returned.push_back(AsString(HttpFetch(url, {.timeoutSeconds = 20}).body));
   };
   startInner.Start(5, [&] {
     if (arrivedSoFar() < 1) return;
     startInner.Stop();
     cancel.Start(5, cancelStep);
-    returned.push_back(AsString(HttpFetch(url, {.timeoutSeconds = 20})));
+    returned.push_back(AsString(HttpFetch(url, {.timeoutSeconds = 20}).body));
   });
-  returned.push_back(AsString(HttpFetch(url, {.timeoutSeconds = 20})));
+  returned.push_back(AsString(HttpFetch(url, {.timeoutSeconds = 20}).body));
   {
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(arrived, 2);
@@ -388,7 +430,7 @@ TEST(HttpFetchNesting, CancelledWaitsGiveUpUntilResumed) {
     released = true;
     changed.notify_all();
   }
-  EXPECT_EQ(AsString(HttpFetch(url, {.timeoutSeconds = 20})), "late body");
+  EXPECT_EQ(AsString(HttpFetch(url, {.timeoutSeconds = 20}).body), "late body");
 }
 
 }  // namespace
@@ -434,10 +476,12 @@ TEST(HttpFetchRouting, ProxyOnlyWhenGivenNeverFromTheEnvironment) {
   ScopedEnvironment all("ALL_PROXY", "http://" + proxy.hostPort());
   // Direct, although the environment names a proxy; a blank proxy text counts as none.
   EXPECT_EQ(AsString(HttpFetch("http://" + direct.hostPort() + "/d",
-                               {.proxy = Text(), .timeoutSeconds = 10})),
+                               {.proxy = Text(), .timeoutSeconds = 10})
+                         .body),
             "direct");
   EXPECT_EQ(AsString(HttpFetch("http://" + direct.hostPort() + "/d",
-                               {.proxy = Text(" \xA1\xA1"), .timeoutSeconds = 10})),
+                               {.proxy = Text(" \xA1\xA1"), .timeoutSeconds = 10})
+                         .body),
             "direct");
   EXPECT_TRUE(proxy.requests().empty());
   // Through the proxy that is given: the host is never looked up here, the proxy gets the
@@ -446,7 +490,8 @@ TEST(HttpFetchRouting, ProxyOnlyWhenGivenNeverFromTheEnvironment) {
                                {.method = Text("POST"),
                                 .proxy = Text(proxy.hostPort()),
                                 .body = Text("k=v"),
-                                .timeoutSeconds = 10})),
+                                .timeoutSeconds = 10})
+                         .body),
             "via proxy");
   std::vector<RecordedRequest> requests = proxy.requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -467,7 +512,8 @@ TEST(HttpFetchRouting, CredentialsAnswerTheServersChallenge) {
   });
   EXPECT_EQ(
       AsString(HttpFetch("http://" + server.hostPort() + "/",
-                         {.timeoutSeconds = 10, .userName = Text("user"), .password = Text("pw")})),
+                         {.timeoutSeconds = 10, .userName = Text("user"), .password = Text("pw")})
+                   .body),
       "welcome");
   std::vector<RecordedRequest> requests = server.requests();
   ASSERT_FALSE(requests.empty());
@@ -478,7 +524,8 @@ TEST(HttpFetchRouting, LineBreaksInTheUrlSendNothing) {
   RecordingServer server(Answer("x"));
   for (const std::string tail : {"/a\r\nX-Injected: 1", "/a?q=\nb", "/a?q=\r"}) {
     SCOPED_TRACE(tail);
-    EXPECT_TRUE(HttpFetch("http://" + server.hostPort() + tail, {.timeoutSeconds = 10}).empty());
+    EXPECT_TRUE(
+        HttpFetch("http://" + server.hostPort() + tail, {.timeoutSeconds = 10}).body.empty());
   }
   EXPECT_TRUE(server.requests().empty());
 }
@@ -546,7 +593,7 @@ TEST(HttpFetchConnections, NothingCarriesOverToTheNextRequest) {
   }
   EXPECT_EQ(workHere(origin + "/moved", "", ""), "open");
   EXPECT_EQ(workHere(origin + "/private", "", ""), "who");
-  EXPECT_EQ(AsString(HttpFetch(origin + "/open", {.timeoutSeconds = 10})), "open");
+  EXPECT_EQ(AsString(HttpFetch(origin + "/open", {.timeoutSeconds = 10}).body), "open");
 
   std::lock_guard<std::mutex> lock(mutex);
   ASSERT_GE(withCredentials, 1u);
@@ -573,7 +620,8 @@ TEST(HttpFetchWire, CallersContentTypeReplacesTheDefaultOnce) {
                                {.method = Text("POST"),
                                 .headers = Text("Content-Type: text/xml\r\n"),
                                 .body = Text("<a/>"),
-                                .timeoutSeconds = 10})),
+                                .timeoutSeconds = 10})
+                         .body),
             "ok");
   std::vector<RecordedRequest> requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);

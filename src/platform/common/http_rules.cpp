@@ -25,17 +25,18 @@ void RedirectHop(std::string host, std::uint16_t port, std::string target, long 
   }
 }
 
-HttpSendOutcome ExchangeOutcome(ExchangeEnd end, bool answered, std::vector<std::uint8_t>& body) {
+HttpSendOutcome ExchangeOutcome(ExchangeEnd end, HttpReply& reply) {
   if (end == ExchangeEnd::kTooLarge) {
-    body.clear();
-    body.shrink_to_fit();
+    reply.body.clear();
+    reply.body.shrink_to_fit();
     return HttpSendOutcome::kTooLarge;
   }
   if (end == ExchangeEnd::kCut) {
-    body.clear();
+    reply.body.clear();
     return HttpSendOutcome::kCut;
   }
-  return answered ? HttpSendOutcome::kAnswered : HttpSendOutcome::kFailed;
+  if (reply.answered) return HttpSendOutcome::kAnswered;
+  return reply.unreached ? HttpSendOutcome::kUnreached : HttpSendOutcome::kFailed;
 }
 
 HttpRequest* HttpOpenRequest(HttpConnection* connection, const std::string& verb,
@@ -66,6 +67,10 @@ std::optional<std::string> HttpRawHeaders(HttpRequest* request) {
   if (!reply.answered || reply.headerBlockTooLarge || reply.headerBlock.empty())
     return std::nullopt;
   return reply.headerBlock;
+}
+
+int HttpStatus(HttpRequest* request) {
+  return request && ReplyOf(request)->answered ? static_cast<int>(ReplyOf(request)->status) : 0;
 }
 
 std::string HttpReplyHost(HttpRequest* request) {

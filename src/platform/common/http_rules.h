@@ -21,8 +21,10 @@ struct HttpReply {
   std::vector<std::uint8_t> body;  // the response body
   std::string headerBlock;         // of the final response
   bool headerBlockTooLarge = false;
-  bool answered = false;  // the last hop's final response came with its whole header block
-  std::string replyHost;  // the host that sent that response
+  bool answered = false;   // the last hop's final response came with its whole header block
+  std::string replyHost;   // the host that sent that response
+  long status = 0;         // that response's status code
+  bool unreached = false;  // the last hop made no connection to its server
 };
 
 // The handles' parts that are the same whatever the library: a connection is where its
@@ -43,8 +45,8 @@ struct HttpRequestBase : HttpReply {
   std::string path;
 };
 
-// The reply part of a backend's request record. HttpTakeBody, HttpRawHeaders and
-// HttpReplyHost read it (http_rules.cpp).
+// The reply part of a backend's request record. HttpTakeBody, HttpRawHeaders, HttpStatus
+// and HttpReplyHost read it (http_rules.cpp).
 HttpReply* ReplyOf(HttpRequest* request);
 
 // A new request record of the backend, empty; HttpOpenRequest (http_rules.cpp) fills in
@@ -162,8 +164,9 @@ enum class ExchangeEnd {
   kCut,       // the deadline passed or the session was cancelled
 };
 
-// The outcome of an exchange whose last hop ended so; `answered` when that hop's final
-// response came with its whole header block. A body past the limit, or one of an exchange
-// cut by the deadline, goes (the former with its memory); a transfer that the connection
-// cut short keeps the bytes it delivered.
-HttpSendOutcome ExchangeOutcome(ExchangeEnd end, bool answered, std::vector<std::uint8_t>& body);
+// The outcome of an exchange whose last hop ended so, with `reply` as that hop left it: its
+// final response came with its whole header block (answered), or no connection was made
+// (unreached), or neither. A body past the limit, or one of an exchange cut by the
+// deadline, goes (the former with its memory); a transfer that the connection cut short
+// keeps the bytes it delivered.
+HttpSendOutcome ExchangeOutcome(ExchangeEnd end, HttpReply& reply);

@@ -266,6 +266,9 @@ std::string EndHop(CURL* easy, HttpRequest* request, const Hop& hop, CURLcode co
   // its body counts.
   request->answered = request->finalBlockEnded;
   request->replyHost = request->answered ? hop.host : std::string();
+  request->status = request->answered ? *status : 0;
+  request->unreached = code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT ||
+                       code == CURLE_COULDNT_RESOLVE_PROXY;
   if (!request->answered) {
     request->body.clear();
     request->headerBlock.clear();
@@ -390,7 +393,7 @@ HttpSendOutcome HttpSendRequest(HttpRequest* request, const std::string& headerT
              (cancel && cancel->load())) {
     end = ExchangeEnd::kCut;
   }
-  return ExchangeOutcome(end, request->answered, request->body);
+  return ExchangeOutcome(end, *request);
 }
 
 HttpReply* ReplyOf(HttpRequest* request) {

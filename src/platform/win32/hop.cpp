@@ -108,9 +108,11 @@ std::string OutgoingHeaders(const HttpConnection& connection, const Hop& hop,
   return out;
 }
 
-// How a send that WinINet refused ends the hop.
-HopEnd SendFailure(const HttpSession* session, const std::string& server) {
+// How a send that WinINet refused ends the hop; `unreached` tells whether no connection to
+// the server was made.
+HopEnd SendFailure(const HttpSession* session, const std::string& server, bool* unreached) {
   const DWORD error = GetLastError();
+  *unreached = error == ERROR_INTERNET_CANNOT_CONNECT || error == ERROR_INTERNET_NAME_NOT_RESOLVED;
   if (Stopped(session) || error == ERROR_INTERNET_TIMEOUT) return HopEnd::kCut;
   if ((error == ERROR_INTERNET_CONNECTION_RESET || error == ERROR_INTERNET_CONNECTION_ABORTED ||
        error == ERROR_HTTP_INVALID_SERVER_RESPONSE) &&
@@ -171,6 +173,7 @@ HopEnd TakeResponse(const WinInet& api, HINTERNET http, HttpRequest* request, co
   if (unread || PassesHeaderLimits(block))
     return hadKept && unread && !Stopped(session) ? HopEnd::kStale : HopEnd::kFailed;
   *status = StatusOf(api, http);
+  request->status = static_cast<long>(*status);
   request->answered = true;
   request->replyHost = hop.host;
   // The cookies of a block too large to keep go into the store all the same.
@@ -199,7 +202,7 @@ HopEnd Exchange(const WinInet& api, HINTERNET http, HttpRequest* request, const 
   if (!LimitToDeadline(api, http, session)) return HopEnd::kCut;
   if (!api.HttpSendRequestA(http, headers.empty() ? nullptr : headers.c_str(),
                             static_cast<DWORD>(headers.size()), data, dataLength))
-    return SendFailure(session, server);
+    return SendFailure(session, server, &request->unreached);
   return TakeResponse(api, http, request, hop, server, sent, status, location);
 }
 
@@ -216,6 +219,8 @@ HopEnd PerformHop(const WinInet& api, HttpRequest* request, const Hop& hop,
   request->headerBlockTooLarge = false;
   request->answered = false;
   request->replyHost.clear();
+  request->status = 0;
+  request->unreached = !session->internet;
   if (!session->internet) return HopEnd::kFailed;
   if (Stopped(session)) return HopEnd::kCut;
 

@@ -37,7 +37,8 @@ HttpRequest* NewHttpRequest() {
 HttpSendOutcome HttpSendRequest(HttpRequest* request, const std::string& headerText,
                                 const std::string* body) {
   const WinInet* api = WinInetApi();
-  if (!request || !api) return HttpSendOutcome::kFailed;
+  if (!request) return HttpSendOutcome::kFailed;
+  if (!api) return HttpSendOutcome::kUnreached;  // without WinINet no server is reached
   Hop hop = FirstHop(*request, body != nullptr);
   HopEnd end = HopEnd::kFailed;
   for (int redirects = 0;; ++redirects) {
@@ -57,7 +58,7 @@ HttpSendOutcome HttpSendRequest(HttpRequest* request, const std::string& headerT
   const ExchangeEnd last = end == HopEnd::kTooLarge ? ExchangeEnd::kTooLarge
                            : end == HopEnd::kCut    ? ExchangeEnd::kCut
                                                     : ExchangeEnd::kDone;
-  return ExchangeOutcome(last, request->answered, request->body);
+  return ExchangeOutcome(last, *request);
 }
 
 HttpReply* ReplyOf(HttpRequest* request) {
