@@ -446,7 +446,9 @@ TEST_F(LookupFailureTest, EachFailedLookupIsSaidInTheInformationLine) {
         << ControlCaption(kMainWindow, 信息标签);
     EXPECT_EQ(LabelTextColour(kMainWindow, 信息标签).red, 255);
     EXPECT_EQ(ComboItemCount(kMainWindow, c.box), 0);
-    if (c.box != 车次组合框) EXPECT_EQ(ComboEditText(kMainWindow, c.box), "bj");
+    if (c.box != 车次组合框) {
+      EXPECT_EQ(ComboEditText(kMainWindow, c.box), "bj");
+    }
   }
   unsetenv("QUENLOR_TICKET_HOST");
 }
