@@ -224,7 +224,9 @@ TEST_F(MainWindowTest, ControlsHaveTheirKindsAndInitialStates) {
     HWND hwnd = handle(control.id);
     for (const Expected& expected : kinds) {
       if (expected.kind != control.kind) continue;
-      if (expected.windowClass != nullptr) EXPECT_EQ(ClassOf(hwnd), expected.windowClass);
+      if (expected.windowClass != nullptr) {
+        EXPECT_EQ(ClassOf(hwnd), expected.windowClass);
+      }
     }
     EXPECT_EQ(ControlVisible(kMainWindow, control.id), control.id != 超级链接框1);
     EXPECT_TRUE(IsWindowEnabled(hwnd));

@@ -56,7 +56,8 @@ void RuntimeTest::ClickComboArrow(UnitId combo) {
 }
 
 void RuntimeTest::ClickListItem(UnitId combo, int index) {
-  COMBOBOXINFO info{sizeof(info)};
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
   ASSERT_TRUE(GetComboBoxInfo(Handle(combo), &info));
   RECT item{};
   ASSERT_NE(SendMessageW(info.hwndList, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item)),
@@ -175,7 +176,8 @@ TEST_F(RuntimeTest, KeysInTheOpenListMoveTheHighlightAndEnterPicksOnce) {
     else
       PressKey(c.open);
     ASSERT_TRUE(PumpUntil([] { return ListIsOpen(kPick); }));
-    COMBOBOXINFO info{sizeof(info)};
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof(info);
     ASSERT_TRUE(GetComboBoxInfo(Handle(kPick), &info));
     EXPECT_EQ(SendMessageW(info.hwndList, LB_GETCURSEL, 0, 0), c.highlighted);
     for (WORD key : c.keys) PressKey(key);

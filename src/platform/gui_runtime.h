@@ -56,6 +56,9 @@ struct RuntimeOptions {
   // The browser control keeps its pages in a sandbox. Some systems cannot give one to a
   // process of the superuser.
   bool browserSandbox = true;
+  // The browser engine's own messages (its report at start, the console of its pages, its
+  // notes) go to the terminal; without this a normal start prints nothing of them.
+  bool browserMessages = false;
 };
 
 // Initialises the runtime (the application object). Must come first.

@@ -118,8 +118,14 @@ ControlLayout Control(UnitId id, ControlKind kind, int left, int top, int width,
 }
 
 WindowLayout TestWindow() {
-  WindowLayout layout{
-      .id = kWindow, .left = 0, .top = 0, .width = 420, .height = 340, .title = "runtime test"};
+  WindowLayout layout{.id = kWindow,
+                      .left = 0,
+                      .top = 0,
+                      .width = 420,
+                      .height = 340,
+                      .title = "runtime test",
+                      .controls = {},
+                      .tabOrder = {}};
   ControlLayout pick = Control(kPick, ControlKind::ComboBox, 10, 10, 120, 20);
   pick.items = {"a", "b", "c", "d", "e"};
   pick.selection = 0;

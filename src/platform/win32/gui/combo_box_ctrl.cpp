@@ -71,7 +71,8 @@ constexpr UINT kPickDone = WM_APP + 4;
 constexpr UINT kReleaseList = WM_APP + 5;
 
 HWND ListOf(HWND combo) {
-  COMBOBOXINFO parts{sizeof(parts)};
+  COMBOBOXINFO parts{};
+  parts.cbSize = sizeof(parts);
   return GetComboBoxInfo(combo, &parts) ? parts.hwndList : nullptr;
 }
 
@@ -220,9 +221,8 @@ HWND CreateComboBox(HWND parent, const ControlLayout& layout, ControlRecord& rec
   SendMessageW(combo, CB_SETCURSEL, layout.selection < count ? layout.selection : -1, 0);
   FitFieldHeight(combo, record.font, layout.height);
   SetWindowSubclass(combo, SettleProc, 1, 0);
-  COMBOBOXINFO parts{sizeof(parts)};
-  if (GetComboBoxInfo(combo, &parts) && parts.hwndList != nullptr) {
-    SetWindowSubclass(parts.hwndList, OpenListProc, 1, reinterpret_cast<DWORD_PTR>(combo));
+  if (HWND list = ListOf(combo); list != nullptr) {
+    SetWindowSubclass(list, OpenListProc, 1, reinterpret_cast<DWORD_PTR>(combo));
   }
   return combo;
 }

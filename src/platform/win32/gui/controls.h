@@ -18,8 +18,8 @@ struct ControlWindow {
   const wchar_t* windowClass = L"";
   DWORD style = 0;
   DWORD extendedStyle = 0;
-  std::wstring text;
-  std::optional<int> height;
+  std::wstring text{};
+  std::optional<int> height{};
   // Whether the control draws in the layout's font, which its window is given.
   bool takesFont = true;
 };
