@@ -419,7 +419,9 @@ TEST_F(AccessibilityTest, AScreenReaderReadsTheWindowOverTheBus) {
     });
     ASSERT_NE(found, tree.end());
     EXPECT_TRUE(found->states.contains(Utf8(c.state))) << found->states.join(',').toStdString();
-    if (found->role == QStringLiteral("table")) EXPECT_EQ(found->table, QStringLiteral("0x15"));
+    if (found->role == QStringLiteral("table")) {
+      EXPECT_EQ(found->table, QStringLiteral("0x15"));
+    }
   }
 
   // The shown controls of the first page, in the order a listener meets them.

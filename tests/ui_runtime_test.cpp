@@ -218,7 +218,7 @@ std::string SystemLineEnd() {
 
 std::string ShownToolTip(UnitId control) {
   QToolTip::hideText();
-  QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
   QWidget* widget = RuntimeControlWidget(kWindow, control);
   QTest::mouseMove(RuntimeWindowWidget(kWindow), QPoint(2, 2));
   QTest::mouseMove(widget, widget->rect().center());

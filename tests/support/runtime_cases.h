@@ -125,7 +125,9 @@ WindowLayout TestWindow() {
                       .height = 340,
                       .title = "runtime test",
                       .controls = {},
-                      .tabOrder = {}};
+                      .tabOrder = {},
+                      .accessibleNames = {},
+                      .announcedLabels = {}};
   ControlLayout pick = Control(kPick, ControlKind::ComboBox, 10, 10, 120, 20);
   pick.items = {"a", "b", "c", "d", "e"};
   pick.selection = 0;

@@ -134,7 +134,9 @@ TEST_F(RuntimeTableTest, AHeaderClickIsReportedAndOnlyTheProgramSetsTheArrow) {
     EXPECT_EQ(ListViewSortMark(kWindow, kList).column, c.kept.column) << c.set.column;
     EXPECT_EQ(ListViewSortMark(kWindow, kList).descending, c.kept.descending) << c.set.column;
     EXPECT_EQ(ShownSortArrow(kList).column, c.kept.column) << c.set.column;
-    if (c.kept.column >= 0) EXPECT_EQ(ShownSortArrow(kList).descending, c.kept.descending);
+    if (c.kept.column >= 0) {
+      EXPECT_EQ(ShownSortArrow(kList).descending, c.kept.descending);
+    }
   }
   // New rows keep the mark.
   SetListViewSortMark(kWindow, kList, {1, true});
