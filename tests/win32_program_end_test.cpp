@@ -68,7 +68,9 @@ WindowLayout Window() {
                       .height = 120,
                       .title = "end test",
                       .controls = {button, timer},
-                      .tabOrder = {}};
+                      .tabOrder = {},
+                      .accessibleNames = {},
+                      .announcedLabels = {}};
 }
 
 TEST(ProgramEndTest, ClosingTheWindowDuringANestedWaitEndsTheLoopAndTheExitRoutineRunsOnce) {

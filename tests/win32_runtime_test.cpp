@@ -483,9 +483,9 @@ int ClientHeight() {
 }
 
 HWND EditOf(UnitId combo) {
-  COMBOBOXINFO info{sizeof(info)};
-  GetComboBoxInfo(Handle(combo), &info);
-  return info.hwndItem;
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  return GetComboBoxInfo(Handle(combo), &info) ? info.hwndItem : nullptr;
 }
 
 bool SuggestionsShow(UnitId combo) {

@@ -70,10 +70,15 @@ constexpr UINT kPickDone = WM_APP + 4;
 // lays itself out again.
 constexpr UINT kReleaseList = WM_APP + 5;
 
-HWND ListOf(HWND combo) {
+COMBOBOXINFO PartsOf(HWND combo) {
   COMBOBOXINFO parts{};
   parts.cbSize = sizeof(parts);
-  return GetComboBoxInfo(combo, &parts) ? parts.hwndList : nullptr;
+  if (!GetComboBoxInfo(combo, &parts)) parts = COMBOBOXINFO{};
+  return parts;
+}
+
+HWND ListOf(HWND combo) {
+  return PartsOf(combo).hwndList;
 }
 
 bool Dropped(HWND combo) {
@@ -201,6 +206,10 @@ Text ItemText(HWND combo, int index) {
 
 }  // namespace
 
+HWND ComboEditField(HWND combo) {
+  return PartsOf(combo).hwndItem;
+}
+
 HWND CreateComboBox(HWND parent, const ControlLayout& layout, ControlRecord& record) {
   record.own.emplace<ComboBoxState>().style = layout.comboStyle;
   const DWORD kind =
@@ -304,13 +313,12 @@ void OnComboCommand(ControlRecord& record, WORD code) {
       break;
     case CBN_KILLFOCUS:  // a field the user has left shows no selection, the caret stays
       if (Own(record).style == ComboStyle::Editable) {
-        COMBOBOXINFO parts{sizeof(parts)};
-        if (GetComboBoxInfo(combo, &parts) && parts.hwndItem != nullptr) {
+        if (HWND field = ComboEditField(combo); field != nullptr) {
           DWORD start = 0, end = 0;
-          SendMessageW(parts.hwndItem, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+          SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
                        reinterpret_cast<LPARAM>(&end));
           ProgramWrite writing;
-          SendMessageW(parts.hwndItem, EM_SETSEL, end, end);
+          SendMessageW(field, EM_SETSEL, end, end);
         }
       }
       break;

@@ -33,4 +33,6 @@ struct ComboBoxState {
 };
 
 HWND CreateComboBox(HWND parent, const ControlLayout& layout, ControlRecord& record);
+// The edit field of an editable box; null for a box without one.
+HWND ComboEditField(HWND combo);
 void OnComboCommand(ControlRecord& record, WORD code);

@@ -2,6 +2,7 @@
 // focus, the caret and the typing stay in the edit field.
 
 // The Windows headers come first, through the runtime's own header.
+#include "combo_box_ctrl.h"
 #include "controls.h"
 #include "window_builder.h"
 
@@ -12,9 +13,8 @@ void ComboShowSuggestions(WindowId window, UnitId combo) {
       ComboItemCount(window, combo) == 0) {
     return;
   }
-  COMBOBOXINFO parts{sizeof(parts)};
-  if (!GetComboBoxInfo(record->hwnd, &parts) || parts.hwndItem == nullptr) return;
-  HWND edit = parts.hwndItem;
+  HWND edit = ComboEditField(record->hwnd);
+  if (edit == nullptr) return;
   if (GetFocus() != edit || SendMessageW(record->hwnd, CB_GETDROPPEDSTATE, 0, 0)) return;
   DWORD start = 0, end = 0;
   SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
