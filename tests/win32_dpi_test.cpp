@@ -141,7 +141,8 @@ TEST_P(DpiTest, FontsAreScaledAndTheDateFieldsHoldTheirNumbers) {
   for (UnitId control : {月组合框, 日组合框}) {
     SCOPED_TRACE(std::to_string(control));
     HWND combo = handle(control);
-    COMBOBOXINFO parts{sizeof(parts)};
+    COMBOBOXINFO parts{};
+    parts.cbSize = sizeof(parts);
     ASSERT_TRUE(GetComboBoxInfo(combo, &parts));
     HDC dc = GetDC(combo);
     HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(combo, WM_GETFONT, 0, 0)));

@@ -114,7 +114,7 @@ constexpr const char* kUsage = "usage: %s [--port N]\n";
 #endif
 
 // Reads `--port N` (or --port=N) into `port`; on Windows also `--stop N`, which sets `stop`.
-bool ParseArguments(int argc, char** argv, int& port, bool& stop) {
+bool ParseArguments(int argc, char** argv, int& port, [[maybe_unused]] bool& stop) {
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
     std::string text;

@@ -22,3 +22,5 @@ bool BrowserEmbedded(WindowId window, UnitId browser);
 // Makes the windows opened from now on take `dpi` for the DPI of their monitor; 0 gives
 // them the system's again.
 void SetRuntimeDpi(int dpi);
+// The tool-tip control of the window, or null before its first tip.
+HWND RuntimeToolTipHandle(WindowId window);

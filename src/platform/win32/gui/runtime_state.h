@@ -51,6 +51,10 @@ struct ControlRecord {
   // The font the control draws with, at the window's DPI, and the layout's choice of it.
   HFONT font = nullptr;
   std::optional<FontChoice> fontChoice;
+  // What a screen reader calls the control when it has no caption of its own, and for a
+  // label whether its new captions are announced.
+  Text accessibleName;
+  bool announced = false;
   OwnState own;
 };
 

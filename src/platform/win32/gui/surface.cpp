@@ -7,6 +7,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "controls.h"
@@ -114,14 +115,40 @@ void RaiseMouseLeaveAll(WindowId window) {
   for (UnitId control : controls) Raise(window, control, kEventMouseLeave);
 }
 
-// The messages about the window itself: its timers, its activation, its move to a monitor
-// of another DPI, its closing and its end. Empty for a message it leaves to the system.
+// The messages about the window itself: its size, its timers, its activation, its move to
+// a monitor of another DPI, its closing and its end. Empty for a message it leaves to the
+// system.
 std::optional<LRESULT> OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_DPICHANGED: {
       WindowRecord* window = FindWindowRecord(WindowOfHandle(hwnd));
       if (window == nullptr) return std::nullopt;
       RescaleWindow(*window, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
+    }
+    case WM_GETMINMAXINFO: {
+      const WindowId window = WindowOfHandle(hwnd);
+      if (window == 0) return std::nullopt;
+      LimitToLayoutSize(window, *reinterpret_cast<MINMAXINFO*>(lParam));
+      return 0;
+    }
+    case WM_WINDOWPOSCHANGING: {
+      // Never below the layout's size, whoever sizes the window.
+      const WindowId window = WindowOfHandle(hwnd);
+      if (window == 0) return std::nullopt;
+      auto* place = reinterpret_cast<WINDOWPOS*>(lParam);
+      if (!(place->flags & SWP_NOSIZE)) {
+        MINMAXINFO limits{};
+        LimitToLayoutSize(window, limits);
+        place->cx = std::max<int>(place->cx, limits.ptMinTrackSize.x);
+        place->cy = std::max<int>(place->cy, limits.ptMinTrackSize.y);
+      }
+      return std::nullopt;
+    }
+    case WM_SIZE: {
+      const WindowId window = WindowOfHandle(hwnd);
+      if (window == 0) return std::nullopt;
+      ApplyResizeAnchors(window);
       return 0;
     }
     case WM_TIMER:

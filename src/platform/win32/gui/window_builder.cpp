@@ -18,8 +18,13 @@
 
 namespace {
 
-constexpr DWORD kMainWindowStyle =
-    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+// The window can be resized and maximised; its layout size is its least (window_growth.cpp).
+constexpr DWORD kMainWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
+                                   WS_MAXIMIZEBOX | WS_THICKFRAME | WS_CLIPCHILDREN |
+                                   WS_CLIPSIBLINGS;
+// The frame the layout's sizes are measured in: a window that keeps its size. The client
+// area of the layout is the layout's size less this frame at 96 DPI.
+constexpr DWORD kLayoutFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 // A layout this runtime builds: a sound one (see common/layout_check.h) whose containers
 // sit on the window itself, since they are made first, before the controls on them.
@@ -167,6 +172,7 @@ bool MakeControl(WindowRecord& record, const ControlLayout& layout, ControlRecor
     RelayMouseEvents(hwnd);
   }
   if (!layout.visible) ShowWindow(hwnd, SW_HIDE);
+  ExposeToReaders(made);
   return true;
 }
 
@@ -183,6 +189,12 @@ ControlRecord RecordOf(const WindowLayout& window, const ControlLayout& control)
   made.caption = control.caption;
   made.textColour = control.textColour;
   made.background = control.background;
+  for (const AccessibleName& named : window.accessibleNames) {
+    if (named.control == control.id) made.accessibleName = named.name;
+  }
+  made.announced = control.kind == ControlKind::TransparentLabel &&
+                   std::find(window.announcedLabels.begin(), window.announcedLabels.end(),
+                             control.id) != window.announcedLabels.end();
   return made;
 }
 
@@ -238,15 +250,29 @@ WindowRecord* OpenWindow(const WindowLayout& layout, const std::vector<WiringRow
   record.scale.dpi = DpiOfWindow(record.hwnd);
   if (record.scale.dpi != kLayoutDpi) {
     const SIZE frame =
-        WindowSizeForClient({0, 0}, kMainWindowStyle, WS_EX_CONTROLPARENT, kLayoutDpi);
+        WindowSizeForClient({0, 0}, kLayoutFrameStyle, WS_EX_CONTROLPARENT, kLayoutDpi);
     const SIZE size = WindowSizeForClient({record.scale.Pixels(layout.width - frame.cx),
                                            record.scale.Pixels(layout.height - frame.cy)},
                                           kMainWindowStyle, WS_EX_CONTROLPARENT, record.scale.dpi);
     SetWindowPos(record.hwnd, nullptr, 0, 0, size.cx, size.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  // Only the stops of the tab order take the Tab key; the window opens on the first.
-  record.tabOrder = layout.tabOrder;
+  // Only the stops of the tab order take the Tab key; the window opens on the first. A tab
+  // strip is the stop before the first control of its pages.
+  for (const UnitId id : layout.tabOrder) {
+    for (const ControlLayout& control : layout.controls) {
+      if (control.id != id || control.parent == 0 || control.parent == layout.id) continue;
+      const bool strip = std::any_of(
+          layout.controls.begin(), layout.controls.end(), [&](const ControlLayout& container) {
+            return container.id == control.parent && container.kind == ControlKind::TabbedContainer;
+          });
+      if (strip && std::find(record.tabOrder.begin(), record.tabOrder.end(), control.parent) ==
+                       record.tabOrder.end()) {
+        record.tabOrder.push_back(control.parent);
+      }
+    }
+    record.tabOrder.push_back(id);
+  }
   State().windows[layout.id] = std::move(owned);
   return &record;
 }
@@ -351,6 +377,8 @@ void RescaleWindow(WindowRecord& window, int dpi, const RECT& suggested) {
     }
   }
   LetTabsThroughShapes(window);
+  // A grown window keeps its growth at the new scale.
+  ApplyResizeAnchors(window.id);
   InvalidateRect(window.hwnd, nullptr, TRUE);
 }
 
@@ -373,6 +401,7 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
     return false;
   }
   LetTabsThroughShapes(*record);
+  RememberLayoutSize(layout.id, record->hwnd);
 
   const WindowId id = layout.id;
   HWND window = record->hwnd;
