@@ -19,9 +19,10 @@ done
 
 # The tests that open a window need the virtual X server from the start: the Wine server and
 # the desktop process that making the prefix starts serve every test, the windows included.
+# Its screen holds the main window at twice its 96-DPI size.
 if [[ -z "${DISPLAY:-}" ]] &&
   ctest --test-dir "$top/${arches[0]}" -N -L window 2>/dev/null | grep -q 'Total Tests: [1-9]'; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 1920x1280x24" bash "$0" "$@"
 fi
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/quenlor-wine.XXXXXX")

@@ -44,6 +44,8 @@ void RuntimeInit(int&, char**, const RuntimeOptions&) {
   InitCommonControlsEx(&controls);
   // The browser control is an OLE object: the thread must be a single-threaded apartment.
   state.oleStarted = SUCCEEDED(OleInitialize(nullptr));
+  // Windows follow the DPI of their monitors, as the executable's manifest asks.
+  FollowMonitorDpi();
   RegisterSurfaceClass();
   SetMessageDispatcher(Dispatch);
   state.initialised = true;

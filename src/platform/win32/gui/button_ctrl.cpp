@@ -46,6 +46,7 @@ bool DrawSchemeButton(const DRAWITEMSTRUCT& item) {
   const ControlRecord* record = ControlOfHandle(item.hwndItem);
   if (record == nullptr || record->kind != ControlKind::Button) return false;
   const Scheme& scheme = CurrentScheme();
+  const DpiScale scale = ScaleOf(*record);
   HDC dc = item.hDC;
   const RECT area = item.rcItem;
   const bool pressed = (item.itemState & ODS_SELECTED) != 0;
@@ -57,10 +58,10 @@ bool DrawSchemeButton(const DRAWITEMSTRUCT& item) {
     RECT row{area.left + 1, area.top + y, area.right - 1, area.top + y + 1};
     FillRect(dc, &row, SolidBrushOf(Blend(top, bottom, y, height - 2)));
   }
-  HPEN pen = CreatePen(PS_SOLID, 1, scheme.edge);
+  HPEN pen = CreatePen(PS_SOLID, scale.Line(), scheme.edge);
   HGDIOBJ oldPen = SelectObject(dc, pen);
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-  RoundRect(dc, area.left, area.top, area.right, area.bottom, 5, 5);
+  RoundRect(dc, area.left, area.top, area.right, area.bottom, scale.Pixels(5), scale.Pixels(5));
   SelectObject(dc, oldBrush);
   SelectObject(dc, oldPen);
   DeleteObject(pen);
@@ -71,12 +72,12 @@ bool DrawSchemeButton(const DRAWITEMSTRUCT& item) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, scheme.text);
   RECT text = area;
-  if (pressed) OffsetRect(&text, 1, 1);
+  if (pressed) OffsetRect(&text, scale.Line(), scale.Line());
   DrawTextW(dc, caption, length, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   SelectObject(dc, oldFont);
   if (item.itemState & ODS_FOCUS) {
     RECT focus = area;
-    InflateRect(&focus, -3, -3);
+    InflateRect(&focus, -scale.Pixels(3), -scale.Pixels(3));
     DrawFocusRect(dc, &focus);
   }
   return true;

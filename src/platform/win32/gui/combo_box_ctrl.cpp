@@ -206,6 +206,14 @@ Text ItemText(HWND combo, int index) {
 
 }  // namespace
 
+int ComboWindowHeight(int fieldHeight) {
+  return fieldHeight + kVisibleItems * (fieldHeight - 4);
+}
+
+void FitComboField(const ControlRecord& record, int fieldHeight) {
+  FitFieldHeight(record.hwnd, record.font, ScaleOf(record).Pixels(fieldHeight));
+}
+
 HWND ComboEditField(HWND combo) {
   return PartsOf(combo).hwndItem;
 }
@@ -214,13 +222,11 @@ HWND CreateComboBox(HWND parent, const ControlLayout& layout, ControlRecord& rec
   record.own.emplace<ComboBoxState>().style = layout.comboStyle;
   const DWORD kind =
       layout.comboStyle == ComboStyle::Editable ? CBS_DROPDOWN | CBS_AUTOHSCROLL : CBS_DROPDOWNLIST;
-  // The window's height includes the list that drops down.
-  const int listHeight = kVisibleItems * (layout.height - 4);
   HWND combo = CreateControlWindow(
       parent, layout, record,
       {.windowClass = WC_COMBOBOXW,
        .style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS | kind,
-       .height = layout.height + listHeight});
+       .height = ComboWindowHeight(layout.height)});
   if (combo == nullptr) return nullptr;
   SendMessageW(combo, CB_SETMINVISIBLE, kVisibleItems, 0);
   for (const Text& item : layout.items) {
@@ -228,7 +234,7 @@ HWND CreateComboBox(HWND parent, const ControlLayout& layout, ControlRecord& rec
   }
   const int count = static_cast<int>(layout.items.size());
   SendMessageW(combo, CB_SETCURSEL, layout.selection < count ? layout.selection : -1, 0);
-  FitFieldHeight(combo, record.font, layout.height);
+  FitFieldHeight(combo, record.font, ScaleOf(record).Pixels(layout.height));
   SetWindowSubclass(combo, SettleProc, 1, 0);
   if (HWND list = ListOf(combo); list != nullptr) {
     SetWindowSubclass(list, OpenListProc, 1, reinterpret_cast<DWORD_PTR>(combo));

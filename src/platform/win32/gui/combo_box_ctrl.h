@@ -33,6 +33,11 @@ struct ComboBoxState {
 };
 
 HWND CreateComboBox(HWND parent, const ControlLayout& layout, ControlRecord& record);
+// The height of a combo box's window, its list that drops down included, for a field of
+// `fieldHeight` (layout units both).
+int ComboWindowHeight(int fieldHeight);
+// Makes the closed box `fieldHeight` layout units high at its window's scale, in its font.
+void FitComboField(const ControlRecord& record, int fieldHeight);
 // The edit field of an editable box; null for a box without one.
 HWND ComboEditField(HWND combo);
 void OnComboCommand(ControlRecord& record, WORD code);

@@ -4,11 +4,16 @@
 
 HWND CreateControlWindow(HWND parent, const ControlLayout& layout, ControlRecord& record,
                          const ControlWindow& window) {
-  if (window.takesFont) record.font = ControlFont(layout.font);
-  HWND hwnd = CreateWindowExW(
-      window.extendedStyle, window.windowClass, window.text.c_str(), window.style,
-      layout.left - record.offsetX, layout.top - record.offsetY, layout.width,
-      window.height.value_or(layout.height), parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  const DpiScale scale = ScaleOf(record);
+  if (window.takesFont) {
+    record.fontChoice = layout.font;
+    record.font = ControlFont(layout.font, scale);
+  }
+  HWND hwnd = CreateWindowExW(window.extendedStyle, window.windowClass, window.text.c_str(),
+                              window.style, scale.Pixels(layout.left) - record.offsetX,
+                              scale.Pixels(layout.top) - record.offsetY, scale.Pixels(layout.width),
+                              scale.Pixels(window.height.value_or(layout.height)), parent, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
   if (hwnd != nullptr && window.takesFont) {
     SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(record.font), 0);
   }

@@ -9,11 +9,13 @@
 
 // Every Create* makes the control's window as a child of `parent` at the layout's
 // position less the record's offset, fills in the record, and returns the window (null
-// when it could not be made).
+// when it could not be made). Layout positions and sizes are in layout units, made
+// pixels at the window's scale; the record's offset is in pixels.
 
 // The window of a control, made as every kind's is: a child window of `windowClass` at
 // the layout's position less the record's offset, of the layout's size (a `height` of
-// its own where the window is taller than the control, as a combo box's with its list).
+// its own, in layout units, where the window is taller than the control, as a combo
+// box's with its list).
 struct ControlWindow {
   const wchar_t* windowClass = L"";
   DWORD style = 0;

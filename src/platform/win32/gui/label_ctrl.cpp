@@ -1,4 +1,4 @@
-// A label without a background, drawn in character cells (12 pixels high unless its font
+// A label without a background, drawn in character cells (12 units high unless its font
 // says otherwise): every double-byte character takes a full cell, every single-byte one
 // half a cell, and lines are one cell high. The cells make blanks line up with the boxes
 // placed over them.
@@ -23,7 +23,7 @@ constexpr wchar_t kLabelClass[] = L"QuenlorTransparentLabel";
 // top-left corner: the lines that CaptionLines gives, each character centred in its cell.
 void DrawCells(HDC dc, const ControlRecord& label, int width, int height, int dx, int dy) {
   const Text& caption = label.caption;
-  const int fullCell = StateOf<LabelState>(label)->cellHeight;
+  const int fullCell = std::max(1, ScaleOf(label).Pixels(StateOf<LabelState>(label)->cellHeight));
   const int halfCell = fullCell / 2;
   // A label one line high never wraps; a taller one wraps at its width.
   const bool wraps = height >= 2 * fullCell;

@@ -8,7 +8,7 @@
 struct ControlRecord;
 
 struct LabelState {
-  int cellHeight = 12;  // the height of a character cell, in pixels
+  int cellHeight = 12;  // the height of a character cell, in layout units
   bool handPointer = false;
 };
 

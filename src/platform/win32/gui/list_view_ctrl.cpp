@@ -43,7 +43,7 @@ void RowsChanged(const ControlRecord& record, const CellTable& table) {
   InvalidateRect(record.hwnd, nullptr, FALSE);
 }
 
-void InsertColumns(HWND list, const CellTable& table) {
+void InsertColumns(HWND list, const CellTable& table, const DpiScale& scale) {
   // Each column would lay the view and its scroll bars out again: the view does that once,
   // when the last one is in.
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
@@ -53,7 +53,7 @@ void InsertColumns(HWND list, const CellTable& table) {
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
     column.fmt = FormatOf(table.shownAlignment(i));
-    column.cx = shown.width;
+    column.cx = scale.Pixels(shown.width);
     column.pszText = title.data();
     column.iSubItem = i;
     SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i),
@@ -79,9 +79,19 @@ HWND CreateListView(HWND parent, const ControlLayout& layout, ControlRecord& rec
   SendMessageW(list, LVM_SETTEXTCOLOR, 0, text);
   SendMessageW(list, LVM_SETTEXTBKCOLOR, 0, back);
   SendMessageW(list, LVM_SETBKCOLOR, 0, back);
-  InsertColumns(list, table);
+  InsertColumns(list, table, ScaleOf(record));
   InstallListViewMenu(list);
   return list;
+}
+
+void RescaleColumns(const ControlRecord& record, const DpiScale& old) {
+  const ListViewState* own = StateOf<ListViewState>(record);
+  if (own == nullptr || record.hwnd == nullptr) return;
+  const DpiScale scale = ScaleOf(record);
+  for (int i = 0; i < own->table.columnCount(); ++i) {
+    const int width = static_cast<int>(SendMessageW(record.hwnd, LVM_GETCOLUMNWIDTH, i, 0));
+    SendMessageW(record.hwnd, LVM_SETCOLUMNWIDTH, i, scale.Pixels(old.Units(width)));
+  }
 }
 
 LRESULT OnListViewNotify(ControlRecord& record, NMHDR* header) {

@@ -11,6 +11,7 @@
 #include "platform/gui_runtime.h"
 
 struct ControlRecord;
+struct DpiScale;
 
 struct ListViewState {
   CellTable table;
@@ -21,6 +22,8 @@ struct ListViewState {
 
 HWND CreateListView(HWND parent, const ControlLayout& layout, ControlRecord& record);
 LRESULT OnListViewNotify(ControlRecord& record, NMHDR* header);
+// Gives the columns their widths at the window's new scale, from those they had at `old`.
+void RescaleColumns(const ControlRecord& record, const DpiScale& old);
 // list_view_table.cpp: the context menu of the program's items and their Ctrl keys, on a
 // list view just made; and the selection of rows that have moved, which start unselected.
 void InstallListViewMenu(HWND list);

@@ -1,5 +1,7 @@
 // The properties common to every control that handlers read and write, and the window
 // handles behind the controls for the tests. Writing a property never raises an event.
+// Positions and sizes are the program's, in layout units: the window's scale turns them
+// into its pixels and back.
 
 // The Windows headers come first, through the runtime's own header.
 #include "runtime_state.h"
@@ -12,13 +14,15 @@
 int ControlLeft(WindowId window, UnitId control) {
   const ControlRecord* record = MadeControl(window, control);
   if (record == nullptr) return 0;
-  return record->hwnd ? PlaceOf(record->hwnd).left + record->offsetX : record->left;
+  if (record->hwnd == nullptr) return record->left;
+  return ScaleOf(*record).Units(PlaceOf(record->hwnd).left + record->offsetX);
 }
 
 int ControlTop(WindowId window, UnitId control) {
   const ControlRecord* record = MadeControl(window, control);
   if (record == nullptr) return 0;
-  return record->hwnd ? PlaceOf(record->hwnd).top + record->offsetY : record->top;
+  if (record->hwnd == nullptr) return record->top;
+  return ScaleOf(*record).Units(PlaceOf(record->hwnd).top + record->offsetY);
 }
 
 int ControlWidth(WindowId window, UnitId control) {
@@ -26,7 +30,7 @@ int ControlWidth(WindowId window, UnitId control) {
   if (record == nullptr) return 0;
   if (record->hwnd == nullptr) return record->width;
   const RECT place = PlaceOf(record->hwnd);
-  return place.right - place.left;
+  return ScaleOf(*record).Units(place.right - place.left);
 }
 
 int ControlHeight(WindowId window, UnitId control) {
@@ -34,7 +38,7 @@ int ControlHeight(WindowId window, UnitId control) {
   if (record == nullptr) return 0;
   if (record->hwnd == nullptr) return record->height;
   const RECT place = PlaceOf(record->hwnd);
-  return place.bottom - place.top;
+  return ScaleOf(*record).Units(place.bottom - place.top);
 }
 
 void SetControlLeft(WindowId window, UnitId control, int left) {
@@ -46,8 +50,8 @@ void SetControlLeft(WindowId window, UnitId control, int left) {
   }
   ProgramWrite writing;
   const RECT place = PlaceOf(record->hwnd);
-  SetWindowPos(record->hwnd, nullptr, left - record->offsetX, place.top, 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(record->hwnd, nullptr, ScaleOf(*record).Pixels(left) - record->offsetX, place.top, 0,
+               0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool ControlVisible(WindowId window, UnitId control) {

@@ -19,5 +19,8 @@ HWND RuntimeTabPageHandle(WindowId window, UnitId tabs, int page);
 void RuntimeDestroyWindow(WindowId window);
 // True when the browser control holds the system's web browser object.
 bool BrowserEmbedded(WindowId window, UnitId browser);
+// Makes the windows opened from now on take `dpi` for the DPI of their monitor; 0 gives
+// them the system's again.
+void SetRuntimeDpi(int dpi);
 // The tool-tip control of the window, or null before its first tip.
 HWND RuntimeToolTipHandle(WindowId window);

@@ -112,6 +112,10 @@ void FillClientArea(HWND hwnd, HDC dc, HBRUSH brush) {
   FillRect(dc, &client, brush);
 }
 
+DpiScale ScaleOf(const ControlRecord& record) {
+  return ScaleOfWindow(record.window);
+}
+
 RECT PlaceOf(HWND hwnd) {
   RECT rect{};
   GetWindowRect(hwnd, &rect);

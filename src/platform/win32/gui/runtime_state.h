@@ -20,6 +20,7 @@
 
 #include "browser_ctrl.h"
 #include "combo_box_ctrl.h"
+#include "dpi_scale.h"
 #include "hyperlink_ctrl.h"
 #include "label_ctrl.h"
 #include "list_view_ctrl.h"
@@ -47,8 +48,9 @@ struct ControlRecord {
   std::optional<Rgb> background;
   // On a page not shown yet: its window is not made yet (see WindowRecord::waiting).
   bool waiting = false;
-  // The font the control draws with.
+  // The font the control draws with, at the window's DPI, and the layout's choice of it.
   HFONT font = nullptr;
+  std::optional<FontChoice> fontChoice;
   // What a screen reader calls the control when it has no caption of its own, and for a
   // label whether its new captions are announced.
   Text accessibleName;
@@ -70,6 +72,8 @@ const KindState* StateOf(const ControlRecord& record) {
 struct WindowRecord {
   WindowId id = 0;
   HWND hwnd = nullptr;
+  // How the layout's units become the window's pixels: the DPI of its monitor.
+  DpiScale scale;
   // Closed by the user or the program: hidden, raising nothing and out of reach of the
   // runtime's calls; its windows are destroyed once no handler runs.
   bool closed = false;
@@ -148,3 +152,5 @@ void FillClientArea(HWND hwnd, HDC dc, HBRUSH brush);
 
 // The window rectangle of a control in its parent's client coordinates.
 RECT PlaceOf(HWND hwnd);
+// The scale of the window that the control belongs to.
+DpiScale ScaleOf(const ControlRecord& record);

@@ -12,6 +12,11 @@
 
 #include "controls.h"
 #include "theme.h"
+#include "window_builder.h"
+
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
 
 namespace {
 
@@ -23,7 +28,9 @@ void PaintPageFrame(HWND page) {
   HDC dc = BeginPaint(page, &paint);
   RECT client;
   GetClientRect(page, &client);
-  HPEN pen = CreatePen(PS_SOLID, 1, CurrentScheme().edge);
+  const ControlRecord* tabs = ControlOfHandle(page);
+  const int line = tabs == nullptr ? 1 : ScaleOf(*tabs).Line();
+  HPEN pen = CreatePen(PS_SOLID, line, CurrentScheme().edge);
   HGDIOBJ old = SelectObject(dc, pen);
   MoveToEx(dc, 0, 0, nullptr);
   LineTo(dc, 0, client.bottom - 1);
@@ -108,10 +115,17 @@ void RaiseMouseLeaveAll(WindowId window) {
   for (UnitId control : controls) Raise(window, control, kEventMouseLeave);
 }
 
-// The messages about the window itself: its size, its timers, its activation, its closing
-// and its end. Empty for a message it leaves to the system.
+// The messages about the window itself: its size, its timers, its activation, its move to
+// a monitor of another DPI, its closing and its end. Empty for a message it leaves to the
+// system.
 std::optional<LRESULT> OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_DPICHANGED: {
+      WindowRecord* window = FindWindowRecord(WindowOfHandle(hwnd));
+      if (window == nullptr) return std::nullopt;
+      RescaleWindow(*window, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
+    }
     case WM_GETMINMAXINFO: {
       const WindowId window = WindowOfHandle(hwnd);
       if (window == 0) return std::nullopt;
@@ -200,8 +214,9 @@ LRESULT CALLBACK SurfaceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 // Reports pointer moves and left-button releases over one control, in its client
-// coordinates, and the pointer leaving it. Mouse messages reach only the window under the
-// pointer, so a move over a label is never reported to the frame under it as well.
+// coordinates (in layout units), and the pointer leaving it. Mouse messages reach only the
+// window under the pointer, so a move over a label is never reported to the frame under it
+// as well.
 LRESULT CALLBACK MouseRelayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                 DWORD_PTR) {
   if (message == WM_MOUSELEAVE) {
@@ -220,8 +235,10 @@ LRESULT CALLBACK MouseRelayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, hwnd, 0};
         TrackMouseEvent(&track);
       }
+      const DpiScale scale = ScaleOfWindow(window);
       Raise(window, control, message == WM_MOUSEMOVE ? kEventMouseMove : kEventLeftButtonUp,
-            GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), KeyStateOfMouseMessage(wParam));
+            scale.Units(GET_X_LPARAM(lParam)), scale.Units(GET_Y_LPARAM(lParam)),
+            KeyStateOfMouseMessage(wParam));
       if (!IsWindow(hwnd)) return 0;
     }
   } else if (message == WM_NCDESTROY) {

@@ -11,6 +11,17 @@
 #include "theme.h"
 #include "window_builder.h"
 
+namespace {
+
+// The top of the page layers: just below the tab strip, whose height follows its font.
+int PageTop(HWND tabs) {
+  RECT strip{};
+  SendMessageW(tabs, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&strip));
+  return strip.bottom + 1;
+}
+
+}  // namespace
+
 HWND CreateTabs(HWND parent, const ControlLayout& layout, ControlRecord& record) {
   TabsState& own = record.own.emplace<TabsState>();
   HWND tabs = CreateControlWindow(
@@ -27,14 +38,14 @@ HWND CreateTabs(HWND parent, const ControlLayout& layout, ControlRecord& record)
   }
   // The layers cover the container below the strip; their children's layout positions
   // count from the container's top-left corner.
-  RECT strip{};
-  SendMessageW(tabs, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&strip));
-  const int pageTop = strip.bottom + 1;
+  const DpiScale scale = ScaleOf(record);
+  const int pageTop = PageTop(tabs);
   for (std::size_t i = 0; i < layout.pageCaptions.size(); ++i) {
-    HWND page = CreateWindowExW(
-        WS_EX_CONTROLPARENT, SurfaceClassName(), L"",
-        WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (i == 0 ? WS_VISIBLE : 0), 0, pageTop,
-        layout.width, layout.height - pageTop, tabs, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND page =
+        CreateWindowExW(WS_EX_CONTROLPARENT, SurfaceClassName(), L"",
+                        WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (i == 0 ? WS_VISIBLE : 0), 0,
+                        pageTop, scale.Pixels(layout.width), scale.Pixels(layout.height) - pageTop,
+                        tabs, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (page == nullptr) return nullptr;
     own.pages.push_back(page);
   }
@@ -94,6 +105,18 @@ bool DrawSchemeTab(const DRAWITEMSTRUCT& item) {
   return true;
 }
 
+void PlacePages(const ControlRecord& record) {
+  const TabsState* own = StateOf<TabsState>(record);
+  if (own == nullptr || record.hwnd == nullptr) return;
+  RECT client;
+  GetClientRect(record.hwnd, &client);
+  const int pageTop = PageTop(record.hwnd);
+  for (HWND page : own->pages) {
+    SetWindowPos(page, nullptr, 0, pageTop, client.right, client.bottom - pageTop,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
 void LetTabsThrough(const ControlRecord& tabs, HWND shape) {
   if (tabs.hwnd == nullptr || shape == nullptr || GetParent(tabs.hwnd) != GetParent(shape)) return;
   const int count = static_cast<int>(SendMessageW(tabs.hwnd, TCM_GETITEMCOUNT, 0, 0));
@@ -104,7 +127,8 @@ void LetTabsThrough(const ControlRecord& tabs, HWND shape) {
     UnionRect(&all, &all, &item);
   }
   // The current tab is drawn a little larger than its item.
-  InflateRect(&all, 2, 2);
+  const int margin = ScaleOf(tabs).Pixels(2);
+  InflateRect(&all, margin, margin);
   MapWindowPoints(tabs.hwnd, shape, reinterpret_cast<POINT*>(&all), 2);
   RECT whole;
   GetClientRect(shape, &whole);

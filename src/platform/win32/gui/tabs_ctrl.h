@@ -20,5 +20,7 @@ void OnTabsNotify(ControlRecord& record, NMHDR* header);
 void ShowTabPage(ControlRecord& record, int index);
 // Draws one tab in the scheme's colours; false for an item that is not a tab.
 bool DrawSchemeTab(const DRAWITEMSTRUCT& item);
+// Lays the page layers out again below the strip, after the container or its font changed.
+void PlacePages(const ControlRecord& record);
 // Lets the tabs of `tabs` through `shape` where the shape lies over the tab strip.
 void LetTabsThrough(const ControlRecord& tabs, HWND shape);

@@ -94,10 +94,11 @@ COLORREF ColourRefOf(const Rgb& rgb) {
   return RGB(rgb.red, rgb.green, rgb.blue);
 }
 
-HFONT ControlFont(const std::optional<FontChoice>& choice) {
+HFONT ControlFont(const std::optional<FontChoice>& choice, const DpiScale& scale) {
   static std::map<std::tuple<std::wstring, int, bool>, HFONT> fonts;
   const std::wstring face = SettleFace(choice ? WideFromGbk(choice->face) : std::wstring());
-  const int height = choice && choice->characterHeight > 0 ? choice->characterHeight : 12;
+  const int height =
+      scale.Pixels(choice && choice->characterHeight > 0 ? choice->characterHeight : 12);
   const bool bold = choice && choice->bold;
   const auto key = std::make_tuple(face, height, bold);
   auto found = fonts.find(key);

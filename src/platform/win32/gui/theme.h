@@ -23,7 +23,7 @@ HBRUSH SolidBrushOf(COLORREF colour);
 COLORREF ColourRefOf(const Rgb& rgb);
 
 // The font of a control: the layout's face when installed, else the first CJK face
-// found, with characters of the given height in pixels.
-HFONT ControlFont(const std::optional<FontChoice>& choice);
+// found, with characters of the given height in layout units, in pixels at `scale`.
+HFONT ControlFont(const std::optional<FontChoice>& choice, const DpiScale& scale);
 // The face name that ControlFont settled on for the default font.
 std::wstring DefaultFontFace();

@@ -29,7 +29,10 @@ HWND TipControlOf(HWND window) {
                               CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
   if (tips == nullptr) return nullptr;
-  SendMessageW(tips, WM_SETFONT, reinterpret_cast<WPARAM>(ControlFont(std::nullopt)), 0);
+  SendMessageW(
+      tips, WM_SETFONT,
+      reinterpret_cast<WPARAM>(ControlFont(std::nullopt, ScaleOfWindow(WindowOfHandle(window)))),
+      0);
   SendMessageW(tips, TTM_SETMAXTIPWIDTH, 0, kTipWidth);
   TipControls()[window] = tips;
   return tips;

@@ -14,6 +14,7 @@
 #include "platform/common/layout_check.h"
 #include "platform/worker_wait.h"
 #include "surface.h"
+#include "theme.h"
 
 namespace {
 
@@ -21,6 +22,9 @@ namespace {
 constexpr DWORD kMainWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
                                    WS_MAXIMIZEBOX | WS_THICKFRAME | WS_CLIPCHILDREN |
                                    WS_CLIPSIBLINGS;
+// The frame the layout's sizes are measured in: a window that keeps its size. The client
+// area of the layout is the layout's size less this frame at 96 DPI.
+constexpr DWORD kLayoutFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 // A layout this runtime builds: a sound one (see common/layout_check.h) whose containers
 // sit on the window itself, since they are made first, before the controls on them.
@@ -241,6 +245,18 @@ WindowRecord* OpenWindow(const WindowLayout& layout, const std::vector<WiringRow
                       layout.left, layout.top, layout.width, layout.height, nullptr, nullptr,
                       GetModuleHandleW(nullptr), nullptr);
   if (record.hwnd == nullptr) return nullptr;
+  // The layout's size is that of the window at 96 DPI; at another, its client area is the
+  // layout's scaled, in the frame the system draws at that DPI.
+  record.scale.dpi = DpiOfWindow(record.hwnd);
+  if (record.scale.dpi != kLayoutDpi) {
+    const SIZE frame =
+        WindowSizeForClient({0, 0}, kLayoutFrameStyle, WS_EX_CONTROLPARENT, kLayoutDpi);
+    const SIZE size = WindowSizeForClient({record.scale.Pixels(layout.width - frame.cx),
+                                           record.scale.Pixels(layout.height - frame.cy)},
+                                          kMainWindowStyle, WS_EX_CONTROLPARENT, record.scale.dpi);
+    SetWindowPos(record.hwnd, nullptr, 0, 0, size.cx, size.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   // Only the stops of the tab order take the Tab key; the window opens on the first. A tab
   // strip is the stop before the first control of its pages.
   for (const UnitId id : layout.tabOrder) {
@@ -262,14 +278,56 @@ WindowRecord* OpenWindow(const WindowLayout& layout, const std::vector<WiringRow
 }
 
 // A shape over a tab strip lets the tabs through.
-void LetTabsThroughShapes(WindowRecord& record, const WindowLayout& layout) {
-  for (const ControlLayout& shape : layout.controls) {
+void LetTabsThroughShapes(WindowRecord& record) {
+  for (const auto& [shapeId, shape] : record.controls) {
     if (shape.kind != ControlKind::ShapeBox) continue;
-    for (const ControlLayout& tabs : layout.controls) {
-      if (tabs.kind != ControlKind::TabbedContainer) continue;
-      LetTabsThrough(record.controls[tabs.id], record.controls[shape.id].hwnd);
+    for (const auto& [tabsId, tabs] : record.controls) {
+      if (tabs.kind == ControlKind::TabbedContainer) LetTabsThrough(tabs, shape.hwnd);
     }
   }
+}
+
+// Lays a made control out again at the window's new scale: its place and size, which it
+// keeps in layout units, its font, and what its kind sizes by either.
+void RescaleControl(const WindowRecord& window, ControlRecord& control, const DpiScale& old) {
+  const DpiScale scale = window.scale;
+  const RECT place = PlaceOf(control.hwnd);
+  const int left = old.Units(place.left + control.offsetX);
+  const int top = old.Units(place.top + control.offsetY);
+  const int width = old.Units(place.right - place.left);
+  const int height = old.Units(place.bottom - place.top);
+  // A control on a page counts from the container's corner, and the page layer's top
+  // follows the tab strip's new height.
+  HWND parent = GetParent(control.hwnd);
+  const ControlRecord* holder = ControlOfHandle(parent);
+  if (holder != nullptr && holder->kind == ControlKind::TabbedContainer && holder->hwnd != parent) {
+    const RECT layer = PlaceOf(parent);
+    control.offsetX = layer.left;
+    control.offsetY = layer.top;
+  }
+  if (control.font != nullptr) {
+    control.font = ControlFont(control.fontChoice, scale);
+    SendMessageW(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(control.font), FALSE);
+  }
+  const int windowHeight =
+      control.kind == ControlKind::ComboBox ? ComboWindowHeight(height) : height;
+  SetWindowPos(control.hwnd, nullptr, scale.Pixels(left) - control.offsetX,
+               scale.Pixels(top) - control.offsetY, scale.Pixels(width), scale.Pixels(windowHeight),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  switch (control.kind) {
+    case ControlKind::ComboBox:
+      FitComboField(control, height);
+      break;
+    case ControlKind::TabbedContainer:
+      PlacePages(control);
+      break;
+    case ControlKind::ListView:
+      RescaleColumns(control, old);
+      break;
+    default:
+      break;
+  }
+  InvalidateRect(control.hwnd, nullptr, TRUE);
 }
 
 }  // namespace
@@ -302,6 +360,28 @@ ControlRecord* MadeControl(WindowId window, UnitId control) {
   return found;
 }
 
+void RescaleWindow(WindowRecord& window, int dpi, const RECT& suggested) {
+  if (dpi <= 0 || dpi == window.scale.dpi) return;
+  ProgramWrite writing;
+  const DpiScale old = window.scale;
+  window.scale.dpi = dpi;
+  SetWindowPos(window.hwnd, nullptr, suggested.left, suggested.top,
+               suggested.right - suggested.left, suggested.bottom - suggested.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  // The containers first: the controls on their pages count from them.
+  for (const bool containers : {true, false}) {
+    for (auto& [id, control] : window.controls) {
+      if (control.hwnd != nullptr && IsContainer(control.kind) == containers) {
+        RescaleControl(window, control, old);
+      }
+    }
+  }
+  LetTabsThroughShapes(window);
+  // A grown window keeps its growth at the new scale.
+  ApplyResizeAnchors(window.id);
+  InvalidateRect(window.hwnd, nullptr, TRUE);
+}
+
 bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>& wiring) {
   RuntimeState& state = State();
   if (!state.initialised) return false;
@@ -320,7 +400,7 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
     ForgetWindow(layout.id);
     return false;
   }
-  LetTabsThroughShapes(*record, layout);
+  LetTabsThroughShapes(*record);
   RememberLayoutSize(layout.id, record->hwnd);
 
   const WindowId id = layout.id;

@@ -13,3 +13,6 @@ void MakeWaitingPage(WindowRecord& window, UnitId container, int page);
 // waits for its page is made now, with the rest of its page, so that every call finds
 // its window. Null when the window is not open or has no such control.
 ControlRecord* MadeControl(WindowId window, UnitId control);
+// The window has moved to a monitor of `dpi`: it takes the place and size the system
+// suggests, and every control it has made is laid out again at the new scale.
+void RescaleWindow(WindowRecord& window, int dpi, const RECT& suggested);

@@ -13,8 +13,9 @@
 namespace {
 
 struct Growth {
-  SIZE layoutClient{};  // the client size of the layout
-  SIZE layoutOuter{};   // the outer size of the layout
+  SIZE layoutClient{};  // the client size of the layout, in layout units
+  SIZE layoutOuter{};   // the outer size of the layout, in pixels at `dpi`
+  int dpi = kLayoutDpi;
   std::map<UnitId, int> anchors;
 };
 
@@ -31,15 +32,20 @@ void RememberLayoutSize(WindowId window, HWND hwnd) {
   RECT client{}, outer{};
   GetClientRect(hwnd, &client);
   GetWindowRect(hwnd, &outer);
-  growth.layoutClient = {client.right, client.bottom};
+  const DpiScale scale = ScaleOfWindow(window);
+  growth.layoutClient = {scale.Units(client.right), scale.Units(client.bottom)};
   growth.layoutOuter = {outer.right - outer.left, outer.bottom - outer.top};
+  growth.dpi = scale.dpi;
 }
 
 void LimitToLayoutSize(WindowId window, MINMAXINFO& limits) {
   auto found = Growths().find(window);
   if (found == Growths().end() || found->second.layoutOuter.cx == 0) return;
-  limits.ptMinTrackSize.x = found->second.layoutOuter.cx;
-  limits.ptMinTrackSize.y = found->second.layoutOuter.cy;
+  // The least size follows the window to a monitor of another DPI.
+  const Growth& growth = found->second;
+  const int dpi = ScaleOfWindow(window).dpi;
+  limits.ptMinTrackSize.x = MulDiv(growth.layoutOuter.cx, dpi, growth.dpi);
+  limits.ptMinTrackSize.y = MulDiv(growth.layoutOuter.cy, dpi, growth.dpi);
 }
 
 void ApplyResizeAnchors(WindowId window) {
@@ -49,15 +55,17 @@ void ApplyResizeAnchors(WindowId window) {
   const Growth& growth = found->second;
   RECT client{};
   GetClientRect(record->hwnd, &client);
-  const int extraWidth = std::max<int>(0, client.right - growth.layoutClient.cx);
-  const int extraHeight = std::max<int>(0, client.bottom - growth.layoutClient.cy);
+  const DpiScale scale = record->scale;
+  const int extraWidth = std::max<int>(0, client.right - scale.Pixels(growth.layoutClient.cx));
+  const int extraHeight = std::max<int>(0, client.bottom - scale.Pixels(growth.layoutClient.cy));
   ProgramWrite writing;
   for (const auto& [id, anchors] : growth.anchors) {
     auto control = record->controls.find(id);
     if (control == record->controls.end() || control->second.hwnd == nullptr) continue;
     const ControlRecord& made = control->second;
-    int left = made.left - made.offsetX, top = made.top - made.offsetY;
-    int width = made.width, height = made.height;
+    int left = scale.Pixels(made.left) - made.offsetX;
+    int top = scale.Pixels(made.top) - made.offsetY;
+    int width = scale.Pixels(made.width), height = scale.Pixels(made.height);
     if (anchors & kAnchorGrowWidth) width += extraWidth;
     if (anchors & kAnchorGrowHeight) height += extraHeight;
     if (anchors & kAnchorMoveDown) top += extraHeight;
