@@ -43,9 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   FUZZ_CHECK(TextFind(hostPort, "/") < 0);
-  FUZZ_CHECK(TextFind(host, ":") < 0);
   FUZZ_CHECK(StartsWith(hostPort, host));
-  if (TextFind(hostPort, ":") < 0) FUZZ_CHECK(UrlPort(url) == 80);
+  // The port starts at the first colon, or after the closing bracket of an IPv6 address.
+  const int close = StartsWith(hostPort, "[") ? TextFind(hostPort, "]") : -1;
+  if (close > 0) {
+    FUZZ_CHECK(host.size() >= static_cast<std::size_t>(close));
+    FUZZ_CHECK(TextFind(host, ":", close + 1) < 0);
+  } else {
+    FUZZ_CHECK(TextFind(host, ":") < 0);
+  }
+  if (host.size() == hostPort.size()) FUZZ_CHECK(UrlPort(url) == 80);
   (void)UrlPort(url);
 
   const Text path = UrlPath(url);

@@ -50,9 +50,10 @@ RecordingServer::Responder Answer(const std::string& body, std::vector<std::stri
 }
 
 // Every request line and header line of the program's requests, exactly and in order: the
-// host, the agent, the stored cookies, then the header text of the request.
-TEST(HttpFetchWire, GetAndPostSendExactlyTheseBytes) {
-  RecordingServer server(Answer("ok"));
+// host, the agent, the stored cookies, then the header text of the request; to a server on
+// the loopback `address`.
+void ExpectExactBytes(const std::string& address) {
+  RecordingServer server(Answer("ok"), address);
   const std::string origin = "http://" + server.hostPort();
   const std::string getUrl = origin + "/TrainQuery/autocomplete.do?method=getStationName&q=BJ";
   const std::string postUrl = origin + "/TrainQuery/iframeLeftTicketByStation.jsp";
@@ -83,6 +84,40 @@ TEST(HttpFetchWire, GetAndPostSendExactlyTheseBytes) {
                   "Content-Length: " + std::to_string(form.size())));
   EXPECT_EQ(requests[1].body, form);
   EXPECT_TRUE(requests[1].raw.ends_with("\r\n\r\n" + form));
+}
+
+TEST(HttpFetchWire, GetAndPostSendExactlyTheseBytes) {
+  ExpectExactBytes("127.0.0.1");
+}
+
+// An IPv6 host in brackets ("[::1]:port") reaches its server, with the Host line and the
+// Referer as written; its cookies and a redirect to it work as with any host.
+TEST(HttpFetchIpv6, BracketedHostsWorkEndToEnd) {
+  if (const std::string missing = CannotListenOn("::1"); !missing.empty()) GTEST_SKIP() << missing;
+  ExpectExactBytes("::1");
+
+  RecordingServer server(
+      [](const RecordedRequest& r) {
+        if (r.requestLine.find("/set") != std::string::npos)
+          return RecordingServer::Response(200, "set", {"Set-Cookie: six=1; Path=/"});
+        return RecordingServer::Response(200, "plain");
+      },
+      "::1");
+  const std::string origin = "http://" + server.hostPort();
+  RecordingServer redirecting(
+      [origin](const RecordedRequest&) {
+        return RecordingServer::Response(302, "", {"Location: " + origin + "/moved"});
+      },
+      "::1");
+  EXPECT_EQ(AsString(HttpFetch(origin + "/set", {.timeoutSeconds = 10})), "set");
+  EXPECT_EQ(
+      AsString(HttpFetch("http://" + redirecting.hostPort() + "/old", {.timeoutSeconds = 10})),
+      "plain");
+  const std::vector<RecordedRequest> requests = server.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].requestLine, "GET /moved HTTP/1.1");
+  EXPECT_EQ(requests[1].Header("Host"), server.hostPort());
+  EXPECT_EQ(requests[1].Header("Cookie"), "six=1");
 }
 
 TEST(HttpFetchWire, MethodsAndBodies) {

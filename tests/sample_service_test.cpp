@@ -14,6 +14,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,6 +73,13 @@ int WaitReadable(int fd, int milliseconds) {
   WSAPOLLFD ready{static_cast<SOCKET>(fd), POLLIN, 0};
   return WSAPoll(&ready, 1, milliseconds);
 }
+// How many of `fds` have something to read (or have been closed) now, in one look: 0
+// while the service has neither answered on any of them nor closed one.
+int CountReadable(const std::vector<int>& fds) {
+  std::vector<WSAPOLLFD> entries;
+  for (int fd : fds) entries.push_back({static_cast<SOCKET>(fd), POLLIN, 0});
+  return entries.empty() ? 0 : WSAPoll(entries.data(), static_cast<ULONG>(entries.size()), 0);
+}
 #else
 int NewSocket() {
   return socket(AF_INET, SOCK_STREAM, 0);
@@ -88,6 +96,11 @@ long Receive(int fd, char* into, std::size_t size) {
 int WaitReadable(int fd, int milliseconds) {
   pollfd ready{fd, POLLIN, 0};
   return poll(&ready, 1, milliseconds);
+}
+int CountReadable(const std::vector<int>& fds) {
+  std::vector<pollfd> entries;
+  for (int fd : fds) entries.push_back({fd, POLLIN, 0});
+  return poll(entries.data(), entries.size(), 0);
 }
 #endif
 
@@ -279,11 +292,6 @@ std::string WithField(const std::string& form, const std::string& key,
   return changed;
 }
 
-// True while the service has neither answered on `fd` nor closed it.
-bool StillWaiting(int fd) {
-  return WaitReadable(fd, 0) == 0;
-}
-
 // Everything that the service sends on `fd` up to closing it, or nothing when the
 // connection is still open at `until`.
 std::optional<std::string> UntilClosed(int fd, std::chrono::steady_clock::time_point until) {
@@ -303,19 +311,30 @@ std::optional<std::string> UntilClosed(int fd, std::chrono::steady_clock::time_p
 
 // Clients that each send a request line at once and then one more header line every
 // `interval`, never the blank line that ends the head: at most `lines` lines, fewer
-// when the object goes first.
+// when the object goes first. The lines begin while the clients are still connecting, so
+// that none of them falls silent for long however slowly a thousand connect.
 class TricklingClients {
  public:
   TricklingClients(int port, int count, std::chrono::milliseconds interval, int lines)
       : interval_(interval), lines_(lines) {
-    const std::string start = "GET /m/pn12/weather.htm HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-    for (int i = 0; i < count; ++i) {
-      int fd = Connect(port);
-      if (fd < 0) continue;
-      Send(fd, start);
-      sockets_.push_back(fd);
-    }
     thread_ = std::thread([this] { Trickle(); });
+    // Four at a time: under Wine one connection takes a few milliseconds.
+    const std::string start = "GET /m/pn12/weather.htm HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    std::vector<std::thread> connecting;
+    for (int part = 0; part < 4; ++part) {
+      connecting.emplace_back([this, port, &start, n = count / 4 + (part < count % 4 ? 1 : 0)] {
+        for (int i = 0; i < n; ++i) {
+          int fd = Connect(port);
+          if (fd < 0) continue;
+          Send(fd, start);
+          std::lock_guard<std::mutex> lock(mutex_);
+          sockets_.push_back(fd);
+        }
+      });
+    }
+    for (std::thread& thread : connecting) thread.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    allConnected_ = true;
   }
   ~TricklingClients() {
     {
@@ -331,6 +350,13 @@ class TricklingClients {
 
   const std::vector<int>& sockets() const { return sockets_; }
 
+  // Returns once every client has sent at least `count` header lines after its request
+  // line (or all of its lines).
+  void WaitForLines(int count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    sent_.wait(lock, [this, count] { return linesToAll_ >= count || trickled_; });
+  }
+
  private:
   void Trickle() {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -339,7 +365,11 @@ class TricklingClients {
       const std::string header = "X-Slow-" + std::to_string(line) + ": 1\r\n";
       // Sending to a connection that the service has closed just fails.
       for (int fd : sockets_) Send(fd, header);
+      if (allConnected_) ++linesToAll_;
+      sent_.notify_all();
     }
+    trickled_ = true;
+    sent_.notify_all();
   }
 
   std::chrono::milliseconds interval_;
@@ -347,6 +377,10 @@ class TricklingClients {
   std::vector<int> sockets_;
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable sent_;
+  bool allConnected_ = false;
+  int linesToAll_ = 0;     // lines sent once every client had connected
+  bool trickled_ = false;  // every line has gone
   bool stop_ = false;
   std::thread thread_;
 };
@@ -819,28 +853,54 @@ TEST_F(SampleServiceTest, BadFormsGetA400NamingTheField) {
   }
 }
 
-// Twenty clients trickling their heads and a hundred idle connections: other requests
-// are answered at once, while the service still waits for every one of them.
+// Clients trickling their heads and idle connections, in crowds of every size: other
+// requests are answered while the service still waits for every one of them (a service
+// that gave each of them a worker would answer only once some were cut off).
 TEST_F(SampleServiceTest, SlowAndIdleClientsHoldUpNoOneElse) {
-  const int port = service_->port();
-  TricklingClients slow(port, 20, 2s, 10);
-  ASSERT_EQ(slow.sockets().size(), 20u);
-  std::vector<int> idle;
-  for (int i = 0; i < 100; ++i) {
-    int fd = Connect(port);
-    if (fd >= 0) idle.push_back(fd);
+#ifndef _WIN32
+  // A thousand connections want as many descriptors, here and in the service.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
   }
-  ASSERT_EQ(idle.size(), 100u);
+#endif
+  struct Case {
+    const char* name;
+    int trickling;
+    std::chrono::milliseconds interval;
+    int idle;
+  };
+  const Case cases[] = {
+      {"twenty trickling, a hundred idle", 20, 1s, 100},
+      {"300 sending a header line a second", 300, 1s, 0},
+      {"1,000 sending a header line a second", 1000, 1s, 0},
+      {"300 idle", 0, 1s, 300},
+  };
+  const int port = service_->port();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TricklingClients slow(port, c.trickling, c.interval, 10);
+    ASSERT_EQ(slow.sockets().size(), static_cast<std::size_t>(c.trickling));
+    std::vector<int> idle;
+    for (int i = 0; i < c.idle; ++i) {
+      int fd = Connect(port);
+      if (fd >= 0) idle.push_back(fd);
+    }
+    ASSERT_EQ(idle.size(), static_cast<std::size_t>(c.idle));
+    if (c.trickling > 0) slow.WaitForLines(1);  // well within the 10 s a request may take
 
-  std::string page = TicketPage({"北京", "上海"});
-  EXPECT_FALSE(RowPieces(page).empty());
-  EXPECT_FALSE(TrainList("北京", "上海").empty());
-  EXPECT_EQ(Get("/m/pn12/weather.htm").status, 200);
+    std::string page = TicketPage({"北京", "上海"});
+    EXPECT_FALSE(RowPieces(page).empty());
+    EXPECT_FALSE(TrainList("北京", "上海").empty());
+    EXPECT_EQ(Get("/m/pn12/weather.htm").status, 200);
 
-  for (int fd : slow.sockets()) EXPECT_TRUE(StillWaiting(fd));
-  for (int fd : idle) {
-    EXPECT_TRUE(StillWaiting(fd));
-    CloseSocket(fd);
+    // All of them looked at in one call: one at a time, a thousand looks take long enough
+    // under a loaded Wine for the first clients' 10 s to run out meanwhile.
+    std::vector<int> all = slow.sockets();
+    all.insert(all.end(), idle.begin(), idle.end());
+    EXPECT_EQ(CountReadable(all), 0) << "of " << all.size() << " clients";
+    for (int fd : idle) CloseSocket(fd);
   }
 }
 
@@ -894,6 +954,34 @@ TEST_F(SampleServiceTest, RequestsThatNeverCompleteAreCutOff) {
   EXPECT_EQ(*nothing, "");
   CloseSocket(idle);
   CloseSocket(shortBody);
+}
+
+// Requests whose head the service cannot take as it stands are answered with a 400 at
+// once, not left waiting for more until they time out.
+TEST_F(SampleServiceTest, HeadsThatCannotBeServedAreRefusedAtOnce) {
+  const std::string post = "POST /TrainQuery/autocomplete.do HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  struct Case {
+    const char* name;
+    std::string request;
+  };
+  const Case cases[] = {
+      {"a head that passes 64 KiB without its end",
+       "GET /m/pn12/weather.htm HTTP/1.1\r\nX-Long: " + std::string(70000, 'a') + "\r\n"},
+      {"a length that is no number", post + "Content-Length: abc\r\n\r\n"},
+      {"a chunked body", post + "Transfer-Encoding: chunked\r\n\r\n5\r\nmetho\r\n0\r\n\r\n"},
+      {"two lengths that differ", post + "Content-Length: 5\r\nContent-Length: 6\r\n\r\nmetho"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto start = std::chrono::steady_clock::now();
+    int fd = Connect(service_->port());
+    ASSERT_GE(fd, 0);
+    Send(fd, c.request);
+    std::optional<std::string> answer = UntilClosed(fd, start + 30s);
+    CloseSocket(fd);
+    ASSERT_TRUE(answer.has_value()) << "still open after 30 s";
+    EXPECT_EQ(answer->rfind("HTTP/1.1 400 ", 0), 0u) << answer->substr(0, 80);
+  }
 }
 
 TEST_F(SampleServiceTest, FixedPagesAndUnknownPaths) {

@@ -14,6 +14,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -114,6 +117,16 @@ std::string Replace(std::string text, const std::string& from, const std::string
   return text;
 }
 
+// What stands where the settings file belongs.
+enum class Make {
+  kText,    // a file holding the case's text
+  kFolder,  // a folder
+#ifndef _WIN32
+  kFifo,          // a FIFO that nobody writes to: reading it would wait for ever
+  kLinkToDevice,  // a link to /dev/zero: reading it would never end
+#endif
+};
+
 TEST_F(SettingsTest, EnvironmentThenFileThenDefault) {
   struct Case {
     const char* name;
@@ -121,6 +134,7 @@ TEST_F(SettingsTest, EnvironmentThenFileThenDefault) {
     std::map<std::string, std::string> environment;
     Values expected;
     std::string errors;  // "FILE" stands for the file's path
+    Make make = Make::kText;
   };
   const std::string allFour =
       "[hosts]\n"
@@ -139,8 +153,48 @@ TEST_F(SettingsTest, EnvironmentThenFileThenDefault) {
                              ": \"x\" is not \"key = value\" or a [section] heading; the line is "
                              "ignored\n";
   }
+  // A file of exactly the largest size read, and one byte more.
+  const std::string largest = allFour + std::string(64 * 1024 - allFour.size(), '#');
+  // Values of 60,000 bytes in the file (which holds no more than 64 KiB) and of 30,000 in
+  // a variable (Windows allows no longer one): a message quotes their first 80.
+  const std::string longLine = "127.0.0.1:8306/" + std::string(60000, 'x');
+  const std::string longValue = "127.0.0.1:8306/" + std::string(30000, 'x');
+  const std::string longShown = "127.0.0.1:8306/" + std::string(65, 'x') + "...";
+  const std::string notHost =
+      " is not a host or host:port (port 1 to 65535); the default "
+      "127.0.0.1:8306 is used\n";
+  const std::string notAddress =
+      " is not an http:// or https:// address; the default http://127.0.0.1:8306/ is used\n";
   const Case cases[] = {
       {"no file, no variables", std::nullopt, {}, kDefaults, ""},
+      // Only a regular file of at most 64 KiB is read; nothing else is waited on.
+      {"a folder where the file belongs",
+       "",
+       {},
+       kDefaults,
+       "quenlor: FILE: is a folder, not a regular file; the defaults are used\n",
+       Make::kFolder},
+#ifndef _WIN32
+      {"a FIFO",
+       allFour,
+       {},
+       kDefaults,
+       "quenlor: FILE: is a FIFO, not a regular file; the defaults are used\n",
+       Make::kFifo},
+      {"a link to a device",
+       allFour,
+       {},
+       kDefaults,
+       "quenlor: FILE: is a character device, not a regular file; the defaults are used\n",
+       Make::kLinkToDevice},
+#endif
+      {"a file of 64 KiB is read", largest, {}, fromFile, ""},
+      {"a file over 64 KiB is not",
+       largest + "#",
+       {},
+       kDefaults,
+       "quenlor: FILE: is larger than 64 KiB, too large for a settings file; the defaults are "
+       "used\n"},
       {"every key from the file", allFour, {}, fromFile, ""},
       {"an empty file", "", {}, kDefaults, ""},
       {"keys left out keep their defaults",
@@ -216,6 +270,61 @@ TEST_F(SettingsTest, EnvironmentThenFileThenDefault) {
        {},
        kDefaults,
        "quenlor: FILE: is not a text file (it holds a zero byte); the defaults are used\n"},
+      // Every value is checked the same way, from the file and from the environment.
+      {"bad hosts and addresses in the file",
+       "[hosts]\nticket = 127.0.0.1:73842\nweather = 127.0.0.1:8306/x\n"
+       "mobile_weather = 127.0.0.1:8306\rX-Injected: 1\nhome_page = file:///etc/passwd\n",
+       {},
+       kDefaults,
+       "quenlor: FILE:2: ticket: \"127.0.0.1:73842\"" + notHost +
+           "quenlor: FILE:3: weather: \"127.0.0.1:8306/x\"" + notHost +
+           "quenlor: FILE:4: mobile_weather: \"127.0.0.1:8306\\x0DX-Injected: 1\"" + notHost +
+           "quenlor: FILE:5: home_page: \"file:///etc/passwd\"" + notAddress},
+      {"bad hosts and addresses in the environment",
+       std::nullopt,
+       {{"QUENLOR_TICKET_HOST", "127.0.0.1:8306\r\nX-Injected: 1"},
+        {"QUENLOR_WEATHER_HOST", "127.0.0.1:73842"},
+        {"QUENLOR_WEATHER_MOBILE_HOST", "127.0.0.1:8306/TrainQuery/x.jsp?"},
+        {"QUENLOR_HOME_PAGE", "file:///etc/passwd"}},
+       kDefaults,
+       "quenlor: QUENLOR_TICKET_HOST: \"127.0.0.1:8306\\x0D\\x0AX-Injected: 1\"" + notHost +
+           "quenlor: QUENLOR_WEATHER_HOST: \"127.0.0.1:73842\"" + notHost +
+           "quenlor: QUENLOR_WEATHER_MOBILE_HOST: \"127.0.0.1:8306/TrainQuery/x.jsp?\"" + notHost +
+           "quenlor: QUENLOR_HOME_PAGE: \"file:///etc/passwd\"" + notAddress},
+      {"a bad variable leaves the file's value",
+       allFour,
+       {{"QUENLOR_TICKET_HOST", "127.0.0.1:0"}, {"QUENLOR_HOME_PAGE", "javascript:alert(1)"}},
+       fromFile,
+       "quenlor: QUENLOR_TICKET_HOST: \"127.0.0.1:0\" is not a host or host:port (port 1 to "
+       "65535); the settings file's tickets.example:8080 is used\n"
+       "quenlor: QUENLOR_HOME_PAGE: \"javascript:alert(1)\" is not an http:// or https:// "
+       "address; the settings file's https://home.example/quenlor/ is used\n"},
+      {"ports at the ends of the range, IPv6 and IPv4 hosts",
+       "[hosts]\nticket = [::1]:65535\nweather = h:1\nhome_page = http://[::ffff:127.0.0.1]:80/\n",
+       {{"QUENLOR_WEATHER_MOBILE_HOST", "[2001:db8::8:800:200c:417a]"}},
+       {"[::1]:65535", "h:1", "[2001:db8::8:800:200c:417a]", "http://[::ffff:127.0.0.1]:80/"},
+       ""},
+      {"malformed IPv6 hosts",
+       "[hosts]\nticket = [::1\nweather = [1:2:3:4:5:6:7:8:9]\nmobile_weather = [1::2::3]\n"
+       "home_page = http://[::1]x/\n",
+       {{"QUENLOR_TICKET_HOST", "::1"}, {"QUENLOR_WEATHER_HOST", "[::1]:"}},
+       kDefaults,
+       "quenlor: FILE:2: ticket: \"[::1\"" + notHost +
+           "quenlor: FILE:3: weather: \"[1:2:3:4:5:6:7:8:9]\"" + notHost +
+           "quenlor: FILE:4: mobile_weather: \"[1::2::3]\"" + notHost +
+           "quenlor: FILE:5: home_page: \"http://[::1]x/\"" + notAddress +
+           "quenlor: QUENLOR_TICKET_HOST: \"::1\"" + notHost +
+           "quenlor: QUENLOR_WEATHER_HOST: \"[::1]:\"" + notHost},
+      // A message quotes at most 80 bytes, control bytes as \xNN.
+      {"a huge line and a terminal escape are quoted short and safe",
+       "[hosts]\nticket = " + longLine + "\n\x1B]0;owned\x07\n",
+       {{"QUENLOR_WEATHER_HOST", longValue}},
+       kDefaults,
+       "quenlor: FILE:2: ticket: \"" + longShown + "\"" + notHost +
+           "quenlor: FILE:3: \"\\x1B]0;owned\\x07\" is not \"key = value\" or a [section] "
+           "heading; the line is ignored\n"
+           "quenlor: QUENLOR_WEATHER_HOST: \"" +
+           longShown + "\"" + notHost},
       {"twenty problems are reported, then one line for the rest",
        manyBadLines + "ticket = 127.0.0.5\n",
        {},
@@ -224,8 +333,23 @@ TEST_F(SettingsTest, EnvironmentThenFileThenDefault) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove(path_);
-    if (c.file) WriteFile(*c.file);
+    fs::remove_all(path_);
+    switch (c.make) {
+      case Make::kText:
+        if (c.file) WriteFile(*c.file);
+        break;
+      case Make::kFolder:
+        fs::create_directories(path_);
+        break;
+#ifndef _WIN32
+      case Make::kFifo:
+        ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+        break;
+      case Make::kLinkToDevice:
+        fs::create_symlink("/dev/zero", path_);
+        break;
+#endif
+    }
     for (const char* name : kVariables)
       if (std::string(name).rfind("QUENLOR_", 0) == 0) unsetenv(name);
     for (const auto& [name, value] : c.environment) setenv(name.c_str(), value.c_str(), 1);
@@ -274,21 +398,6 @@ TEST_F(SettingsTest, WatchIntervalFromTheFileWithinItsRange) {
   }
 }
 
-TEST_F(SettingsTest, AnUnreadableFileLeavesTheDefaults) {
-  fs::create_directories(path_);  // a folder where the file belongs
-  // The C library's own words for the error: Windows' refuses a folder as a file.
-#ifdef _WIN32
-  const std::string reason = "Permission denied";
-#else
-  const std::string reason = "Is a directory";
-#endif
-  EXPECT_EQ(ReadCapturingErrors(),
-            "quenlor: " + path_ + ": cannot be read (" + reason + "); the defaults are used\n");
-  const Values values = Current();
-  EXPECT_EQ(values.ticket, kDefaults.ticket);
-  EXPECT_EQ(values.homePage, kDefaults.homePage);
-}
-
 TEST_F(SettingsTest, TheFileIsReadOnceAndReportedOnce) {
   WriteFile("[hosts]\nticket = 127.0.0.7\nweather = nonsense:0\n");
   EXPECT_NE(ReadCapturingErrors(), "");
@@ -299,6 +408,21 @@ TEST_F(SettingsTest, TheFileIsReadOnceAndReportedOnce) {
     EXPECT_EQ(WeatherHost(), kDefaults.weather);
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(SettingsTest, ABadVariableIsReportedOnceForEachValue) {
+  EXPECT_EQ(ReadCapturingErrors(), "");
+  const std::string bad =
+      "quenlor: QUENLOR_TICKET_HOST: \"h:0\" is not a host or host:port "
+      "(port 1 to 65535); the default 127.0.0.1:8306 is used\n";
+  testing::internal::CaptureStderr();
+  setenv("QUENLOR_TICKET_HOST", "h:0", 1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(TicketHost(), kDefaults.ticket);
+  setenv("QUENLOR_TICKET_HOST", "h:1", 1);
+  EXPECT_EQ(TicketHost(), "h:1");
+  setenv("QUENLOR_TICKET_HOST", "h:0", 1);  // bad again after a good one: said again
+  EXPECT_EQ(TicketHost(), kDefaults.ticket);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), bad + bad);
 }
 
 #ifdef _WIN32

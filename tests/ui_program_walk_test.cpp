@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,19 +21,24 @@
 namespace {
 
 // The service listens on a loopback address of the test's own: the cookie it sets stays
-// in the process's store, under that address only.
+// in the process's store, under that address only. A machine without that address (one
+// without IPv6) skips the test.
 class ProgramWalkTest : public MainWindowTest, public ::testing::WithParamInterface<const char*> {
  protected:
-  ProgramWalkTest()
-      : server_([this](const RecordedRequest& request) { return service_.Answer(request); },
-                GetParam()) {}
+  ProgramWalkTest() {
+    if (CannotListenOn(GetParam()).empty())
+      server_.emplace([this](const RecordedRequest& request) { return service_.Answer(request); },
+                      GetParam());
+  }
 
   void SetUp() override {
-    setenv("QUENLOR_TICKET_HOST", server_.hostPort().c_str(), 1);
-    setenv("QUENLOR_WEATHER_HOST", server_.hostPort().c_str(), 1);
+    if (!server_) GTEST_SKIP() << CannotListenOn(GetParam());
+    setenv("QUENLOR_TICKET_HOST", server_->hostPort().c_str(), 1);
+    setenv("QUENLOR_WEATHER_HOST", server_->hostPort().c_str(), 1);
     MainWindowTest::SetUp();
   }
   void TearDown() override {
+    if (!server_) return;
     MainWindowTest::TearDown();
     unsetenv("QUENLOR_TICKET_HOST");
     unsetenv("QUENLOR_WEATHER_HOST");
@@ -74,7 +80,7 @@ class ProgramWalkTest : public MainWindowTest, public ::testing::WithParamInterf
   }
 
   WalkService service_;
-  RecordingServer server_;
+  std::optional<RecordingServer> server_;
 };
 
 }  // namespace

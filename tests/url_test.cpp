@@ -34,6 +34,13 @@ const UrlCase kUrlCases[] = {
     // A host that also occurs inside the scheme prefix is still found where it stands.
     {"http://tp/x", "tp", "tp", "/x", 80},
     {"http://H:81", "h", "h:81", "/", 81},
+    // An IPv6 address in brackets keeps its colons; the port follows the bracket.
+    {"http://[::1]:8306/TrainQuery/x.jsp?a=1", "[::1]", "[::1]:8306", "/TrainQuery/x.jsp?a=1",
+     8306},
+    {"http://[FE80::1:A]/p", "[fe80::1:a]", "[fe80::1:a]", "/p", 80},
+    {"http://[::1]:/p", "[::1]", "[::1]:", "/p", 0},
+    // Without its closing bracket the host is cut at the first colon, as any other.
+    {"http://[::1/p", "[", "[::1", "/p", 0},
 };
 
 TEST(UrlSplitting, HostPathAndPort) {

@@ -16,6 +16,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,13 +37,16 @@ namespace {
 // in the process's store, under that address only.
 class ProgramWalkTest : public ::testing::TestWithParam<const char*> {
  protected:
-  ProgramWalkTest()
-      : server_([this](const RecordedRequest& request) { return service_.Answer(request); },
-                GetParam()) {}
+  ProgramWalkTest() {
+    if (CannotListenOn(GetParam()).empty())
+      server_.emplace([this](const RecordedRequest& request) { return service_.Answer(request); },
+                      GetParam());
+  }
 
   void SetUp() override {
-    _putenv_s("QUENLOR_TICKET_HOST", server_.hostPort().c_str());
-    _putenv_s("QUENLOR_WEATHER_HOST", server_.hostPort().c_str());
+    if (!server_) GTEST_SKIP() << CannotListenOn(GetParam());
+    _putenv_s("QUENLOR_TICKET_HOST", server_->hostPort().c_str());
+    _putenv_s("QUENLOR_WEATHER_HOST", server_->hostPort().c_str());
     SetLocalDateSourceForTesting([] { return LocalDate{2010, 5, 17}; });
     SetBrowserNavigationRecorder([](const Text&) {});
     SetOpenAddressRecorder([](const Text&) {});
@@ -50,6 +54,7 @@ class ProgramWalkTest : public ::testing::TestWithParam<const char*> {
     BringToFront(RuntimeWindowHandle(kMainWindow));
   }
   void TearDown() override {
+    if (!server_) return;
     RuntimeDestroyWindow(kMainWindow);
     PumpFor(20);
     SetBrowserNavigationRecorder(nullptr);
@@ -142,7 +147,7 @@ class ProgramWalkTest : public ::testing::TestWithParam<const char*> {
   }
 
   WalkService service_;
-  RecordingServer server_;
+  std::optional<RecordingServer> server_;
 };
 
 }  // namespace

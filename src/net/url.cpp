@@ -31,6 +31,17 @@ int HostStart(const Text& url) {
   return scheme > 0 ? scheme + static_cast<int>(kScheme.size()) : 1;
 }
 
+// The position of the colon that starts the port in a host part (-1 when there is none):
+// the first colon, or for an IPv6 address in brackets the first one after the bracket.
+int PortColon(const Text& hostPart) {
+  int from = 1;
+  if (!hostPart.empty() && hostPart.front() == '[') {
+    const int close = TextFind(hostPart, "]");
+    if (close > 0) from = close + 1;
+  }
+  return TextFind(hostPart, ":", from);
+}
+
 }  // namespace
 
 Text UrlHost(const Text& url, bool keepPort) {
@@ -39,7 +50,7 @@ Text UrlHost(const Text& url, bool keepPort) {
   Text host = From(url, start);
   if (slash > 0) host.resize(static_cast<std::size_t>(slash - start));
   if (!keepPort) {
-    int colon = TextFind(host, ":");
+    int colon = PortColon(host);
     if (colon > 0) host.resize(static_cast<std::size_t>(colon - 1));
   }
   return TextLower(host);
@@ -53,7 +64,7 @@ Text UrlPath(const Text& url) {
 
 std::int32_t UrlPort(const Text& url) {
   Text hostPort = UrlHost(url, true);
-  int colon = TextFind(hostPort, ":");
+  int colon = PortColon(hostPort);
   if (colon < 0) return 80;
   double value = std::trunc(TextToNumber(From(hostPort, colon + 1)));
   // Out-of-range numbers saturate instead of overflowing the conversion.

@@ -8,7 +8,9 @@
 
 // The host of `url`, lower-cased (ASCII letters only); with its colon and port when
 // `keepPort` is set. Only the lower-case "http://" prefix is understood; without it the
-// host runs from the first byte up to the first "/".
+// host runs from the first byte up to the first "/". The port starts at the first colon,
+// or for an IPv6 address in brackets ("[::1]:8306") at the first colon after the bracket;
+// the host keeps its brackets.
 Text UrlHost(const Text& url, bool keepPort = false);
 
 // The path of `url` with its query, unchanged from `url`; "/" when there is none.

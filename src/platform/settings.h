@@ -11,17 +11,26 @@
 //   [watch]
 //   interval = 300
 // Any key may be left out; blank lines and lines starting with '#' or ';' are comments.
-// The file is read once, when the first of the four is asked for. Each problem in it (a
-// line that is not "key = value", an unknown key, a value that is not a host) gets one
+// The file is read once, when the first of the four is asked for, and only when it is a
+// regular file of at most 64 KiB: anything else (a FIFO, a device, a huge file) gets one
+// line on standard error and the defaults, and nothing ever waits on it. Each problem in it
+// (a line that is not "key = value", an unknown key, a value that is not a host) gets one
 // line on standard error naming the file, the line and the key, and the value is not used.
 // A missing file is no problem.
+//
+// A value is checked the same way whatever its source: a host is a name, an IPv4 address
+// or an IPv6 address in brackets, with an optional port 1 to 65535, and nothing else; the
+// home page is an http:// or https:// address. A variable's value that fails the check gets
+// one line naming the variable, the first time it is seen, and the file's value or the
+// default stands in for it. A message quotes at most 80 bytes of a line or a value, with
+// control bytes shown as \xNN.
 #pragma once
 
 #include <string>
 
 #include "platform/text.h"
 
-// QUENLOR_TICKET_HOST, key ticket: the dynamic-query host ("host" or "host:port").
+// QUENLOR_TICKET_HOST, key ticket: the dynamic-query host ("host", "host:port", "[::1]:port").
 Text TicketHost();
 // QUENLOR_WEATHER_HOST, key weather: the weather-lookup host.
 Text WeatherHost();

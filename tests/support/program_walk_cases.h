@@ -4,14 +4,14 @@
 //
 // Written once, here, and run by each runtime's own suite, which includes this header once
 // after defining its fixture `ProgramWalkTest` (a parameterised test whose parameter is the
-// service's loopback address) with these members:
+// service's loopback address, "::1" among them) with these members:
 //   void perform(const WalkStep& step);   the step through the system's own input
 //   bool waitFor(const std::function<bool()>& done, int milliseconds);
 //                                         dispatches events until `done` or the time is up
 //   void press(UnitId button);            a click on the button
 //   std::vector<std::vector<Text>> shownRows();
 //                                         the result list's cells as the view draws them
-//   RecordingServer server_;  WalkService service_;
+//   std::optional<RecordingServer> server_;  WalkService service_;
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,12 +31,12 @@ class ProgramWalkCases : public ProgramWalkTest {
   // Walks the steps, checking the request of each as it comes when `checked`.
   void walk(bool checked) {
     std::size_t sent = 0;
-    for (const WalkStep& step : ProgramWalk(server_.hostPort())) {
+    for (const WalkStep& step : ProgramWalk(server_->hostPort())) {
       SCOPED_TRACE(step.says);
       SetControlCaption(kMainWindow, 信息标签, "");
       perform(step);
       ASSERT_TRUE(waitFor(step.done, 5000));
-      const std::vector<RecordedRequest> requests = server_.requests();
+      const std::vector<RecordedRequest> requests = server_->requests();
       ASSERT_EQ(requests.size(), sent + (step.sends ? 1 : 0));
       if (step.sends && checked) EXPECT_EQ(RequestMismatch(requests[sent], step.request), "");
       if (step.sends) ++sent;
@@ -48,7 +48,9 @@ using ExactRequestsTest = ProgramWalkCases;
 TEST_P(ExactRequestsTest, EveryStepSendsItsRequestExactly) {
   walk(true);
 }
-INSTANTIATE_TEST_SUITE_P(OwnAddress, ExactRequestsTest, ::testing::Values("127.0.0.5"));
+// Over IPv6 as well: "[::1]:port" in every Host and Referer line (skipped where the
+// machine has no ::1).
+INSTANTIATE_TEST_SUITE_P(OwnAddress, ExactRequestsTest, ::testing::Values("127.0.0.5", "::1"));
 
 using TicketRowsTest = ProgramWalkCases;
 TEST_P(TicketRowsTest, TicketRepliesShowTheirRowsCellForCell) {

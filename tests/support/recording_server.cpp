@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -41,8 +42,8 @@ int CloseSocket(int socket) {
 int AcceptSocket(int listener) {
   return static_cast<int>(::accept(static_cast<SOCKET>(listener), nullptr, nullptr));
 }
-int NewSocket() {
-  return static_cast<int>(::socket(AF_INET, SOCK_STREAM, 0));
+int NewSocket(int family) {
+  return static_cast<int>(::socket(family, SOCK_STREAM, 0));
 }
 // True when the last socket call was interrupted and is worth repeating.
 bool Interrupted() {
@@ -58,8 +59,8 @@ int CloseSocket(int socket) {
 int AcceptSocket(int listener) {
   return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
 }
-int NewSocket() {
-  return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+int NewSocket(int family) {
+  return ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
 }
 bool Interrupted() {
   return errno == EINTR;
@@ -191,32 +192,50 @@ bool ReadHttpRequest(int socket, RecordedRequest& request, int timeoutMs) {
 
 namespace {
 
-// A listening socket on `address`, port chosen by the system; returns the socket and
-// stores the port.
+// A listening socket on `address` (a loopback address: 127.x.y.z or ::1), port chosen by
+// the system; returns the socket and stores the port.
 int Listen(const std::string& address, int& port) {
-  int listener = NewSocket();
+  const bool v6 = address.find(':') != std::string::npos;
+  sockaddr_storage bound{};
+  socklen_t size = 0;
+  if (v6) {
+    static const unsigned char kLoopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    auto* in6 = reinterpret_cast<sockaddr_in6*>(&bound);
+    in6->sin6_family = AF_INET6;
+    if (::inet_pton(AF_INET6, address.c_str(), &in6->sin6_addr) != 1 ||
+        std::memcmp(&in6->sin6_addr, kLoopback, sizeof kLoopback) != 0)
+      throw std::runtime_error("not a loopback address");
+    size = sizeof *in6;
+  } else {
+    auto* in4 = reinterpret_cast<sockaddr_in*>(&bound);
+    in4->sin_family = AF_INET;
+    if (::inet_pton(AF_INET, address.c_str(), &in4->sin_addr) != 1 ||
+        (ntohl(in4->sin_addr.s_addr) >> 24) != 127)
+      throw std::runtime_error("not a loopback address");
+    size = sizeof *in4;
+  }
+  int listener = NewSocket(v6 ? AF_INET6 : AF_INET);
   if (listener < 0) throw std::runtime_error("socket");
 #ifndef _WIN32  // on Windows the option would let another socket take the port
   int yes = 1;
   ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 #endif
-  sockaddr_in bound{};
-  bound.sin_family = AF_INET;
-  if (::inet_pton(AF_INET, address.c_str(), &bound.sin_addr) != 1 ||
-      (ntohl(bound.sin_addr.s_addr) >> 24) != 127) {
-    CloseSocket(listener);
-    throw std::runtime_error("not a loopback address");
-  }
-  bound.sin_port = 0;
-  if (::bind(listener, reinterpret_cast<sockaddr*>(&bound), sizeof bound) != 0 ||
+  if (::bind(listener, reinterpret_cast<sockaddr*>(&bound), size) != 0 ||
       ::listen(listener, 64) != 0) {
     CloseSocket(listener);
     throw std::runtime_error("bind");
   }
   socklen_t length = sizeof bound;
   ::getsockname(listener, reinterpret_cast<sockaddr*>(&bound), &length);
-  port = ntohs(bound.sin_port);
+  port = ntohs(v6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
+                  : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
   return listener;
+}
+
+// "address:port", with an IPv6 address in brackets.
+std::string HostPort(const std::string& address, int port) {
+  const bool v6 = address.find(':') != std::string::npos;
+  return (v6 ? "[" + address + "]" : address) + ":" + std::to_string(port);
 }
 
 }  // namespace
@@ -242,7 +261,7 @@ int RecordingServer::port() const {
 }
 
 std::string RecordingServer::hostPort() const {
-  return address_ + ":" + std::to_string(port_);
+  return HostPort(address_, port_);
 }
 
 std::vector<RecordedRequest> RecordingServer::requests() const {
@@ -323,6 +342,21 @@ ScriptedServer::~ScriptedServer() {
   stopping_ = true;
   if (thread_.joinable()) thread_.join();
   CloseSocket(listener_);
+}
+
+std::string ScriptedServer::hostPort() const {
+  return HostPort(address_, port_);
+}
+
+std::string CannotListenOn(const std::string& address) {
+  try {
+    int port = 0;
+    CloseSocket(Listen(address, port));
+    return "";
+  } catch (const std::exception& failure) {
+    return "this machine cannot listen on the loopback address " + address + " (" + failure.what() +
+           ")";
+  }
 }
 
 int UnusedLoopbackPort() {

@@ -26,14 +26,14 @@ class RecordingServer {
   using Responder = std::function<std::string(const RecordedRequest&)>;  // full raw response
 
   explicit RecordingServer(Responder respond);
-  // The same on another loopback address, such as "127.0.0.2".
+  // The same on another loopback address, such as "127.0.0.2" or "::1".
   RecordingServer(Responder respond, const std::string& address);
   ~RecordingServer();
   RecordingServer(const RecordingServer&) = delete;
   RecordingServer& operator=(const RecordingServer&) = delete;
 
   int port() const;
-  std::string hostPort() const;                   // "127.0.0.1:<port>" (or its own address)
+  std::string hostPort() const;  // "127.0.0.1:<port>" (or its own address; "[::1]:<port>")
   std::vector<RecordedRequest> requests() const;  // thread-safe copy
 
   // A plain response: status line, Content-Type, Content-Length, Connection: close,
@@ -76,7 +76,7 @@ class ScriptedServer {
   ScriptedServer& operator=(const ScriptedServer&) = delete;
 
   int port() const { return port_; }
-  std::string hostPort() const { return address_ + ":" + std::to_string(port_); }
+  std::string hostPort() const;
   bool stopping() const { return stopping_; }
   int connections() const { return connections_; }
 
@@ -98,6 +98,10 @@ int UnsentBytes(int socket);
 void ResetOnClose(int socket);
 // Ends both directions of `socket` at once.
 void ShutdownBoth(int socket);
+
+// Why a server cannot listen on the loopback `address` here ("" when it can): a machine
+// may have no IPv6 loopback address ::1.
+std::string CannotListenOn(const std::string& address);
 
 // A loopback port on which nothing listens (bound, read back, closed again).
 int UnusedLoopbackPort();

@@ -6,21 +6,22 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <set>
-#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "request_gathering.h"
 
 namespace {
 
@@ -43,24 +44,37 @@ bool WaitFor(int socket, short events, Clock::time_point until) {
   }
 }
 
-// One connection as the library reads the request from it and writes the reply:
-// reads end at the request's deadline or after a silence, whichever comes first, and
-// the stream remembers that it timed out. Once it has, nothing more is written, so
-// that the caller can answer with a time-out of its own.
+// One connection as the library reads the request from it and writes the reply: the
+// bytes gathered before come first; reads past them end at the request's deadline or
+// after a silence, whichever comes first, and the stream remembers that it timed out.
+// Once it has, nothing more is written, so that the caller can answer with a time-out of
+// its own.
 class ConnectionStream final : public httplib::Stream {
  public:
-  ConnectionStream(int socket, Clock::time_point deadline) : socket_(socket), deadline_(deadline) {}
+  ConnectionStream(int socket, Clock::time_point deadline, std::string gathered)
+      : socket_(socket),
+        deadline_(deadline),
+        gathered_(std::move(gathered)),
+        receivedAny_(!gathered_.empty()) {}
 
   bool timedOut() const { return timedOut_; }
   bool receivedAny() const { return receivedAny_; }
   bool wroteAny() const { return wroteAny_; }
 
-  bool is_readable() const override { return begin_ < end_ || WaitReadable(); }
+  bool is_readable() const override {
+    return taken_ < gathered_.size() || begin_ < end_ || WaitReadable();
+  }
   bool is_writable() const override {
     return !timedOut_ && WaitFor(socket_, POLLOUT, Clock::now() + kWriteWait);
   }
 
   ssize_t read(char* into, size_t size) override {
+    if (taken_ < gathered_.size()) {
+      const std::size_t count = std::min(size, gathered_.size() - taken_);
+      std::memcpy(into, gathered_.data() + taken_, count);
+      taken_ += count;
+      return static_cast<ssize_t>(count);
+    }
     // The library reads the head one byte at a time, so the stream reads ahead.
     if (begin_ == end_) {
       if (!WaitReadable()) return -1;
@@ -113,22 +127,28 @@ class ConnectionStream final : public httplib::Stream {
 
   int socket_;
   Clock::time_point deadline_;
+  std::string gathered_;
+  std::size_t taken_ = 0;  // of gathered_
   char buffer_[4096];
   std::size_t begin_ = 0, end_ = 0;
   mutable bool timedOut_ = false;
-  bool receivedAny_ = false;
+  bool receivedAny_;
   bool wroteAny_ = false;
 };
 
-// The library's server with connections served under the limits above. It keeps the
-// sockets of the connections in progress so that a stop can end them at once.
+// The library's server, whose reading of a request and whose routing serve the requests
+// that GatherRequests took in. It keeps the sockets of the requests being answered so that
+// a stop can end them at once.
 class LoopbackServer final : public httplib::Server {
  public:
+  // The socket that bind_to_port made.
+  int listener() const { return svr_sock_.load(); }
+
   // A longer queue of connections not yet accepted than the library's few, so that a
   // burst of clients is not turned away.
   bool WidenBacklog() { return ::listen(svr_sock_.load(), SOMAXCONN) == 0; }
 
-  // Ends the connections in progress and every later one at once; their reads and
+  // Ends the requests being answered and every later one at once; their reads and
   // writes fail, and their workers finish.
   void CutConnections() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -136,25 +156,20 @@ class LoopbackServer final : public httplib::Server {
     for (int socket : open_) ::shutdown(socket, SHUT_RDWR);
   }
 
- private:
-  // One request per connection, with its reply marked as the last.
-  bool process_and_close_socket(socket_t socket) override {
+  // Answers one request, with its reply marked as the last, and closes the connection.
+  void Answer(GatheredRequest gathered) {
+    const int socket = gathered.socket;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (cutting_) ::shutdown(socket, SHUT_RDWR);
       open_.insert(socket);
     }
-    ConnectionStream stream(socket, Clock::now() + kRequestTime);
+    ConnectionStream stream(socket, gathered.deadline, std::move(gathered.received));
     bool connectionClosed = false;
-    bool served = process_request(stream, true, connectionClosed, [](httplib::Request&) {});
+    process_request(stream, true, connectionClosed, [](httplib::Request&) {});
     if (stream.timedOut() && stream.receivedAny() && !stream.wroteAny()) {
-      static const std::string kBody =
-          "request not complete within " + std::to_string(kRequestSeconds) + " s\n";
-      static const std::string kReply =
-          "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\n"
-          "Content-Type: text/plain; charset=utf-8\r\nContent-Length: " +
-          std::to_string(kBody.size()) + "\r\n\r\n" + kBody;
-      send(socket, kReply.data(), kReply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      const std::string& reply = TimeoutReply();
+      send(socket, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     }
     {
       // Out of the set before the socket is closed, so that a stop never shuts down a
@@ -164,68 +179,12 @@ class LoopbackServer final : public httplib::Server {
     }
     ::shutdown(socket, SHUT_RDWR);
     ::close(socket);
-    return served;
-  }
-
-  std::mutex mutex_;
-  std::set<int> open_;
-  bool cutting_ = false;
-};
-
-// The library's task queue for its connections, growing a thread for each connection
-// that finds every worker busy, up to kMaxWorkers; the threads stay for later ones.
-// The listening thread alone enqueues and shuts the queue down.
-class ConnectionWorkers final : public httplib::TaskQueue {
- public:
-  void enqueue(std::function<void()> task) override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      tasks_.push_back(std::move(task));
-      if (tasks_.size() > free_ && threads_.size() < kMaxWorkers) {
-        try {
-          threads_.emplace_back([this] { Work(); });
-          ++free_;
-        } catch (const std::system_error&) {
-          // No thread to be had: the connection waits for a worker that is running.
-        }
-      }
-    }
-    wake_.notify_one();
-  }
-
-  // Lets the workers finish the connections they have, and those still waiting.
-  void shutdown() override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
   }
 
  private:
-  void Work() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-      if (tasks_.empty()) return;
-      std::function<void()> task = std::move(tasks_.front());
-      tasks_.pop_front();
-      --free_;
-      lock.unlock();
-      task();
-      task = nullptr;
-      lock.lock();
-      ++free_;
-    }
-  }
-
   std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> tasks_;
-  std::vector<std::thread> threads_;
-  std::size_t free_ = 0;  // workers waiting for a task, or started and about to
-  bool stopping_ = false;
+  std::set<int> open_;
+  bool cutting_ = false;
 };
 
 std::string Lower(std::string text) {
@@ -273,7 +232,6 @@ void PrepareServiceStop() {
 bool ServeOnLoopback(int port, const HttpHandler& handler,
                      const std::function<void(int boundPort)>& onListening) {
   LoopbackServer server;
-  server.new_task_queue = [] { return new ConnectionWorkers; };
   // SO_REUSEADDR only: the library's default adds SO_REUSEPORT, which would let a second
   // service share a port that is already taken.
   server.set_socket_options([](socket_t socket) {
@@ -293,15 +251,33 @@ bool ServeOnLoopback(int port, const HttpHandler& handler,
                               : (server.bind_to_port("127.0.0.1", port) ? port : -1);
   if (bound < 0 || !server.WidenBacklog()) return false;
 
-  std::thread stopper([&server] {
+  // As many connections as the system allows a process: each connection being read
+  // holds a socket.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+
+  std::atomic<bool> stopping{false};
+  std::thread stopper([&server, &stopping] {
     int received = 0;
     sigwait(&stopSignals, &received);
-    server.stop();
+    stopping = true;
     server.CutConnections();
   });
   onListening(bound);
-  server.listen_after_bind();
-  // Reached when a stop signal arrived; the stopper has done its work.
+  {
+    RequestWorkers workers;
+    GatherRequests(
+        server.listener(), [&stopping] { return stopping.load(); },
+        [&server, &workers](GatheredRequest request) {
+          workers.Add([&server, request = std::move(request)]() mutable {
+            server.Answer(std::move(request));
+          });
+        });
+    // Reached when a stop signal arrived: the requests being answered end at once.
+  }
   stopper.join();
   return true;
 }

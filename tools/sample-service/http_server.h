@@ -14,17 +14,20 @@
 // The limits every front keeps.
 namespace service_limits {
 inline constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
-// A client has this long from the moment a worker takes up its connection to the end
-// of its request, head and body: one that trickles its request is cut off all the same.
+// A request head may hold this many bytes, its empty line included.
+inline constexpr std::size_t kMaxHeadBytes = 64 * 1024;
+// A client has this long from the moment its connection is accepted to the end of its
+// request, head and body: one that trickles its request is cut off all the same.
 inline constexpr int kRequestSeconds = 10;
 inline constexpr auto kRequestTime = std::chrono::seconds(kRequestSeconds);
 // Within that time it may fall silent for this long; an idle connection ends after it.
 inline constexpr auto kSilence = std::chrono::seconds(5);
 // How long one write may wait for a client that does not read its reply.
 inline constexpr auto kWriteWait = std::chrono::seconds(5);
-// Connections served at the same time, each by a thread of its own: enough for the
-// end-to-end tests, a person and a crowd of slow or idle clients together. Beyond
-// it, connections wait for a free worker, which the limits above never keep long.
+// Requests answered at the same time, each by a thread of its own. A request reaches a
+// worker only once it has come whole (request_gathering.h), so slow or idle clients take
+// none; beyond this many, whole requests wait for a free worker, which the handler and
+// the write limit above never keep long.
 inline constexpr std::size_t kMaxWorkers = 256;
 }  // namespace service_limits
 
@@ -66,8 +69,9 @@ bool AskServiceToStop(int port);
 // port cannot be bound; a port that another socket holds is never shared.
 // A connection carries one request, which has to arrive whole within 10 seconds and
 // without a silence of 5 (a 408 answers one that timed out once something came); a
-// body may hold at most 1 MiB; a write waits at most 5 seconds for the client. Every
-// connection has a worker of its own (up to 256 at once), so that slow or idle clients
-// hold up nobody else. A stop ends the connections in progress at once.
+// body may hold at most 1 MiB; a write waits at most 5 seconds for the client. One
+// thread reads every connection's request until it is whole, and only then does a worker
+// (up to 256 at once) answer it, so that any number of slow or idle clients hold up
+// nobody else. A stop ends the connections in progress at once.
 bool ServeOnLoopback(int port, const HttpHandler& handler,
                      const std::function<void(int boundPort)>& onListening);

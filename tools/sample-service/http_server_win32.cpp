@@ -1,6 +1,7 @@
-// The service's HTTP front on Windows, over Winsock. Every socket is non-blocking and
-// waits through an event of its own together with the stop event, so that a stop
-// wakes every wait of every connection at once.
+// The service's HTTP front on Windows, over Winsock. GatherRequests reads every
+// connection's request until it is whole; a worker then answers it over a non-blocking
+// socket that waits through an event of its own together with the stop event, so that a
+// stop wakes every wait of every connection at once.
 #include "http_server.h"
 
 #include <winsock2.h>
@@ -12,16 +13,14 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
+
+#include "request_gathering.h"
 
 namespace {
 
@@ -31,10 +30,9 @@ using Clock = std::chrono::steady_clock;
 
 // The longest wait on a socket's event before the socket is tried again.
 constexpr auto kSlice = std::chrono::milliseconds(200);
-// The longest request target and header line, and the whole head.
+// The longest request target and header line.
 constexpr std::size_t kMaxTarget = 8192;
 constexpr std::size_t kMaxHeaderLine = 8192;
-constexpr std::size_t kMaxHead = 64 * 1024;
 
 // Set once, by a console event or the end of the parent; never reset.
 HANDLE stopEvent = nullptr;
@@ -168,7 +166,6 @@ class Connection {
 
   bool usable() const { return event_ != WSA_INVALID_EVENT; }
   bool timedOut() const { return timedOut_; }
-  bool receivedAny() const { return receivedAny_; }
 
   // Reads more of the request onto `into`; false at its end, on an error, a time-out or
   // the stop.
@@ -178,7 +175,6 @@ class Connection {
       char chunk[4096];
       const int got = recv(socket_, chunk, sizeof chunk, 0);
       if (got > 0) {
-        receivedAny_ = true;
         into.append(chunk, static_cast<std::size_t>(got));
         return true;
       }
@@ -226,18 +222,17 @@ class Connection {
   WSAEVENT event_;
   Clock::time_point deadline_;
   bool timedOut_ = false;
-  bool receivedAny_ = false;
 };
 
-// Reads a request: its head up to the blank line, then the body that Content-Length
-// announces. Sets `refusal` instead when the request is not one the service takes.
-// False when the connection ended, timed out or was stopped before that.
-bool ReadRequest(Connection& connection, HttpRequest& request,
+// Reads a request, after the bytes `received` that came before: its head up to the blank
+// line, then the body that Content-Length announces. Sets `refusal` instead when the
+// request is not one the service takes. False when the connection ended, timed out or was
+// stopped before that.
+bool ReadRequest(Connection& connection, std::string received, HttpRequest& request,
                  std::optional<HttpResponse>& refusal) {
-  std::string received;
   std::size_t headEnd;
   while ((headEnd = received.find("\r\n\r\n")) == std::string::npos) {
-    if (received.size() > kMaxHead) {
+    if (received.size() >= kMaxHeadBytes) {
       refusal = Refusal(400, "request head too long");
       return true;
     }
@@ -314,17 +309,13 @@ bool ReadRequest(Connection& connection, HttpRequest& request,
   return true;
 }
 
-void Serve(SOCKET socket, const HttpHandler& handler) {
-  Connection connection(socket, Clock::now() + kRequestTime);
+void Serve(GatheredRequest gathered, const HttpHandler& handler) {
+  Connection connection(gathered.socket, gathered.deadline);
   if (!connection.usable()) return;
   HttpRequest request;
   std::optional<HttpResponse> refusal;
-  if (!ReadRequest(connection, request, refusal)) {
-    if (connection.timedOut() && connection.receivedAny()) {
-      connection.Write(FormatReply(
-          Refusal(408, "request not complete within " + std::to_string(kRequestSeconds) + " s"),
-          true));
-    }
+  if (!ReadRequest(connection, std::move(gathered.received), request, refusal)) {
+    if (connection.timedOut()) connection.Write(TimeoutReply());
     return;
   }
   if (refusal) {
@@ -342,66 +333,6 @@ void Serve(SOCKET socket, const HttpHandler& handler) {
   }
   connection.Write(FormatReply(response, request.method != "HEAD"));
 }
-
-// Workers for the connections, a thread for each connection that finds every worker
-// busy, up to kMaxWorkers; the threads stay for later ones. Only the accepting thread
-// adds connections and ends the workers.
-class ConnectionWorkers {
- public:
-  explicit ConnectionWorkers(const HttpHandler& handler) : handler_(handler) {}
-
-  void Add(SOCKET socket) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      waiting_.push_back(socket);
-      if (waiting_.size() > free_ && threads_.size() < kMaxWorkers) {
-        try {
-          threads_.emplace_back([this] { Work(); });
-          ++free_;
-        } catch (const std::system_error&) {
-          // No thread to be had: the connection waits for a worker that is running.
-        }
-      }
-    }
-    wake_.notify_one();
-  }
-
-  // Called after the stop: the connections in progress end at once, and those still
-  // waiting are closed unanswered.
-  void Finish() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
-    for (SOCKET socket : waiting_) closesocket(socket);
-  }
-
- private:
-  void Work() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
-      if (stopping_) return;
-      const SOCKET socket = waiting_.front();
-      waiting_.pop_front();
-      --free_;
-      lock.unlock();
-      Serve(socket, handler_);
-      lock.lock();
-      ++free_;
-    }
-  }
-
-  const HttpHandler& handler_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<SOCKET> waiting_;
-  std::vector<std::thread> threads_;
-  std::size_t free_ = 0;  // workers waiting for a connection, or started and about to
-  bool stopping_ = false;
-};
 
 // A listening socket on 127.0.0.1:`port`, which no other socket may share; stores the
 // bound port.
@@ -448,39 +379,30 @@ bool ServeOnLoopback(int port, const HttpHandler& handler,
   if (stopEvent == nullptr || WSAStartup(MAKEWORD(2, 2), &data) != 0) return false;
   int bound = 0;
   const SOCKET listener = Listen(port, bound);
-  WSAEVENT accepting = WSACreateEvent();
-  if (listener == INVALID_SOCKET || accepting == WSA_INVALID_EVENT ||
-      WSAEventSelect(listener, accepting, FD_ACCEPT) != 0) {
-    if (listener != INVALID_SOCKET) closesocket(listener);
-    if (accepting != WSA_INVALID_EVENT) WSACloseEvent(accepting);
-    return false;
-  }
+  if (listener == INVALID_SOCKET) return false;
   // The port is this socket's alone, and so is the name.
   HANDLE asked = CreateEventW(nullptr, TRUE, FALSE, StopEventName(bound).c_str());
   onListening(bound);
 
-  ConnectionWorkers workers(handler);
-  std::vector<HANDLE> waits = {accepting, stopEvent};
+  std::vector<HANDLE> waits = {stopEvent};
   if (parentProcess != nullptr) waits.push_back(parentProcess);
   if (asked != nullptr) waits.push_back(asked);
-  for (;;) {
-    const DWORD woke =
-        WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE,
-                               static_cast<DWORD>(std::chrono::milliseconds(kSlice).count()));
-    // The stop, the parent's end, or a failure; else a connection may have come.
-    if (woke != WAIT_OBJECT_0 && woke != WAIT_TIMEOUT) break;
-    WSAResetEvent(accepting);
-    // Every connection that has come; each worker gives its socket an event of its own.
-    for (;;) {
-      SOCKET client = accept(listener, nullptr, nullptr);
-      if (client == INVALID_SOCKET) break;
-      workers.Add(client);
-    }
+  // The stop, the parent's end, the request by port, or a failure of the wait.
+  auto stopped = [&waits] {
+    return WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE, 0) !=
+           WAIT_TIMEOUT;
+  };
+  {
+    RequestWorkers workers;
+    // Each worker gives its socket an event of its own.
+    GatherRequests(listener, stopped, [&workers, &handler](GatheredRequest request) {
+      workers.Add([request = std::move(request), &handler]() mutable {
+        Serve(std::move(request), handler);
+      });
+    });
+    SetEvent(stopEvent);  // the requests being answered end at once
   }
-  SetEvent(stopEvent);
   closesocket(listener);
-  WSACloseEvent(accepting);
   if (asked != nullptr) CloseHandle(asked);
-  workers.Finish();
   return true;
 }

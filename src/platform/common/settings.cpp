@@ -4,13 +4,14 @@
 
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
 #include <string_view>
+
+#include "platform/common/system_settings.h"
 
 namespace {
 
@@ -54,14 +55,22 @@ std::string KeysOf(std::string_view section) {
   }
   return keys;
 }
+
 // A broken file (a binary one, say) is not allowed to flood the terminal.
 constexpr int kMostReportedProblems = 20;
+// A settings file holds a few lines; anything larger is not one.
+constexpr std::size_t kLargestFile = 64 * 1024;
+// What a message quotes of a line or a value, at the most.
+constexpr std::size_t kMostQuotedBytes = 80;
 
 using FileValues = std::array<std::optional<Text>, kSettingCount>;
 
-std::mutex fileMutex;
+// What the readings found, under `stateMutex`: the file's values, and the value of each
+// variable as it was last checked, so that a bad one is reported once and not on every use.
+std::mutex stateMutex;
 bool fileRead = false;
 FileValues fileValues;
+std::array<std::string, kSettingCount> checkedVariables;
 
 // Collects the problems of one reading and writes each as one line on standard error.
 struct Report {
@@ -101,17 +110,62 @@ bool IsDigits(std::string_view text) {
   return true;
 }
 
+// A dotted IPv4 address: four decimal numbers 0 to 255.
+bool IsIpv4(std::string_view text) {
+  int parts = 0;
+  for (;;) {
+    const std::size_t dot = text.find('.');
+    const std::string_view part = text.substr(0, dot);
+    if (!IsDigits(part) || part.size() > 3 || std::stoi(std::string(part)) > 255) return false;
+    ++parts;
+    if (dot == std::string_view::npos) break;
+    text.remove_prefix(dot + 1);
+  }
+  return parts == 4;
+}
+
+// An IPv6 address as written between brackets: eight groups of one to four hex digits,
+// the last two of which may be written as an IPv4 address, and one "::" at most standing
+// for one or more groups of zeros.
+bool IsIpv6(std::string_view text) {
+  const std::size_t gap = text.find("::");
+  if (gap != std::string_view::npos && text.find("::", gap + 1) != std::string_view::npos)
+    return false;
+  // The groups of one side of the gap (or of the whole); false when one is malformed.
+  auto countGroups = [](std::string_view side, bool mayEndInIpv4, int& groups) {
+    groups = 0;
+    if (side.empty()) return true;
+    for (;;) {
+      const std::size_t colon = side.find(':');
+      const std::string_view group = side.substr(0, colon);
+      if (colon == std::string_view::npos && mayEndInIpv4 &&
+          group.find('.') != std::string_view::npos) {
+        groups += 2;
+        return IsIpv4(group);
+      }
+      if (group.empty() || group.size() > 4) return false;
+      for (char c : group)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+      ++groups;
+      if (colon == std::string_view::npos) return true;
+      side.remove_prefix(colon + 1);
+    }
+  };
+  int before = 0, after = 0;
+  if (gap == std::string_view::npos) return countGroups(text, true, before) && before == 8;
+  return countGroups(text.substr(0, gap), false, before) &&
+         countGroups(text.substr(gap + 2), true, after) && before + after <= 7;
+}
+
 // "host" or "host:port": a host name or IPv4 address, or an IPv6 address in brackets, and
-// a port from 1 to 65535.
+// a port from 1 to 65535; nothing else (no path, no blank, no control byte).
 bool IsHost(std::string_view value) {
   std::string_view name = value;
   std::string_view port;
   bool hasPort = false;
   if (!value.empty() && value.front() == '[') {
     const std::size_t close = value.find(']');
-    if (close == std::string_view::npos || close == 1) return false;
-    for (char c : value.substr(1, close - 1))
-      if (!(std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.')) return false;
+    if (close == std::string_view::npos || !IsIpv6(value.substr(1, close - 1))) return false;
     const std::string_view rest = value.substr(close + 1);
     if (!rest.empty()) {
       if (rest.front() != ':') return false;
@@ -193,8 +247,41 @@ const char* Expected(ValueKind kind) {
   return "";
 }
 
+// `text` as a message shows it: its first kMostQuotedBytes bytes (not ending inside a UTF-8
+// character), "..." after a cut, and every control byte as \xNN, so that a huge line or a
+// terminal escape reaches the terminal as one short line.
+std::string Shown(std::string_view text) {
+  std::size_t cut = text.size();
+  if (cut > kMostQuotedBytes) {
+    cut = kMostQuotedBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  }
+  std::string shown;
+  for (unsigned char c : text.substr(0, cut)) {
+    if (c < 0x20 || c == 0x7F) {
+      static const char kHex[] = "0123456789ABCDEF";
+      shown += "\\x";
+      shown += kHex[c >> 4];
+      shown += kHex[c & 0xF];
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  if (cut < text.size()) shown += "...";
+  return shown;
+}
+
 std::string Quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  return "\"" + Shown(text) + "\"";
+}
+
+// What is wrong with a value of `setting`, and what is used in its place.
+std::string BadValue(const Setting& setting, std::string_view value, const std::string& used) {
+  return Quoted(value) + " is not " + Expected(setting.kind) + "; " + used + " is used";
+}
+
+std::string TheDefault(const Setting& setting) {
+  return std::string("the default ") + setting.fallback;
 }
 
 // Reads "key = value" lines of the known sections into `values`.
@@ -225,7 +312,7 @@ void ParseSettings(std::string_view contents, Report& report, FileValues& values
       sectionKnown = IsKnownSection(section);
       if (!sectionKnown)
         Complain(report, lineNumber,
-                 "unknown section [" + std::string(section) +
+                 "unknown section [" + Shown(section) +
                      "] (only [hosts] and [watch] are read); its keys are ignored");
       continue;
     }
@@ -244,9 +331,8 @@ void ParseSettings(std::string_view contents, Report& report, FileValues& values
       continue;
     }
     if (!inAnySection) {
-      Complain(
-          report, lineNumber,
-          "key " + std::string(key) + " comes before the [hosts] heading; the line is ignored");
+      Complain(report, lineNumber,
+               "key " + Shown(key) + " comes before the [hosts] heading; the line is ignored");
       continue;
     }
     if (!sectionKnown) continue;  // reported once, at the section's heading
@@ -257,20 +343,18 @@ void ParseSettings(std::string_view contents, Report& report, FileValues& values
       ++index;
     if (index == kSettingCount) {
       Complain(report, lineNumber,
-               "unknown key " + std::string(key) + " in [" + std::string(section) +
+               "unknown key " + Shown(key) + " in [" + Shown(section) +
                    "] (known: " + KeysOf(section) + "); the line is ignored");
       continue;
     }
     const Setting& setting = kSettings[index];
-    const std::string useDefault = std::string("; the default ") + setting.fallback + " is used";
-    const bool valid = IsValid(setting.kind, value);
     if (value.empty()) {
-      Complain(report, lineNumber, std::string(key) + ": no value" + useDefault);
-      values[index].reset();
-    } else if (!valid) {
       Complain(report, lineNumber,
-               std::string(key) + ": " + Quoted(value) + " is not " + Expected(setting.kind) +
-                   useDefault);
+               std::string(key) + ": no value; " + TheDefault(setting) + " is used");
+      values[index].reset();
+    } else if (!IsValid(setting.kind, value)) {
+      Complain(report, lineNumber,
+               std::string(key) + ": " + BadValue(setting, value, TheDefault(setting)));
       values[index].reset();
     } else {
       if (givenOnLine[index] != 0)
@@ -287,48 +371,74 @@ FileValues ReadFileValues() {
   FileValues values;
   Report report{SettingsFilePath()};
   if (report.path.empty()) return values;
-  std::FILE* file = std::fopen(report.path.c_str(), "rb");
-  if (file == nullptr) {
-    if (errno != ENOENT)
+  const SettingsFileBytes file = ReadSettingsFileBytes(report.path, kLargestFile);
+  switch (file.state) {
+    case SettingsFileState::kMissing:
+      return values;
+    case SettingsFileState::kNotRegular:
       Complain(report, 0,
-               std::string("cannot be read (") + std::strerror(errno) + "); the defaults are used");
-    return values;
+               std::string("is ") + file.kind + ", not a regular file; the defaults are used");
+      return values;
+    case SettingsFileState::kTooLarge:
+      Complain(report, 0,
+               "is larger than " + std::to_string(kLargestFile / 1024) +
+                   " KiB, too large for a settings file; the defaults are used");
+      return values;
+    case SettingsFileState::kUnreadable:
+      Complain(
+          report, 0,
+          std::string("cannot be read (") + std::strerror(file.error) + "); the defaults are used");
+      return values;
+    case SettingsFileState::kRead:
+      break;
   }
-  std::string text;
-  char buffer[4096];
-  std::size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
-  const int readError = std::ferror(file) ? errno : 0;
-  std::fclose(file);
-  if (readError != 0) {
-    Complain(
-        report, 0,
-        std::string("cannot be read (") + std::strerror(readError) + "); the defaults are used");
-    return values;
-  }
-  if (text.find('\0') != std::string::npos) {
+  if (file.bytes.find('\0') != std::string::npos) {
     Complain(report, 0, "is not a text file (it holds a zero byte); the defaults are used");
     return values;
   }
-  ParseSettings(text, report, values);
+  ParseSettings(file.bytes, report, values);
   return values;
 }
 
-std::optional<Text> FileValue(SettingIndex index) {
-  const std::lock_guard<std::mutex> lock(fileMutex);
-  if (!fileRead) {
-    fileValues = ReadFileValues();
-    fileRead = true;
+// The value of the setting's variable, "" when it is unset. A value that is not valid is
+// reported once, the first time it is seen, and the file's value or the default stands in.
+std::string CheckedVariable(SettingIndex index) {
+  const Setting& setting = kSettings[index];
+  const char* variable = setting.variable != nullptr ? std::getenv(setting.variable) : nullptr;
+  std::string value = variable != nullptr ? variable : "";
+  if (value.empty()) return value;
+  const bool valid = IsValid(setting.kind, value);
+  if (valid) {
+    checkedVariables[index] = value;
+    return value;
   }
-  return fileValues[index];
+  if (value != checkedVariables[index]) {
+    checkedVariables[index] = value;
+    const std::optional<Text>& fromFile = fileValues[index];
+    const std::string used = fromFile ? "the settings file's " + *fromFile : TheDefault(setting);
+    const std::string text =
+        "quenlor: " + std::string(setting.variable) + ": " + BadValue(setting, value, used) + "\n";
+    std::fputs(text.c_str(), stderr);
+  }
+  return "";
+}
+
+// Reads the file and checks every variable: what a reading reports comes at once.
+void ReadSettingsLocked() {
+  fileValues = ReadFileValues();
+  fileRead = true;
+  checkedVariables = {};
+  for (int index = 0; index < kSettingCount; ++index)
+    CheckedVariable(static_cast<SettingIndex>(index));
 }
 
 Text SettingValue(SettingIndex index) {
-  const Setting& setting = kSettings[index];
-  const char* variable = setting.variable != nullptr ? std::getenv(setting.variable) : nullptr;
-  if (variable != nullptr && *variable != '\0') return Text(variable);
-  if (std::optional<Text> value = FileValue(index)) return *value;
-  return Text(setting.fallback);
+  const std::lock_guard<std::mutex> lock(stateMutex);
+  if (!fileRead) ReadSettingsLocked();
+  std::string variable = CheckedVariable(index);
+  if (!variable.empty()) return Text(std::move(variable));
+  if (fileValues[index]) return *fileValues[index];
+  return Text(kSettings[index].fallback);
 }
 
 }  // namespace
@@ -351,8 +461,6 @@ int WatchIntervalSeconds() {
 }
 
 void ReadSettingsFile() {
-  FileValues values = ReadFileValues();
-  const std::lock_guard<std::mutex> lock(fileMutex);
-  fileValues = std::move(values);
-  fileRead = true;
+  const std::lock_guard<std::mutex> lock(stateMutex);
+  ReadSettingsLocked();
 }
