@@ -7,34 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "support/watch_fixtures.h"
+
 namespace {
 
 constexpr int kInterval = 300;
 constexpr double kMiddle = 0.5;  // the jitter's unit that varies nothing
-
-TicketQueryForm BeijingShanghai(const char* month = "02", const char* day = "10") {
-  TicketQueryForm form;
-  form.passengerType = "00";
-  form.month = month;
-  form.day = day;
-  form.departure = "北京"_gbk;
-  form.arrival = "上海"_gbk;
-  form.stopKinds = {true, false, false, false, false};
-  form.classes = {true, true, true, true, true, true, true};
-  return form;
-}
-
-// A row of an answer for `train`, its eight class cells from `counts` (UTF-8).
-TicketRow Row(const char* train, const std::vector<std::string>& counts) {
-  TicketRow row;
-  row.id = 1;
-  row.cells[0] = train;
-  row.cells[1] = "北京"_gbk;
-  row.cells[2] = "上海"_gbk;
-  for (std::size_t c = 0; c < kWatchedClassCount; ++c)
-    row.cells[kFirstClassCell + c] = c < counts.size() ? GbkFromUtf8(counts[c]) : Text("--");
-  return row;
-}
 
 // The reply text (GBK) of one row call for `train` with the eight class counts (UTF-8).
 Text Reply(const char* train, const std::vector<std::string>& counts) {
@@ -52,7 +30,7 @@ WatchBoard BoardOf(std::size_t count) {
   WatchBoard board;
   for (std::size_t i = 0; i < count; ++i) {
     const std::string code = "T" + std::to_string(i + 1);
-    EXPECT_FALSE(AddWatch(board, NewWatch(BeijingShanghai(), Row(code.c_str(), {"0"}), kToday, 0,
+    EXPECT_FALSE(AddWatch(board, NewWatch(WatchedForm(), WatchedRow(code.c_str(), {"0"}), kToday, 0,
                                           kInterval, kMiddle)));
   }
   return board;
@@ -155,8 +133,8 @@ TEST(WatchSchedule, AWatchEndsWhenItsTravelDayIsOver) {
   };
   for (const auto& c : cases) {
     WatchBoard board;
-    ASSERT_FALSE(AddWatch(board, NewWatch(BeijingShanghai(c.month, c.day), Row("T1", {}), c.today,
-                                          0, kInterval, kMiddle)));
+    ASSERT_FALSE(AddWatch(board, NewWatch(WatchedForm(c.month, c.day), WatchedRow("T1", {}),
+                                          c.today, 0, kInterval, kMiddle)));
     EndPastWatches(board, c.later);
     EXPECT_EQ(board.watches[0].state == WatchState::kEnded, c.endedByThen)
         << c.month << "-" << c.day << " watched from " << c.today.year << "-" << c.today.month
@@ -169,27 +147,29 @@ TEST(WatchSchedule, AWatchEndsWhenItsTravelDayIsOver) {
 TEST(WatchSchedule, TenWatchesAtMostAndNoneTwice) {
   WatchBoard board = BoardOf(kMostWatches);
   const WatchedTrain eleventh =
-      NewWatch(BeijingShanghai(), Row("K99", {}), kToday, 0, kInterval, kMiddle);
+      NewWatch(WatchedForm(), WatchedRow("K99", {}), kToday, 0, kInterval, kMiddle);
   EXPECT_EQ(AddWatch(board, eleventh), "提示：最多同时提醒10个车次。"_gbk);
   EXPECT_EQ(board.watches.size(), kMostWatches);
   // A duplicate is told as such even on a full board.
   EXPECT_EQ(
-      AddWatch(board, NewWatch(BeijingShanghai(), Row("T3", {}), kToday, 0, kInterval, kMiddle)),
+      AddWatch(board, NewWatch(WatchedForm(), WatchedRow("T3", {}), kToday, 0, kInterval, kMiddle)),
       "提示：已在提醒T3次列车。"_gbk);
   // An ended watch leaves room, and its train may be watched again.
   EndWatch(board, 2);
   RemoveEndedWatches(board);
   EXPECT_EQ(board.watches.size(), kMostWatches - 1);
-  EXPECT_FALSE(
-      AddWatch(board, NewWatch(BeijingShanghai(), Row("T3", {}), kToday, 0, kInterval, kMiddle)));
+  EXPECT_FALSE(AddWatch(
+      board, NewWatch(WatchedForm(), WatchedRow("T3", {}), kToday, 0, kInterval, kMiddle)));
   // The same train with another form is another watch.
   WatchBoard small = BoardOf(1);
-  EXPECT_FALSE(AddWatch(
-      small, NewWatch(BeijingShanghai("02", "11"), Row("T1", {}), kToday, 0, kInterval, kMiddle)));
-  TicketQueryForm student = BeijingShanghai();
+  EXPECT_FALSE(AddWatch(small, NewWatch(WatchedForm("02", "11"), WatchedRow("T1", {}), kToday, 0,
+                                        kInterval, kMiddle)));
+  TicketQueryForm student = WatchedForm();
   student.passengerType = "0X";
-  EXPECT_FALSE(AddWatch(small, NewWatch(student, Row("T1", {}), kToday, 0, kInterval, kMiddle)));
-  EXPECT_TRUE(AddWatch(small, NewWatch(student, Row("T1", {}), kToday, 0, kInterval, kMiddle)));
+  EXPECT_FALSE(
+      AddWatch(small, NewWatch(student, WatchedRow("T1", {}), kToday, 0, kInterval, kMiddle)));
+  EXPECT_TRUE(
+      AddWatch(small, NewWatch(student, WatchedRow("T1", {}), kToday, 0, kInterval, kMiddle)));
   EXPECT_EQ(small.watches.size(), 3u);
 }
 
@@ -224,8 +204,9 @@ TEST(WatchSchedule, AClassGettingTicketsIsToldOnceAndAgainAfterLosingThem) {
     SCOPED_TRACE(c.name);
     WatchBoard board;
     ASSERT_FALSE(AddWatch(
-        board, NewWatch(BeijingShanghai(), Row("T1", {"--", "--", c.start.sleeper, c.start.soft}),
-                        kToday, 0, kInterval, kMiddle)));
+        board,
+        NewWatch(WatchedForm(), WatchedRow("T1", {"--", "--", c.start.sleeper, c.start.soft}),
+                 kToday, 0, kInterval, kMiddle)));
     for (const Step& step : c.answers) {
       const Text reply =
           step.sleeper == nullptr ? Text() : Reply("T1", {"--", "--", step.sleeper, step.soft});
@@ -239,7 +220,7 @@ TEST(WatchSchedule, AClassGettingTicketsIsToldOnceAndAgainAfterLosingThem) {
 
 TEST(WatchSchedule, TheNewsAndThePageTexts) {
   WatchBoard board;
-  ASSERT_FALSE(AddWatch(board, NewWatch(BeijingShanghai("03", "05"), Row("Z13", {"0", "0", "0"}),
+  ASSERT_FALSE(AddWatch(board, NewWatch(WatchedForm("03", "05"), WatchedRow("Z13", {"0", "0", "0"}),
                                         kToday, 0, kInterval, kMiddle)));
   EXPECT_EQ(WatchStatusText(board.watches[0]), "等待"_gbk);
   EXPECT_EQ(WatchNewsSummary(board.watches[0]), "有票：Z13 北京→上海 3月5日"_gbk);
@@ -254,10 +235,10 @@ TEST(WatchSchedule, TheNewsAndThePageTexts) {
 }
 
 TEST(WatchSchedule, TheRequestIsTheQueryFormWithTheTrainCode) {
-  TicketQueryForm form = BeijingShanghai();
+  TicketQueryForm form = WatchedForm();
   form.trainEntry = "T109（北京－上海）"_gbk;
-  const WatchedTrain watch = NewWatch(form, Row("Z13", {}), kToday, 0, kInterval, kMiddle);
-  TicketQueryForm expected = BeijingShanghai();
+  const WatchedTrain watch = NewWatch(form, WatchedRow("Z13", {}), kToday, 0, kInterval, kMiddle);
+  TicketQueryForm expected = WatchedForm();
   expected.trainEntry = "Z13";
   EXPECT_EQ(WatchQueryBody(watch), TicketQueryBody(expected));
   EXPECT_NE(WatchQueryBody(watch).find("trainCode=Z13&"), Text::npos) << WatchQueryBody(watch);

@@ -1,5 +1,6 @@
 #include "net/http_fetch.h"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -41,7 +42,21 @@ Text UnlessBlank(const Text& text) {
   return TextIsBlank(text) ? Text() : text;
 }
 
+std::atomic<int> fetchesWaiting{0};
+
+// Counts the call among those waiting while it lives.
+struct WaitingFetch {
+  WaitingFetch() { ++fetchesWaiting; }
+  ~WaitingFetch() { --fetchesWaiting; }
+  WaitingFetch(const WaitingFetch&) = delete;
+  WaitingFetch& operator=(const WaitingFetch&) = delete;
+};
+
 }  // namespace
+
+int HttpFetchesWaiting() {
+  return fetchesWaiting.load();
+}
 
 int HttpWorker(FetchHandoff* record) {
   // The request.
@@ -121,6 +136,7 @@ int HttpWorker(FetchHandoff* record) {
 
 ByteSet HttpFetch(const Text& url, const HttpFetchOptions& options) {
   const auto start = std::chrono::steady_clock::now();
+  const WaitingFetch waiting;
 
   // The record, holding the request.
   auto record = std::make_shared<FetchHandoff>();

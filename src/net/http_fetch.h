@@ -31,3 +31,6 @@ struct HttpFetchOptions {
 // Performs one GET or POST of `url` ("http://host[:port]/path?query") and returns the
 // raw response body.
 ByteSet HttpFetch(const Text& url, const HttpFetchOptions& options = {});
+
+// The HttpFetch calls that are waiting for their answers now, nested ones included.
+int HttpFetchesWaiting();

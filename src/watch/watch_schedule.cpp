@@ -114,8 +114,7 @@ void EndWatch(WatchBoard& board, std::size_t index) {
 }
 
 void RemoveEndedWatches(WatchBoard& board) {
-  // The watch whose request is out keeps its place in the count: its answer is dropped.
-  if (board.inFlight && !Running(board.watches[*board.inFlight])) board.inFlight.reset();
+  if (board.inFlight) return;
   std::erase_if(board.watches, [](const WatchedTrain& watch) { return !Running(watch); });
 }
 

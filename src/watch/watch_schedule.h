@@ -75,7 +75,8 @@ std::size_t RunningWatches(const WatchBoard& board);
 void EndPastWatches(WatchBoard& board, const LocalDate& today);
 // Ends the watch at `index` (cancelled).
 void EndWatch(WatchBoard& board, std::size_t index);
-// Takes the ended watches off the board.
+// Takes the ended watches off the board, unless a watch's request is out (the indices of
+// the board hold until its answer is in).
 void RemoveEndedWatches(WatchBoard& board);
 
 // The watch whose request should go now: none while a watch's request is out or another

@@ -13,6 +13,7 @@
 #include "focus.h"
 #include "gbk_wide.h"
 #include "message_dispatch.h"
+#include "notify_icon.h"
 #include "platform/common/window_records.h"
 #include "runtime_handles.h"
 #include "surface.h"
@@ -73,6 +74,7 @@ void RuntimeShutdown() {
   if (!state.initialised) return;
   CloseEveryWindow(state.windows, [](WindowId id) { CloseWindow(id); });
   DestroyClosedWindows();
+  RemoveNotifyIcon();
   if (state.oleStarted) OleUninitialize();
   state.oleStarted = false;
   SetMessageDispatcher(nullptr);
