@@ -4,7 +4,10 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
+# The Windows builds, one folder for each architecture: build-windows/x86_64 and
+# build-windows/i686.
 WINDOWS_BUILD ?= build-windows
+WINDOWS_ARCHES ?= x86_64 i686
 
 .PHONY: all deps configure build run test package bench bench-build bench-windows fuzz format clean \
   windows windows-test
@@ -54,15 +57,23 @@ bench-windows: bench-build windows
 fuzz: deps
 	@bash tools/fuzz.sh $(or $(SECONDS_EACH),60)
 
-# The Windows build, cross-compiled with mingw-w64, and its tests under Wine.
+# The Windows builds, cross-compiled with mingw-w64, and their tests under Wine. Each
+# folder is configured once, with its toolchain file (cmake reads a toolchain file only
+# when it makes the cache); later runs only build, and cmake re-runs itself when a
+# CMakeLists.txt changed.
 windows:
 	@bash tools/install-deps.sh windows
-	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	@for arch in $(WINDOWS_ARCHES); do \
+	  dir=$(WINDOWS_BUILD)/$$arch; \
+	  if [ ! -f $$dir/CMakeCache.txt ]; then \
+	    cmake -S . -B $$dir -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-$$arch.cmake \
+	      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1; \
+	  fi; \
+	  cmake --build $$dir -j $(JOBS) || exit 1; \
+	done
 
 windows-test: windows
-	@bash tools/windows-test.sh $(WINDOWS_BUILD) $(JOBS)
+	@bash tools/windows-test.sh $(WINDOWS_BUILD) $(JOBS) $(WINDOWS_ARCHES)
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -168,7 +168,7 @@ void CompareWithBareRequests() {
       if (measured) into.push_back(us);
       ++requests;
     };
-    run(fetch, [&] { bytes += HttpFetch(url, {.method = Text("GET")}).size(); });
+    run(fetch, [&] { bytes += HttpFetch(url, {.method = Text("GET")}).body.size(); });
     run(bare, [&] { bytes += BareRequest(url); });
     run(bareThread, [&] {
       std::thread worker([&] { bytes += BareRequest(url); });
@@ -217,7 +217,7 @@ void WhereTheTimeGoes() {
       if (measured) into.push_back(us);
       ++requests;
     };
-    run(fetch, [&] { bytes += HttpFetch(url, {.method = Text("GET")}).size(); });
+    run(fetch, [&] { bytes += HttpFetch(url, {.method = Text("GET")}).body.size(); });
     run(bare, [&] { bytes += BareRequest(url); });
     run(barePooled, [&] {
       WorkerThread worker = StartWorkerThread([&] { bytes += BareRequest(url); });
@@ -251,7 +251,7 @@ void TimerGapDuringSlowReply() {
                    [&] { largestGap = std::max(largestGap, sinceTick.restart()); });
   ticker.start(200);
   sinceTick.start();
-  ByteSet body = HttpFetch(server.url(), {.method = Text("GET"), .timeoutSeconds = 10});
+  ByteSet body = HttpFetch(server.url(), {.method = Text("GET"), .timeoutSeconds = 10}).body;
   largestGap = std::max(largestGap, sinceTick.elapsed());
   ticker.stop();
   if (body.size() != 4) std::fprintf(stderr, "warning: the slow reply did not come back\n");
@@ -279,7 +279,7 @@ void MemoryUnderACookieFlood() {
   int answered = 0;
   auto queries = [&](int count) {
     for (int i = 0; i < count; ++i)
-      answered += HttpFetch(url, {.method = Text("GET"), .timeoutSeconds = 10}).size() == 2;
+      answered += HttpFetch(url, {.method = Text("GET"), .timeoutSeconds = 10}).body.size() == 2;
   };
   const double start = ResidentKiB();
   queries(20);

@@ -1,15 +1,20 @@
-// The Windows build under Wine, beside the Linux build, in one run:
-//  - start-up to first paint of quenlor.exe against a plain Win32 window holding the same
-//    browser control (build-windows/bench: quenlor-first-paint.exe, browser-window.exe,
-//    both with the first-paint probe), under one warm Wine server, so that making the
-//    prefix and starting its system processes is not measured;
+// The Windows builds under Wine, each architecture's (build-windows/x86_64, /i686) beside
+// the Linux build, in one run:
+//  - start-up to first paint of quenlor.exe against the same window made by plain
+//    CreateWindowExW calls (layout-window.exe, from the first-paint probe's record of the
+//    program's window in this run: the same classes, styles, fonts and places, and the same
+//    browser object), and against a plain window holding only the browser control
+//    (browser-window.exe); all with the first-paint probe, in <arch>/bench, under one warm
+//    Wine server, so that making the prefix and starting its system processes is not
+//    measured;
 //  - the size of quenlor.exe as shipped against the Linux program;
 //  - peak memory of one session (start, first paint, the weather page asked for, a few
-//    seconds settled, closed): the Windows program with the Wine server and the prefix's
-//    processes started for it, against the Linux program with its browser helpers.
+//    seconds settled, closed): the program's own process, and the program with the Wine
+//    server and the prefix's processes started for it, against the Linux program with its
+//    browser helpers.
 // Needs Wine, a virtual X server (xvfb-run, used when no display is set) and the Windows
-// build (QUENLOR_WINDOWS_BUILD, by default build-windows beside this build); without them
-// it says so and reports nothing.
+// builds (QUENLOR_WINDOWS_BUILD, by default build-windows beside this build); without them
+// it says so and reports nothing. An architecture whose build is missing is left out.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -193,7 +198,7 @@ long StatusField(const std::string& status, const char* field) {
 // run's marker or its parent belongs to it.
 class PeakSampler {
  public:
-  PeakSampler(pid_t root, std::string marker) : root_(root), marker_(std::move(marker)) {
+  PeakSampler(pid_t root, std::string marker) : marker_(std::move(marker)) {
     ours_.insert(root);
     thread_ = std::thread([this] {
       while (!stopping_) {
@@ -221,11 +226,16 @@ class PeakSampler {
     return false;
   }
 
-  // The peak of the process that was spawned, in bytes.
-  double RootBytes() {
+  // The peak of the program's own process, found by its name, in bytes: the spawned
+  // process may be the program itself or a launcher of Wine's that starts it (start.exe,
+  // when the 32-bit loader is handed a 64-bit program).
+  double ProgramBytes(const std::string& name) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const auto found = peaks_.find(root_);
-    return found == peaks_.end() ? 0 : found->second * 1024.0;
+    double peak = 0;
+    for (const auto& [pid, kilobytes] : peaks_) {
+      if (names_[pid] == name) peak = std::max(peak, kilobytes * 1024.0);
+    }
+    return peak;
   }
 
   // The sum of the peaks, in bytes, and what was counted.
@@ -298,7 +308,6 @@ class PeakSampler {
     closedir(folder);
   }
 
-  pid_t root_;
   std::string marker_;
   std::mutex mutex_;
   std::set<pid_t> ours_;
@@ -331,7 +340,7 @@ std::optional<double> TimeToFirstPaint(const std::vector<std::string>& command,
 
 struct MemoryRun {
   double bytes = 0;         // every process of the run
-  double programBytes = 0;  // the spawned program's own process
+  double programBytes = 0;  // the program's own process
   std::string counted;
 };
 
@@ -358,7 +367,8 @@ std::optional<MemoryRun> PeakOfSession(const std::vector<std::string>& command,
   }
   sampler.Stop();
   if (!painted || !ended) return std::nullopt;
-  return MemoryRun{sampler.TotalBytes(), sampler.RootBytes(), sampler.Counted()};
+  const std::string program = command.back().substr(command.back().find_last_of("/\\") + 1);
+  return MemoryRun{sampler.TotalBytes(), sampler.ProgramBytes(program), sampler.Counted()};
 }
 
 std::optional<MemoryRun> MedianSession(const std::vector<std::string>& command,
@@ -382,53 +392,26 @@ double FileMiB(const fs::path& file) {
   return error ? 0 : static_cast<double>(size) / kMiB;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const fs::path self = fs::canonical("/proc/self/exe");
-  const fs::path linuxBuild = self.parent_path().parent_path();
-  const char* given = std::getenv("QUENLOR_WINDOWS_BUILD");
-  const fs::path windowsBuild = given != nullptr && *given != '\0'
-                                    ? fs::absolute(given)
-                                    : linuxBuild.parent_path() / "build-windows";
-  const fs::path shipped = windowsBuild / "quenlor.exe";
-  const fs::path program = windowsBuild / "bench" / "quenlor-first-paint.exe";
-  const fs::path baseline = windowsBuild / "bench" / "browser-window.exe";
-  const fs::path linuxProgram = linuxBuild / "quenlor";
-  const fs::path linuxProbed = linuxBuild / "bench" / "quenlor-first-paint";
-  for (const char* tool : {"wine", "wineserver", "wineboot"}) {
-    if (!OnPath(tool)) {
-      std::printf("windows_bench: skipped, %s is not installed (make windows installs it)\n", tool);
-      return 0;
-    }
-  }
-  for (const fs::path& needed : {shipped, program, baseline}) {
+// The rows of one architecture's build under Wine, the Linux session's total as the
+// memory baseline. False when a run failed.
+bool MeasureArchitecture(const std::string& arch, const fs::path& build,
+                         const fs::path& linuxProgram, const MemoryRun& linuxSession,
+                         LoopbackPage& page) {
+  const fs::path shipped = build / "quenlor.exe";
+  const fs::path program = build / "bench" / "quenlor-first-paint.exe";
+  const fs::path layoutBaseline = build / "bench" / "layout-window.exe";
+  const fs::path browserBaseline = build / "bench" / "browser-window.exe";
+  for (const fs::path& needed : {shipped, program, layoutBaseline, browserBaseline}) {
     if (!fs::exists(needed)) {
-      std::printf("windows_bench: skipped, %s is missing (make windows builds it)\n",
-                  needed.c_str());
-      return 0;
+      std::printf("windows_bench: %s left out, %s is missing (make windows builds it)\n",
+                  arch.c_str(), needed.c_str());
+      return true;
     }
-  }
-  // Wine draws on an X server: a virtual one when there is none.
-  if (std::getenv("DISPLAY") == nullptr) {
-    if (!OnPath("xvfb-run")) {
-      std::printf("windows_bench: skipped, no display and no xvfb-run\n");
-      return 0;
-    }
-    std::vector<std::string> words = {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24",
-                                      self.string()};
-    for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
-    std::vector<char*> again;
-    for (std::string& word : words) again.push_back(word.data());
-    again.push_back(nullptr);
-    execvp("xvfb-run", again.data());
-    std::fprintf(stderr, "windows_bench: xvfb-run did not start\n");
-    return 1;
   }
 
   // ---- Size: the program as shipped, its debug information beside it.
-  ReportFigure("quenlor.exe as shipped (debug info in .debug)", FileMiB(shipped),
-               "Linux build's program, build/quenlor", FileMiB(linuxProgram), "<= 4 MiB", "MiB");
+  ReportFigure(arch + ": quenlor.exe as shipped (debug info in .debug)", FileMiB(shipped),
+               "Linux build's program, build/quenlor", FileMiB(linuxProgram), "<= 1 MiB", "MiB");
 
   // ---- A prefix of this run, made once; its prompts to download Mono and Gecko off.
   const char* temporary = std::getenv("TMPDIR");
@@ -439,10 +422,9 @@ int main(int argc, char** argv) {
   prefixBuffer.push_back('\0');
   if (mkdtemp(prefixBuffer.data()) == nullptr) {
     std::fprintf(stderr, "windows_bench: no temporary folder for the Wine prefix\n");
-    return 1;
+    return false;
   }
   const std::string prefix = prefixBuffer.data();
-  LoopbackPage page;
   const std::string host = "127.0.0.1:" + std::to_string(page.port());
   const std::string address = "http://" + host + "/m/pn12/weather.htm";
   const std::vector<std::string> wine = {"WINEPREFIX=" + prefix,
@@ -472,36 +454,59 @@ int main(int argc, char** argv) {
   if (!prefixMade) {
     std::fprintf(stderr, "windows_bench: the Wine prefix could not be made\n");
     cleanUp();
-    return 1;
+    return false;
   }
 
-  // ---- Start-up to first paint under the warm server.
+  // ---- The record of the program's window, which the layout baseline makes again; the
+  // file lies in the prefix, reached through Wine's drive Z: (the root).
+  const fs::path record = fs::path(prefix) / "layout-record.txt";
+  std::string recordForWine = "Z:" + record.string();
+  std::replace(recordForWine.begin(), recordForWine.end(), '/', '\\');
+  std::vector<std::string> recording = wine;
+  recording.push_back("QUENLOR_PROBE_RECORD=" + recordForWine);
   const std::vector<std::string> programCommand = {"wine", program.string()};
-  const std::vector<std::string> baselineCommand = {"wine", baseline.string(), address};
-  TimeToFirstPaint(programCommand, wine);
-  TimeToFirstPaint(baselineCommand, wine);
-  std::vector<double> programTimes;
-  std::vector<double> baselineTimes;
+  if (!TimeToFirstPaint(programCommand, recording) || FileMiB(record) == 0) {
+    std::fprintf(stderr, "windows_bench: %s: the program's window was not recorded\n",
+                 arch.c_str());
+    cleanUp();
+    return false;
+  }
+
+  // ---- Start-up to first paint under the warm server, the three taking turns.
+  const std::vector<std::vector<std::string>> commands = {
+      programCommand,
+      {"wine", layoutBaseline.string(), recordForWine, address},
+      {"wine", browserBaseline.string(), address}};
+  std::vector<std::vector<double>> times(commands.size());
+  for (const auto& command : commands) TimeToFirstPaint(command, wine);
   for (int run = 0; run < kStartUpRuns; ++run) {
-    if (auto t = TimeToFirstPaint(programCommand, wine)) programTimes.push_back(*t);
-    if (auto t = TimeToFirstPaint(baselineCommand, wine)) baselineTimes.push_back(*t);
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+      if (auto t = TimeToFirstPaint(commands[i], wine)) times[i].push_back(*t);
+    }
   }
   stopWine();
-  const auto list = [](const std::vector<double>& times) {
+  const auto list = [](const std::vector<double>& values) {
     std::string text;
-    for (double t : times) text += " " + std::to_string(static_cast<int>(t));
+    for (double t : values) text += " " + std::to_string(static_cast<int>(t));
     return text;
   };
-  std::printf("first paint under Wine (ms): program%s; baseline%s\n", list(programTimes).c_str(),
-              list(baselineTimes).c_str());
-  if (programTimes.empty() || baselineTimes.empty()) {
-    std::fprintf(stderr, "windows_bench: a Windows program did not report its first paint\n");
-    cleanUp();
-    return 1;
+  std::printf(
+      "%s: first paint under Wine (ms): program%s; same layout by plain calls%s; "
+      "browser window%s\n",
+      arch.c_str(), list(times[0]).c_str(), list(times[1]).c_str(), list(times[2]).c_str());
+  for (const auto& values : times) {
+    if (values.empty()) {
+      std::fprintf(stderr, "windows_bench: %s: a Windows program did not report its first paint\n",
+                   arch.c_str());
+      cleanUp();
+      return false;
+    }
   }
-  ReportFigure("Wine: start-up to first paint (median of " + std::to_string(kStartUpRuns) + ")",
-               Median(programTimes), "Win32 window with a browser control", Median(baselineTimes),
-               "<= 1.2x", "ms");
+  const std::string median = " (median of " + std::to_string(kStartUpRuns) + ")";
+  ReportFigure(arch + " Wine: start-up to first paint" + median, Median(times[0]),
+               "the same window by plain CreateWindowExW calls", Median(times[1]), "<= 1.1x", "ms");
+  ReportFigure(arch + " Wine: start-up to first paint" + median, Median(times[0]),
+               "Win32 window with a browser control", Median(times[2]), "(reported)", "ms");
 
   // ---- Peak memory of one session each. Under Wine the server starts anew for each run,
   // and with it the prefix's processes that the program needs; the prefix is not made again.
@@ -509,25 +514,87 @@ int main(int argc, char** argv) {
   const auto windowsSession = MedianSession(programCommand, wine, stopWine, 0);
   const bool wineAskedForPage = page.served() > pageRequestsBefore;
   cleanUp();
+  if (!windowsSession) {
+    std::fprintf(stderr, "windows_bench: %s: a memory run did not paint or did not end\n",
+                 arch.c_str());
+    return false;
+  }
+  std::printf("%s: counted under Wine (MiB):%s\n", arch.c_str(), windowsSession->counted.c_str());
+  std::printf("%s: weather page asked for under Wine: %s\n", arch.c_str(),
+              wineAskedForPage ? "yes" : "no");
+  ReportFigure(arch + " Wine: peak RSS, quenlor.exe process alone",
+               windowsSession->programBytes / kMiB, "Linux quenlor+QtWebEngineProcess",
+               linuxSession.bytes / kMiB, "<= 0.15x", "MiB");
+  // Wine's own processes, the server and the prefix's system processes, with the program.
+  ReportFigure(arch + " Wine: peak RSS, quenlor.exe+wineserver+prefix procs",
+               windowsSession->bytes / kMiB, "Linux quenlor+QtWebEngineProcess",
+               linuxSession.bytes / kMiB, "(reported)", "MiB");
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const fs::path self = fs::canonical("/proc/self/exe");
+  const fs::path linuxBuild = self.parent_path().parent_path();
+  const char* given = std::getenv("QUENLOR_WINDOWS_BUILD");
+  const fs::path windowsBuilds = given != nullptr && *given != '\0'
+                                     ? fs::absolute(given)
+                                     : linuxBuild.parent_path() / "build-windows";
+  const fs::path linuxProgram = linuxBuild / "quenlor";
+  const fs::path linuxProbed = linuxBuild / "bench" / "quenlor-first-paint";
+  for (const char* tool : {"wine", "wineserver", "wineboot"}) {
+    if (!OnPath(tool)) {
+      std::printf("windows_bench: skipped, %s is not installed (make windows installs it)\n", tool);
+      return 0;
+    }
+  }
+  std::vector<std::string> arches;
+  for (const char* arch : {"x86_64", "i686"}) {
+    if (fs::exists(windowsBuilds / arch / "quenlor.exe")) arches.emplace_back(arch);
+  }
+  if (arches.empty()) {
+    std::printf("windows_bench: skipped, no Windows build in %s (make windows builds it)\n",
+                windowsBuilds.c_str());
+    return 0;
+  }
+  // Wine draws on an X server: a virtual one when there is none.
+  if (std::getenv("DISPLAY") == nullptr) {
+    if (!OnPath("xvfb-run")) {
+      std::printf("windows_bench: skipped, no display and no xvfb-run\n");
+      return 0;
+    }
+    std::vector<std::string> words = {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24",
+                                      self.string()};
+    for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
+    std::vector<char*> again;
+    for (std::string& word : words) again.push_back(word.data());
+    again.push_back(nullptr);
+    execvp("xvfb-run", again.data());
+    std::fprintf(stderr, "windows_bench: xvfb-run did not start\n");
+    return 1;
+  }
+
+  // ---- The Linux session, the memory baseline of every architecture.
+  LoopbackPage page;
+  const std::string host = "127.0.0.1:" + std::to_string(page.port());
   std::vector<std::string> linuxEnvironment = {
       "QUENLOR_WEATHER_MOBILE_HOST=" + host, "QUENLOR_WEATHER_HOST=" + host, "QT_QPA_PLATFORM=xcb"};
   const int linuxRequestsBefore = page.served();
   const auto linuxSession = MedianSession(
       {linuxProbed.string()}, linuxEnvironment, [] {}, kMemoryRuns);
   const bool linuxAskedForPage = page.served() > linuxRequestsBefore;
-  if (!windowsSession || !linuxSession) {
-    std::fprintf(stderr, "windows_bench: a memory run did not paint or did not end\n");
+  if (!linuxSession) {
+    std::fprintf(stderr, "windows_bench: a Linux memory run did not paint or did not end\n");
     return 1;
   }
-  std::printf("counted under Wine (MiB):%s\n", windowsSession->counted.c_str());
   std::printf("counted on Linux (MiB):%s\n", linuxSession->counted.c_str());
-  std::printf("weather page asked for: under Wine %s, on Linux %s\n",
-              wineAskedForPage ? "yes" : "no", linuxAskedForPage ? "yes" : "no");
-  ReportFigure("Wine: peak RSS, quenlor.exe+wineserver+prefix procs", windowsSession->bytes / kMiB,
-               "Linux quenlor+QtWebEngineProcess", linuxSession->bytes / kMiB, "<= 0.25x", "MiB");
-  // The program's own share of the figure above, beside the same Linux total: what is
-  // left when Wine's server and system processes are not counted.
-  ReportFigure("Wine: peak RSS, quenlor.exe process alone", windowsSession->programBytes / kMiB,
-               "Linux quenlor+QtWebEngineProcess", linuxSession->bytes / kMiB, "(reported)", "MiB");
-  return 0;
+  std::printf("weather page asked for on Linux: %s\n", linuxAskedForPage ? "yes" : "no");
+
+  bool measured = true;
+  for (const std::string& arch : arches) {
+    measured = MeasureArchitecture(arch, windowsBuilds / arch, linuxProgram, *linuxSession, page) &&
+               measured;
+  }
+  return measured ? 0 : 1;
 }

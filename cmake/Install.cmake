@@ -1,19 +1,7 @@
 # Installs the program like any desktop program (`cmake --install <build> [--prefix P]`):
 # the program, the sample service and its launcher, menu entries, icons, AppStream
-# metadata and manual pages, in the GNU folders under the prefix.
+# metadata, manual pages and the licence, in the GNU folders under the prefix.
 include(GNUInstallDirs)
-
-set(QUENLOR_DATA_DIR ${CMAKE_CURRENT_LIST_DIR}/../data)
-set(QUENLOR_METAINFO ${QUENLOR_DATA_DIR}/example.quenlor.Quenlor.metainfo.xml)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QUENLOR_METAINFO})
-
-# The version is that of the newest release in the AppStream metadata (listed first).
-file(STRINGS ${QUENLOR_METAINFO} QUENLOR_NEWEST_RELEASE REGEX "<release version=" LIMIT_COUNT 1)
-string(REGEX MATCH "version=\"([^\"]+)\"" QUENLOR_NEWEST_RELEASE "${QUENLOR_NEWEST_RELEASE}")
-set(QUENLOR_VERSION ${CMAKE_MATCH_1})
-if(NOT QUENLOR_VERSION)
-  message(FATAL_ERROR "No <release version=...> in ${QUENLOR_METAINFO}")
-endif()
 
 install(TARGETS quenlor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS quenlor-sample-service RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/quenlor)
@@ -41,25 +29,19 @@ install(FILES ${QUENLOR_DATA_DIR}/quenlor.desktop ${QUENLOR_DATA_DIR}/quenlor-sa
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${QUENLOR_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+# ---- The licence, where Debian keeps a package's copyright and licence.
+install(FILES ${QUENLOR_LICENSE} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quenlor
+  RENAME copyright)
+
 # ---- Icons: the SVG, and PNGs of the sizes that menus and software centres use, drawn
-# from it at build time (the 16-pixel one from its own drawing on a 16-pixel grid).
-set(QUENLOR_ICON_SVG ${QUENLOR_DATA_DIR}/icons/quenlor.svg)
+# from it at build time (cmake/Icons.cmake).
 install(FILES ${QUENLOR_ICON_SVG}
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-find_program(RSVG_CONVERT rsvg-convert)
 if(RSVG_CONVERT)
   set(icon_pngs)
   foreach(size 16 22 24 32 48 64 128 256 512)
     set(png ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}/quenlor.png)
-    set(svg ${QUENLOR_ICON_SVG})
-    if(size EQUAL 16)
-      set(svg ${QUENLOR_DATA_DIR}/icons/quenlor-16.svg)
-    endif()
-    add_custom_command(OUTPUT ${png}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}
-      COMMAND ${RSVG_CONVERT} --width ${size} --height ${size} --output ${png} ${svg}
-      DEPENDS ${svg}
-      COMMENT "Drawing the ${size}x${size} icon" VERBATIM)
+    quenlor_icon_png(${size} ${png})
     list(APPEND icon_pngs ${png})
     install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
   endforeach()

@@ -57,4 +57,27 @@ TEST(CaptionLinesTest, BreaksByTheRulesOfChineseText) {
   }
 }
 
+TEST(ElideCaptionTest, CutsWholeCharactersToLeaveRoomForTheEllipsis) {
+  struct Case {
+    const char* name;
+    const char* caption;
+    int width;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"fits", "北京→上海", 60, "北京→上海"},
+      {"fits exactly", "一二三", 36, "一二三"},
+      {"one half cell too wide", "一二三a", 36, "一二…"},
+      {"double-byte characters stay whole", "一二三四", 42, "一二…"},
+      {"half cells count half", "ab一二三", 42, "ab一…"},
+      {"digits", "1234567890", 36, "1234…"},
+      {"room for the ellipsis only", "一二", 12, "…"},
+      {"empty", "", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ElideCaption(GbkFromUtf8(c.caption), 12, c.width), GbkFromUtf8(c.shown));
+  }
+}
+
 }  // namespace

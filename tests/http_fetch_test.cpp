@@ -59,10 +59,12 @@ void ExpectExactBytes(const std::string& address) {
   const std::string postUrl = origin + "/TrainQuery/iframeLeftTicketByStation.jsp";
   const std::string form = "lx=00&nmonth3=12&nday3=25&nmonth4=12";
 
-  EXPECT_EQ(AsString(HttpFetch(getUrl, {.proxy = Text(), .timeoutSeconds = 10})), "ok");
+  EXPECT_EQ(AsString(HttpFetch(getUrl, {.proxy = Text(), .timeoutSeconds = 10}).body), "ok");
   EXPECT_EQ(
-      AsString(HttpFetch(
-          postUrl, {.method = Text("POST"), .proxy = Text(), .body = form, .timeoutSeconds = 10})),
+      AsString(
+          HttpFetch(postUrl,
+                    {.method = Text("POST"), .proxy = Text(), .body = form, .timeoutSeconds = 10})
+              .body),
       "ok");
 
   std::vector<RecordedRequest> requests = server.requests();
@@ -109,9 +111,9 @@ TEST(HttpFetchIpv6, BracketedHostsWorkEndToEnd) {
         return RecordingServer::Response(302, "", {"Location: " + origin + "/moved"});
       },
       "::1");
-  EXPECT_EQ(AsString(HttpFetch(origin + "/set", {.timeoutSeconds = 10})), "set");
+  EXPECT_EQ(AsString(HttpFetch(origin + "/set", {.timeoutSeconds = 10}).body), "set");
   EXPECT_EQ(
-      AsString(HttpFetch("http://" + redirecting.hostPort() + "/old", {.timeoutSeconds = 10})),
+      AsString(HttpFetch("http://" + redirecting.hostPort() + "/old", {.timeoutSeconds = 10}).body),
       "plain");
   const std::vector<RecordedRequest> requests = server.requests();
   ASSERT_EQ(requests.size(), 2u);
@@ -143,7 +145,8 @@ TEST(HttpFetchWire, MethodsAndBodies) {
     SCOPED_TRACE(c.name);
     RecordingServer server(Answer("body"));
     ByteSet got = HttpFetch("http://" + server.hostPort() + "/p?x=1",
-                            {.method = c.method, .body = c.body, .timeoutSeconds = 10});
+                            {.method = c.method, .body = c.body, .timeoutSeconds = 10})
+                      .body;
     std::vector<RecordedRequest> requests = server.requests();
     if (!c.sent) {
       EXPECT_TRUE(got.empty());
@@ -179,8 +182,9 @@ TEST(HttpFetchWire, TheTargetGoesOutAsWritten) {
   };
   RecordingServer server(Answer("ok"));
   for (const Case& c : cases)
-    EXPECT_EQ(AsString(HttpFetch("http://" + server.hostPort() + c.target, {.timeoutSeconds = 10})),
-              "ok")
+    EXPECT_EQ(
+        AsString(HttpFetch("http://" + server.hostPort() + c.target, {.timeoutSeconds = 10}).body),
+        "ok")
         << c.target;
   std::vector<RecordedRequest> requests = server.requests();
   ASSERT_EQ(requests.size(), std::size(cases));
@@ -239,23 +243,53 @@ TEST(HttpFetchReply, RawHeaderBlockAndItsLimit) {
     RecordingServer server(Answer("hello", extra));
     Text headers = "untouched";
     EXPECT_EQ(AsString(HttpFetch("http://" + server.hostPort() + "/",
-                                 {.timeoutSeconds = 10, .responseHeaders = &headers})),
+                                 {.timeoutSeconds = 10, .responseHeaders = &headers})
+                           .body),
               "hello");
     EXPECT_EQ(headers, c.kept ? block : std::string(1024, ' '));
   }
 }
 
-TEST(HttpFetchReply, ErrorStatusBodyAndEmptyBody) {
+// Only a final answer of 200 gives its body; any other status is a failure that names it.
+TEST(HttpFetchReply, ErrorStatusIsAFailureAndAnEmptyBodyIsNot) {
   RecordingServer server([](const RecordedRequest& r) {
-    return r.requestLine.starts_with("GET /missing") ? RecordingServer::Response(404, "gone")
-                                                     : RecordingServer::Response(200, "");
+    if (r.requestLine.starts_with("GET /missing")) return RecordingServer::Response(404, "gone");
+    if (r.requestLine.starts_with("GET /broken")) return RecordingServer::Response(500, "oops");
+    return RecordingServer::Response(200, "");
   });
   const std::string origin = "http://" + server.hostPort();
-  EXPECT_EQ(AsString(HttpFetch(origin + "/missing", {.timeoutSeconds = 10})), "gone");
-  Text headers;
-  EXPECT_TRUE(
-      HttpFetch(origin + "/empty", {.timeoutSeconds = 10, .responseHeaders = &headers}).empty());
-  EXPECT_TRUE(headers.starts_with("HTTP/1.1 200 OK\r\n"));
+  struct Case {
+    const char* path;
+    FetchOutcome outcome;
+    int status;
+    const char* reported;  // the line on standard error after "failed: "; none when empty
+  };
+  const Case cases[] = {{"/missing", FetchOutcome::kErrorStatus, 404, "error status 404"},
+                        {"/broken", FetchOutcome::kErrorStatus, 500, "error status 500"},
+                        {"/empty", FetchOutcome::kAnswered, 200, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Text headers = "untouched";
+    testing::internal::CaptureStderr();
+    const HttpFetchResult got =
+        HttpFetch(origin + c.path, {.timeoutSeconds = 10, .responseHeaders = &headers});
+    const std::string reported = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(got.body.empty());
+    EXPECT_EQ(got.outcome, c.outcome);
+    EXPECT_EQ(got.status, c.status);
+    EXPECT_EQ(headers.starts_with("HTTP/1.1 200 OK\r\n"), c.status == 200);
+    EXPECT_EQ(reported, std::string(c.reported).empty()
+                            ? ""
+                            : "quenlor: request " + std::string(c.path) + " to " +
+                                  server.hostPort() + " failed: " + c.reported + "\n");
+  }
+  // A request that reaches no server names its host too.
+  const std::string refused = "127.0.0.1:" + std::to_string(UnusedLoopbackPort());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(HttpFetch("http://" + refused + "/TrainQuery/a.do?x=1", {.timeoutSeconds = 10}).outcome,
+            FetchOutcome::kUnreached);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "quenlor: request /TrainQuery/a.do?x=1 to " + refused + " failed: no connection\n");
 }
 
 TEST(HttpFetchRedirects, FollowedAsABrowserDoes) {
@@ -282,15 +316,20 @@ TEST(HttpFetchRedirects, FollowedAsABrowserDoes) {
                                          {std::string("Location: ") + c.location});
       return RecordingServer::Response(200, "final");
     });
-    ByteSet got = HttpFetch("http://" + server.hostPort() + "/dir/start",
-                            {.method = Text(c.method), .body = Text("q=1"), .timeoutSeconds = 10});
+    const HttpFetchResult got =
+        HttpFetch("http://" + server.hostPort() + "/dir/start",
+                  {.method = Text(c.method), .body = Text("q=1"), .timeoutSeconds = 10});
     std::vector<RecordedRequest> requests = server.requests();
     if (std::string(c.finalLine).empty()) {
-      EXPECT_EQ(AsString(got), "moved");
+      // A redirect not followed is the final answer, and not one of 200.
+      EXPECT_TRUE(got.body.empty());
+      EXPECT_EQ(got.outcome, FetchOutcome::kErrorStatus);
+      EXPECT_EQ(got.status, c.status);
       EXPECT_EQ(requests.size(), 1u);
       continue;
     }
-    EXPECT_EQ(AsString(got), "final");
+    EXPECT_EQ(AsString(got.body), "final");
+    EXPECT_EQ(got.outcome, FetchOutcome::kAnswered);
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].requestLine, c.finalLine);
     EXPECT_EQ(requests[1].body, c.finalBody);
@@ -302,346 +341,11 @@ TEST(HttpFetchRedirects, AtMostTen) {
   RecordingServer server([](const RecordedRequest&) {
     return RecordingServer::Response(302, "again", {"Location: /loop"});
   });
-  EXPECT_EQ(AsString(HttpFetch("http://" + server.hostPort() + "/loop", {.timeoutSeconds = 10})),
-            "again");
+  const HttpFetchResult got =
+      HttpFetch("http://" + server.hostPort() + "/loop", {.timeoutSeconds = 10});
+  EXPECT_EQ(got.outcome, FetchOutcome::kErrorStatus);  // the last redirect is the answer
+  EXPECT_EQ(got.status, 302);
   EXPECT_EQ(server.requests().size(), 11u);  // the request and ten redirects
-}
-
-// The cookie store is one per process and keyed by host, so every case below uses a
-// loopback address of its own, and 127.0.0.1 never receives a cookie in this program.
-std::string CookieOf(const RecordingServer& server, std::size_t request) {
-  std::vector<RecordedRequest> requests = server.requests();
-  return request < requests.size() ? requests[request].Header("Cookie") : "<no request>";
-}
-
-TEST(HttpFetchCookies, ComeBackToTheirHostOnly) {
-  RecordingServer first(
-      [](const RecordedRequest& r) {
-        if (r.requestLine.find("/set") != std::string::npos)
-          return RecordingServer::Response(200, "set", {"Set-Cookie: alpha=one; Path=/"});
-        return RecordingServer::Response(200, "plain");
-      },
-      "127.0.0.3");
-  RecordingServer second(Answer("other"), "127.0.0.4");
-  const std::string firstOrigin = "http://" + first.hostPort();
-  HttpFetch(firstOrigin + "/set", {.timeoutSeconds = 10});
-  HttpFetch(firstOrigin + "/again",
-            {.method = Text("POST"), .body = Text("b=2"), .timeoutSeconds = 10});
-  HttpFetch("http://" + second.hostPort() + "/set", {.timeoutSeconds = 10});
-  EXPECT_EQ(CookieOf(first, 1), "alpha=one");
-  EXPECT_EQ(CookieOf(second, 0).find("alpha"), std::string::npos);
-}
-
-TEST(HttpFetchCookies, DomainOfAnotherHostIsRefused) {
-  RecordingServer setter(
-      [](const RecordedRequest&) {
-        return RecordingServer::Response(
-            200, "x",
-            {"Set-Cookie: bravo=stolen; Domain=127.0.0.6; Path=/",
-             "Set-Cookie: charlie=wide; Domain=example.com; Path=/", "Set-Cookie: delta=kept"});
-      },
-      "127.0.0.5");
-  RecordingServer victim(Answer("y"), "127.0.0.6");
-  HttpFetch("http://" + setter.hostPort() + "/", {.timeoutSeconds = 10});
-  HttpFetch("http://" + setter.hostPort() + "/", {.timeoutSeconds = 10});
-  HttpFetch("http://" + victim.hostPort() + "/", {.timeoutSeconds = 10});
-  const std::string back = CookieOf(setter, 1);
-  EXPECT_NE(back.find("delta=kept"), std::string::npos);
-  EXPECT_EQ(back.find("bravo"), std::string::npos);
-  EXPECT_EQ(back.find("charlie"), std::string::npos);
-  EXPECT_EQ(CookieOf(victim, 0).find("bravo"), std::string::npos);
-}
-
-TEST(HttpFetchCookies, RecordedOnceMoreForTheWholeHost) {
-  // Without a Path attribute the reply's own cookie covers its directory; the copy
-  // stored under "http://" and the host covers every path of the host.
-  RecordingServer server(
-      [](const RecordedRequest& r) {
-        if (r.requestLine.find("/deep/page") != std::string::npos)
-          return RecordingServer::Response(200, "x", {"Set-Cookie: echo=1"});
-        return RecordingServer::Response(200, "y");
-      },
-      "127.0.0.7");
-  const std::string origin = "http://" + server.hostPort();
-  HttpFetch(origin + "/deep/page", {.timeoutSeconds = 10});
-  HttpFetch(origin + "/elsewhere", {.timeoutSeconds = 10});
-  const std::string back = CookieOf(server, 1);
-  ASSERT_NE(back.find("echo=1"), std::string::npos);
-  EXPECT_EQ(back.find("echo=", back.find("echo=") + 1), std::string::npos);  // only once
-}
-
-TEST(HttpFetchCookies, ValueWithoutEqualsSignChangesNothing) {
-  RecordingServer server(
-      [](const RecordedRequest& r) {
-        if (r.requestLine.find("/first") != std::string::npos)
-          return RecordingServer::Response(200, "first",
-                                           {"Set-Cookie: foxtrotlonely", "Set-Cookie: golf=2"});
-        return RecordingServer::Response(200, "second");
-      },
-      "127.0.0.8");
-  const std::string origin = "http://" + server.hostPort();
-  EXPECT_EQ(AsString(HttpFetch(origin + "/first", {.timeoutSeconds = 10})), "first");
-  EXPECT_EQ(AsString(HttpFetch(origin + "/second", {.timeoutSeconds = 10})), "second");
-  const std::string back = CookieOf(server, 1);
-  EXPECT_NE(back.find("golf=2"), std::string::npos);
-  EXPECT_EQ(back.find("foxtrotlonely"), std::string::npos);
-}
-
-// The attributes of a reply's cookie as every build's store takes them: a cookie for
-// another path stays away, HttpOnly ones come back, Max-Age keeps a cookie or (at 0)
-// removes it, and an Expires date in the past removes it too.
-TEST(HttpFetchCookies, AttributesOfTheReplyAreHonoured) {
-  RecordingServer server(
-      [](const RecordedRequest& r) {
-        if (r.requestLine.find("/set") != std::string::npos)
-          return RecordingServer::Response(
-              200, "set",
-              {"Set-Cookie: india=1; HttpOnly; Path=/", "Set-Cookie: juliet=2; Max-Age=3600",
-               "Set-Cookie: kilo=3; Path=/only", "Set-Cookie: lima=4; Path=/",
-               "Set-Cookie: mike=5; Path=/",
-               // A Path longer than 1024 bytes is ignored, as browsers ignore it.
-               "Set-Cookie: november=6; Path=/" + std::string(1100, 'n')});
-        if (r.requestLine.find("/drop") != std::string::npos)
-          return RecordingServer::Response(
-              200, "drop",
-              {"Set-Cookie: lima=gone; Path=/; Max-Age=0",
-               "Set-Cookie: mike=gone; Path=/; Expires=Thu, 01 Jan 1970 00:00:01 GMT"});
-        return RecordingServer::Response(200, "plain");
-      },
-      "127.0.0.9");
-  const std::string origin = "http://" + server.hostPort();
-  for (const char* path : {"/set", "/next", "/drop", "/after"})
-    EXPECT_EQ(AsString(HttpFetch(origin + path, {.timeoutSeconds = 10})).empty(), false) << path;
-  const std::string next = CookieOf(server, 1);
-  for (const char* cookie : {"india=1", "juliet=2", "lima=4", "mike=5", "november=6"})
-    EXPECT_NE(next.find(cookie), std::string::npos) << cookie << " in " << next;
-  EXPECT_EQ(next.find("kilo"), std::string::npos) << next;
-  const std::string after = CookieOf(server, 3);
-  EXPECT_NE(after.find("india=1"), std::string::npos) << after;
-  EXPECT_EQ(after.find("lima"), std::string::npos) << after;
-  EXPECT_EQ(after.find("mike"), std::string::npos) << after;
-}
-
-// After a redirect the header text is the last reply's, which comes from another host: no
-// cookie of that reply may reach the first host, by the client's own recording or by the
-// engine's. The first host's cookies, those of the redirect reply included, still come
-// back to it; the other host's come back to it alone.
-TEST(HttpFetchCookies, RedirectToAnotherHostNeverTouchesTheFirstHostsCookies) {
-  struct Case {
-    const char* name;
-    int status;
-    const char* method;
-  };
-  const Case cases[] = {
-      {"302 after a get", 302, "GET"},
-      {"302 after a post", 302, "POST"},
-      {"307 after a get", 307, "GET"},
-      {"307 after a post", 307, "POST"},
-  };
-  int address = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string firstAddress = "127.0.1." + std::to_string(++address);
-    RecordingServer other(
-        [&firstAddress](const RecordedRequest& r) {
-          if (r.requestLine.find("/land") == std::string::npos)
-            return RecordingServer::Response(200, "other");
-          return RecordingServer::Response(
-              200, "landed",
-              {"Set-Cookie: sid=stolen; Path=/", "Set-Cookie: evil=1; Path=/",
-               "Set-Cookie: wide=1; Domain=" + firstAddress + "; Path=/"});
-        },
-        "127.0.1." + std::to_string(++address));
-    const std::string otherOrigin = "http://" + other.hostPort();
-    RecordingServer first(
-        [&c, &otherOrigin](const RecordedRequest& r) {
-          if (r.requestLine.find("/login") != std::string::npos)
-            return RecordingServer::Response(200, "in", {"Set-Cookie: sid=abc; Path=/"});
-          if (r.requestLine.find("/go") != std::string::npos)
-            return RecordingServer::Response(
-                c.status, "moved", {"Location: " + otherOrigin + "/land", "Set-Cookie: hop=a1"});
-          return RecordingServer::Response(200, "first");
-        },
-        firstAddress);
-    const std::string firstOrigin = "http://" + first.hostPort();
-
-    HttpFetch(firstOrigin + "/login", {.timeoutSeconds = 10});
-    Text headers;
-    EXPECT_EQ(AsString(HttpFetch(firstOrigin + "/go", {.method = Text(c.method),
-                                                       .body = Text("q=1"),
-                                                       .timeoutSeconds = 10,
-                                                       .responseHeaders = &headers})),
-              "landed");
-    ASSERT_NE(headers.find("sid=stolen"), std::string::npos);  // the last reply's block
-    HttpFetch(firstOrigin + "/check", {.timeoutSeconds = 10});
-    HttpFetch(otherOrigin + "/check", {.timeoutSeconds = 10});
-
-    ASSERT_EQ(first.requests().size(), 3u);
-    EXPECT_EQ(CookieOf(first, 1), "sid=abc");
-    EXPECT_EQ(CookieOf(first, 2), "sid=abc; hop=a1");
-    ASSERT_EQ(other.requests().size(), 2u);
-    EXPECT_EQ(CookieOf(other, 0), "");
-    EXPECT_EQ(CookieOf(other, 1), "sid=stolen; evil=1");
-  }
-}
-
-// The store keeps a browser's limits: 50 cookies per host, 4096 bytes of name and value
-// per cookie; beyond the count the least recently used go, and the cookies a request
-// carried count as used by its reply. Each case's host is a loopback address of its own;
-// its /login reply sets `before`, its /set reply (to a request that carries `before`)
-// sets `set`, and the request after that carries `back`.
-TEST(HttpFetchCookieStore, LimitsOfOneHost) {
-  auto lines = [](int from, int to, const std::string& prefix, const std::string& value) {
-    std::vector<std::string> out;
-    for (int i = from; i < to; ++i)
-      out.push_back("Set-Cookie: " + prefix + std::to_string(i) + "=" + value + "; Path=/");
-    return out;
-  };
-  auto pairs = [](int from, int to, const std::string& prefix, const std::string& value) {
-    std::string out;
-    for (int i = from; i < to; ++i)
-      out += (out.empty() ? "" : "; ") + prefix + std::to_string(i) + "=" + value;
-    return out;
-  };
-  struct Case {
-    const char* name;
-    std::vector<std::string> before;
-    std::vector<std::string> set;
-    std::string back;
-    bool anyOrder = false;  // the cookies that come back, in whatever order
-  };
-  const Case cases[] = {
-      {"300 new cookies keep the 50 set last",
-       {},
-       lines(0, 300, "n", "v"),
-       pairs(250, 300, "n", "v")},
-      {"the cookie that the request carried stays",
-       {"Set-Cookie: sid=s1; Path=/"},
-       lines(0, 60, "m", "v"),
-       "sid=s1; " + pairs(11, 60, "m", "v")},
-      // WinINet cuts every header line at 4095 bytes, so through it both cookies arrive cut
-      // (to 4079 and 4076 bytes of value) and small enough to be kept.
-      {"a cookie of 4096 bytes is kept, one of 4097 refused",
-       {},
-       {"Set-Cookie: big=" + std::string(4093, 'b'), "Set-Cookie: bigger=" + std::string(4091, 'b'),
-        "Set-Cookie: small=1"},
-       kWinInet
-           ? "big=" + std::string(4079, 'b') + "; bigger=" + std::string(4076, 'b') + "; small=1"
-           : "big=" + std::string(4093, 'b') + "; small=1"},
-      {"an expired cookie removes the stored one",
-       {"Set-Cookie: sid=s1; Path=/"},
-       {"Set-Cookie: sid=gone; Max-Age=0; Path=/", "Set-Cookie: next=1; Path=/"},
-       "next=1"},
-      {"a cookie set again at the end of a long reply is kept with its last value",
-       {},
-       [&] {
-         std::vector<std::string> set = {"Set-Cookie: a=1; Path=/"};
-         for (const std::string& line : lines(0, 60, "m", "v")) set.push_back(line);
-         set.push_back("Set-Cookie: a=2; Path=/");
-         return set;
-       }(),
-       "a=2; " + pairs(11, 60, "m", "v"),
-       true},
-      {"the carried cookie taken out at the end of a long reply stays out",
-       {"Set-Cookie: sid=s1; Path=/"},
-       [&] {
-         std::vector<std::string> set = {"Set-Cookie: sid=s2; Path=/"};
-         for (const std::string& line : lines(0, 60, "m", "v")) set.push_back(line);
-         set.push_back("Set-Cookie: sid=gone; Max-Age=0; Path=/");
-         return set;
-       }(),
-       pairs(10, 60, "m", "v"),
-       true},
-  };
-  // The pairs of a Cookie line in one order, for the cases whose order is the store's.
-  auto sorted = [](const std::string& line) {
-    std::vector<std::string> pairs;
-    std::size_t start = 0;
-    while (start <= line.size() && !line.empty()) {
-      std::size_t end = line.find("; ", start);
-      if (end == std::string::npos) end = line.size();
-      pairs.push_back(line.substr(start, end - start));
-      start = end + 2;
-    }
-    std::sort(pairs.begin(), pairs.end());
-    return pairs;
-  };
-  int address = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    RecordingServer server(
-        [&c](const RecordedRequest& r) {
-          if (r.requestLine.find("/login") != std::string::npos)
-            return RecordingServer::Response(200, "in", c.before);
-          if (r.requestLine.find("/set") != std::string::npos)
-            return RecordingServer::Response(200, "set", c.set);
-          return RecordingServer::Response(200, "back");
-        },
-        "127.0.2." + std::to_string(++address));
-    const std::string origin = "http://" + server.hostPort();
-    if (!c.before.empty()) HttpFetch(origin + "/login", {.timeoutSeconds = 10});
-    EXPECT_EQ(AsString(HttpFetch(origin + "/set", {.timeoutSeconds = 10})), "set");
-    EXPECT_EQ(AsString(HttpFetch(origin + "/back", {.timeoutSeconds = 10})), "back");
-    std::vector<RecordedRequest> requests = server.requests();
-    ASSERT_FALSE(requests.empty());
-    if (c.anyOrder)
-      EXPECT_EQ(sorted(requests.back().Header("Cookie")), sorted(c.back));
-    else
-      EXPECT_EQ(requests.back().Header("Cookie"), c.back);
-  }
-}
-
-// A flood of 3 KB cookies from 64 hosts, 60 new ones in each reply, while the ticket
-// host's session cookie goes out between the floods: the store holds 3,000 cookies at
-// most, the least recently used hosts lose theirs, and the session cookie stays.
-TEST(HttpFetchCookieStore, FloodOfManyHostsKeepsTheTotalAndTheSessionCookie) {
-  const int kHosts = 64, kEach = 60;
-  const std::string value(3000, 'x');
-  std::vector<std::string> flood;
-  for (int i = 0; i < kEach; ++i)
-    flood.push_back("Set-Cookie: f" + std::to_string(i) + "=" + value + "; Path=/");
-  RecordingServer ticket(
-      [](const RecordedRequest& r) {
-        if (r.requestLine.find("/login") != std::string::npos)
-          return RecordingServer::Response(200, "in", {"Set-Cookie: JSESSIONID=ticket1; Path=/"});
-        return RecordingServer::Response(200, "tickets");
-      },
-      "127.0.3.1");
-  std::vector<std::unique_ptr<RecordingServer>> hosts;
-  for (int i = 0; i < kHosts; ++i)
-    hosts.push_back(std::make_unique<RecordingServer>(
-        [&flood](const RecordedRequest& r) {
-          if (r.requestLine.find("/flood") != std::string::npos)
-            return RecordingServer::Response(200, "flood", flood);
-          return RecordingServer::Response(200, "probe");
-        },
-        "127.0.3." + std::to_string(10 + i)));
-  const std::string ticketOrigin = "http://" + ticket.hostPort();
-  HttpFetch(ticketOrigin + "/login", {.timeoutSeconds = 10});
-  for (const auto& host : hosts) {
-    ASSERT_EQ(AsString(HttpFetch("http://" + host->hostPort() + "/flood", {.timeoutSeconds = 10})),
-              "flood");
-    HttpFetch(ticketOrigin + "/query", {.timeoutSeconds = 10});
-  }
-  std::vector<int> kept;  // cookies each flooding host still gets back
-  std::size_t total = 0;
-  for (const auto& host : hosts) {
-    HttpFetch("http://" + host->hostPort() + "/probe", {.timeoutSeconds = 10});
-    const std::string back = CookieOf(*host, 1);
-    kept.push_back(back.empty() ? 0
-                                : 1 + static_cast<int>(std::count(back.begin(), back.end(), ';')));
-    total += kept.back();
-  }
-  // Each host keeps 50 of its 60; 64 × 50 and the session cookie pass 3,000 by 201, which
-  // the four hosts flooded first lose, and one cookie of the fifth.
-  std::vector<int> expected(kHosts, 50);
-  std::fill(expected.begin(), expected.begin() + 4, 0);
-  expected[4] = 49;
-  EXPECT_EQ(kept, expected);
-  EXPECT_EQ(total + 1, kHttpCookiesInAll);
-  EXPECT_EQ(CookieOf(*hosts.back(), 1).substr(0, 4), "f10=");
-  HttpFetch(ticketOrigin + "/query", {.timeoutSeconds = 10});
-  EXPECT_EQ(ticket.requests().back().Header("Cookie"), "JSESSIONID=ticket1");
 }
 
 // A second HttpFetch started by a timer inside the first one's wait: each returns its
@@ -666,9 +370,10 @@ TEST(HttpFetchNesting, InnerCallReturnsFirst) {
   });
   const std::string origin = "http://" + server.hostPort();
   std::vector<std::string> returned;
-  RunFromEventLoop(
-      [&] { returned.push_back(AsString(HttpFetch(origin + "/inner", {.timeoutSeconds = 20}))); });
-  returned.push_back(AsString(HttpFetch(origin + "/outer", {.timeoutSeconds = 20})));
+  RunFromEventLoop([&] {
+    returned.push_back(AsString(HttpFetch(origin + "/inner", {.timeoutSeconds = 20}).body));
+  });
+  returned.push_back(AsString(HttpFetch(origin + "/outer", {.timeoutSeconds = 20}).body));
   EXPECT_THAT(returned, ElementsAre("inner body", "outer body"));
 }
 
@@ -703,15 +408,15 @@ TEST(HttpFetchNesting, CancelledWaitsGiveUpUntilResumed) {
     if (arrivedSoFar() < 2) return;
     cancel.Stop();
     CancelWorkerWaits();
-    returned.push_back(AsString(HttpFetch(url, {.timeoutSeconds = 20})));
+    returned.push_back(AsString(HttpFetch(url, {.timeoutSeconds = 20}).body));
   };
   startInner.Start(5, [&] {
     if (arrivedSoFar() < 1) return;
     startInner.Stop();
     cancel.Start(5, cancelStep);
-    returned.push_back(AsString(HttpFetch(url, {.timeoutSeconds = 20})));
+    returned.push_back(AsString(HttpFetch(url, {.timeoutSeconds = 20}).body));
   });
-  returned.push_back(AsString(HttpFetch(url, {.timeoutSeconds = 20})));
+  returned.push_back(AsString(HttpFetch(url, {.timeoutSeconds = 20}).body));
   {
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(arrived, 2);
@@ -725,7 +430,7 @@ TEST(HttpFetchNesting, CancelledWaitsGiveUpUntilResumed) {
     released = true;
     changed.notify_all();
   }
-  EXPECT_EQ(AsString(HttpFetch(url, {.timeoutSeconds = 20})), "late body");
+  EXPECT_EQ(AsString(HttpFetch(url, {.timeoutSeconds = 20}).body), "late body");
 }
 
 }  // namespace
@@ -771,10 +476,12 @@ TEST(HttpFetchRouting, ProxyOnlyWhenGivenNeverFromTheEnvironment) {
   ScopedEnvironment all("ALL_PROXY", "http://" + proxy.hostPort());
   // Direct, although the environment names a proxy; a blank proxy text counts as none.
   EXPECT_EQ(AsString(HttpFetch("http://" + direct.hostPort() + "/d",
-                               {.proxy = Text(), .timeoutSeconds = 10})),
+                               {.proxy = Text(), .timeoutSeconds = 10})
+                         .body),
             "direct");
   EXPECT_EQ(AsString(HttpFetch("http://" + direct.hostPort() + "/d",
-                               {.proxy = Text(" \xA1\xA1"), .timeoutSeconds = 10})),
+                               {.proxy = Text(" \xA1\xA1"), .timeoutSeconds = 10})
+                         .body),
             "direct");
   EXPECT_TRUE(proxy.requests().empty());
   // Through the proxy that is given: the host is never looked up here, the proxy gets the
@@ -783,7 +490,8 @@ TEST(HttpFetchRouting, ProxyOnlyWhenGivenNeverFromTheEnvironment) {
                                {.method = Text("POST"),
                                 .proxy = Text(proxy.hostPort()),
                                 .body = Text("k=v"),
-                                .timeoutSeconds = 10})),
+                                .timeoutSeconds = 10})
+                         .body),
             "via proxy");
   std::vector<RecordedRequest> requests = proxy.requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -804,7 +512,8 @@ TEST(HttpFetchRouting, CredentialsAnswerTheServersChallenge) {
   });
   EXPECT_EQ(
       AsString(HttpFetch("http://" + server.hostPort() + "/",
-                         {.timeoutSeconds = 10, .userName = Text("user"), .password = Text("pw")})),
+                         {.timeoutSeconds = 10, .userName = Text("user"), .password = Text("pw")})
+                   .body),
       "welcome");
   std::vector<RecordedRequest> requests = server.requests();
   ASSERT_FALSE(requests.empty());
@@ -815,7 +524,8 @@ TEST(HttpFetchRouting, LineBreaksInTheUrlSendNothing) {
   RecordingServer server(Answer("x"));
   for (const std::string tail : {"/a\r\nX-Injected: 1", "/a?q=\nb", "/a?q=\r"}) {
     SCOPED_TRACE(tail);
-    EXPECT_TRUE(HttpFetch("http://" + server.hostPort() + tail, {.timeoutSeconds = 10}).empty());
+    EXPECT_TRUE(
+        HttpFetch("http://" + server.hostPort() + tail, {.timeoutSeconds = 10}).body.empty());
   }
   EXPECT_TRUE(server.requests().empty());
 }
@@ -883,7 +593,7 @@ TEST(HttpFetchConnections, NothingCarriesOverToTheNextRequest) {
   }
   EXPECT_EQ(workHere(origin + "/moved", "", ""), "open");
   EXPECT_EQ(workHere(origin + "/private", "", ""), "who");
-  EXPECT_EQ(AsString(HttpFetch(origin + "/open", {.timeoutSeconds = 10})), "open");
+  EXPECT_EQ(AsString(HttpFetch(origin + "/open", {.timeoutSeconds = 10}).body), "open");
 
   std::lock_guard<std::mutex> lock(mutex);
   ASSERT_GE(withCredentials, 1u);
@@ -910,121 +620,14 @@ TEST(HttpFetchWire, CallersContentTypeReplacesTheDefaultOnce) {
                                {.method = Text("POST"),
                                 .headers = Text("Content-Type: text/xml\r\n"),
                                 .body = Text("<a/>"),
-                                .timeoutSeconds = 10})),
+                                .timeoutSeconds = 10})
+                         .body),
             "ok");
   std::vector<RecordedRequest> requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].Header("Content-Type"), "text/xml");
   EXPECT_EQ(requests[0].Header("Content-Length"), "4");
   EXPECT_EQ(requests[0].body, "<a/>");
-}
-
-}  // namespace
-
-namespace {
-
-// The bytes of a literal, zero bytes inside included.
-template <std::size_t N>
-std::string Bytes(const char (&literal)[N]) {
-  return std::string(literal, N - 1);
-}
-
-std::string StreamOf(const FetchHandoff& record) {
-  return std::string(record.stream.begin(), record.stream.end());
-}
-
-TEST(FetchHandoffRecord, RequestAndReplyLayoutsExactly) {
-  FetchHandoff record;
-  WriteFetchRequest(record, FetchRequest{"http://h/p", "POST", "", "u", "pw", "X: 1\r\n", "a=1"});
-  const std::string request = Bytes("Korvane\0http://h/p\0POST\0\0u\0pw\0X: 1\r\n\0a=1\0");
-  EXPECT_EQ(StreamOf(record), request);
-  std::optional<FetchRequest> read = ReadFetchRequest(record);
-  ASSERT_TRUE(read);
-  EXPECT_EQ(read->url, "http://h/p");
-  EXPECT_EQ(read->userName, "u");
-  EXPECT_EQ(read->password, "pw");
-  EXPECT_EQ(read->headers, "X: 1\r\n");
-  EXPECT_EQ(read->body, "a=1");
-
-  // The reply goes over the request from the start; request bytes past its end stay.
-  WriteFetchReply(record, "H", ByteSet{'b', 0, 'c'});
-  const std::string reply = Bytes("Korvane_OK\0H\0\x03\0\0\0b\0c");
-  EXPECT_EQ(StreamOf(record).substr(0, reply.size()), reply);
-  EXPECT_EQ(StreamOf(record).substr(reply.size()), request.substr(reply.size()));
-  FetchReply back = ReadFetchReply(record);
-  EXPECT_EQ(back.marker, "Korvane_OK");
-  EXPECT_EQ(back.headerText, "H");
-  EXPECT_EQ(back.body, (ByteSet{'b', 0, 'c'}));
-  EXPECT_FALSE(ReadFetchRequest(record));  // no longer a request
-}
-
-TEST(FetchHandoffRecord, TextsEndAtTheirFirstZeroAndShiftNothing) {
-  // A header text with a zero inside, followed by bytes shaped like a byte count and a
-  // body: only what stands before the zero is the text, and the real body reads back.
-  FetchHandoff record;
-  WriteFetchReply(record, Bytes("X: a\0\x05\0\0\0forge"), ByteSet{'r', 'e', 'a', 'l'});
-  FetchReply back = ReadFetchReply(record);
-  EXPECT_EQ(back.headerText, "X: a");
-  EXPECT_EQ(back.body, (ByteSet{'r', 'e', 'a', 'l'}));
-
-  WriteFetchRequest(record, FetchRequest{Bytes("http://h/\0x"), "GET", "", "", "", "", "b"});
-  std::optional<FetchRequest> read = ReadFetchRequest(record);
-  ASSERT_TRUE(read);
-  EXPECT_EQ(read->url, "http://h/");
-  EXPECT_EQ(read->method, "GET");
-  EXPECT_EQ(read->body, "b");
-}
-
-// The last reader takes the reply out of the record: the same items as reading it back,
-// the record left empty.
-TEST(FetchHandoffRecord, TakingTheReplyGivesWhatReadingGives) {
-  const std::string cases[] = {
-      Bytes("Korvane_OK\0H\0\x03\0\0\0b\0c"),
-      Bytes("Korvane_OK\0H\0\x03\0\0\0b\0cstale request bytes\0"),
-      Bytes("Korvane_OK\0\0\0\0\0\0"),
-      Bytes("Korvane_OK\0H\0\x09\0\0\0abc"),
-      Bytes("Korvane\0http://h/\0GET\0\0\0\0\0\0"),
-      "",
-  };
-  for (const std::string& bytes : cases) {
-    SCOPED_TRACE(::testing::PrintToString(bytes));
-    FetchHandoff record;
-    record.stream.assign(bytes.begin(), bytes.end());
-    const FetchReply read = ReadFetchReply(record);
-    const FetchReply taken = TakeFetchReply(record);
-    EXPECT_EQ(taken.marker, read.marker);
-    EXPECT_EQ(taken.headerText, read.headerText);
-    EXPECT_EQ(taken.body, read.body);
-    EXPECT_TRUE(record.stream.empty());
-  }
-}
-
-TEST(FetchHandoffRecord, CutOrForeignRecordsGiveNothing) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-  };
-  const Case cases[] = {
-      {"empty", ""},
-      {"other marker", Bytes("Korvan\0a\0b\0c\0d\0e\0f\0g\0")},
-      {"cut after the url", Bytes("Korvane\0http://h/\0")},
-      {"no final zero", Bytes("Korvane\0a\0b\0c\0d\0e\0f\0g")},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FetchHandoff record;
-    record.stream.assign(c.bytes.begin(), c.bytes.end());
-    EXPECT_FALSE(ReadFetchRequest(record));
-    EXPECT_EQ(HttpWorker(&record), 0);
-    EXPECT_EQ(StreamOf(record), c.bytes);  // the worker wrote no reply
-  }
-  EXPECT_EQ(HttpWorker(nullptr), 0);
-  // A reply whose byte count runs past the end reads as an empty body.
-  FetchHandoff cut;
-  const std::string bytes = Bytes("Korvane_OK\0H\0\x09\0\0\0abc");
-  cut.stream.assign(bytes.begin(), bytes.end());
-  EXPECT_EQ(ReadFetchReply(cut).marker, "Korvane_OK");
-  EXPECT_TRUE(ReadFetchReply(cut).body.empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "net/http_fetch.h"
@@ -35,15 +36,17 @@ std::string Head(const std::string& length, const std::vector<std::string>& extr
   return head + "\r\n";
 }
 
-// Sends `bytes`, waits until the peer's side has them, and ends the connection either
-// with a reset or with a plain close.
+// Sends `bytes` and ends the connection either with a reset or with a plain close, once
+// the peer's side has acknowledged every byte: a close discards what the peer has not
+// yet taken (a reset always, a plain close when the request was not read to its end),
+// while what the peer's side holds stays readable before the reset. Where the system
+// does not tell what is unacknowledged, a pause stands in for that wait.
 void SendThenEnd(int socket, const ScriptedServer& server, const std::string& bytes, bool reset) {
   WriteAll(socket, bytes);
-  for (int i = 0; i < 250 && !server.stopping(); ++i) {
-    if (UnsentBytes(socket) == 0) break;
-    std::this_thread::sleep_for(20ms);
-  }
-  Idle(server, 200ms);  // lets the client read what arrived before the end
+  std::optional<int> unsent = UnsentBytes(socket);
+  if (!unsent) Idle(server, 200ms);
+  for (; unsent && *unsent > 0 && !server.stopping(); unsent = UnsentBytes(socket))
+    std::this_thread::sleep_for(1ms);
   if (reset) ResetOnClose(socket);
 }
 
@@ -59,7 +62,7 @@ class HostileServer : public ::testing::Test {
     EXPECT_TRUE(WaitForAllWorkerThreads(10s));
   }
 
-  ByteSet Fetch(const std::string& hostPort, int timeoutSeconds, Text* headers = nullptr) {
+  HttpFetchResult Fetch(const std::string& hostPort, int timeoutSeconds, Text* headers = nullptr) {
     return HttpFetch("http://" + hostPort + "/TrainQuery/x.jsp", {.method = Text("POST"),
                                                                   .body = Text("a=1"),
                                                                   .timeoutSeconds = timeoutSeconds,
@@ -84,8 +87,9 @@ constexpr bool kWinInet = false;
 struct HostileCase {
   const char* name;
   ScriptedServer::Script script;
-  bool untilTimeout;  // the caller gets its answer only at the deadline
-  std::string body;   // what the caller gets
+  bool untilTimeout;     // the caller gets its answer only at the deadline
+  std::string body;      // what the caller gets
+  FetchOutcome outcome;  // and what it is told
 };
 
 TEST_F(HostileServer, EachMisbehaviourGivesItsResult) {
@@ -102,7 +106,7 @@ TEST_F(HostileServer, EachMisbehaviourGivesItsResult) {
          ReadHttpRequest(s, request);
          Idle(server, 30s);
        },
-       true, ""},
+       true, "", FetchOutcome::kTimedOut},
       {"sends its headers, then the body too slowly",
        [](int s, const ScriptedServer& server) {
          RecordedRequest request;
@@ -113,62 +117,64 @@ TEST_F(HostileServer, EachMisbehaviourGivesItsResult) {
            Idle(server, 100ms);
          }
        },
-       true, ""},
+       true, "", FetchOutcome::kTimedOut},
       {"resets the connection in the middle of the body",
        [&partial](int s, const ScriptedServer& server) {
          RecordedRequest request;
          ReadHttpRequest(s, request);
          SendThenEnd(s, server, Head("10000") + partial, true);
        },
-       false, partial},
+       false, partial, FetchOutcome::kAnswered},
       {"closes the connection in the middle of the body",
        [&partial](int s, const ScriptedServer& server) {
          RecordedRequest request;
          ReadHttpRequest(s, request);
          SendThenEnd(s, server, Head("10000") + partial, false);
        },
-       false, partial},
+       false, partial, FetchOutcome::kAnswered},
       {"closes at once without answering",
        [](int s, const ScriptedServer&) {
          RecordedRequest request;
          ReadHttpRequest(s, request);
          ShutdownBoth(s);
        },
-       false, ""},
+       false, "", FetchOutcome::kUnreadable},
       {"answers with bytes that are not HTTP",
        [](int s, const ScriptedServer& server) {
          RecordedRequest request;
          ReadHttpRequest(s, request);
          SendThenEnd(s, server, "\x16\x03\x01 this is not a response\r\n\r\n", false);
        },
-       false, kWinInet ? "\r\n" : ""},
+       false, kWinInet ? "\r\n" : "",
+       kWinInet ? FetchOutcome::kAnswered : FetchOutcome::kUnreadable},
       {"sends invalid UTF-8 and zero bytes",
        [&binary](int s, const ScriptedServer& server) {
          RecordedRequest request;
          ReadHttpRequest(s, request);
          SendThenEnd(s, server, Head(std::to_string(binary.size())) + binary, false);
        },
-       false, binary},
+       false, binary, FetchOutcome::kAnswered},
       {"sends a chunked body",
        [&chunked](int s, const ScriptedServer& server) {
          RecordedRequest request;
          ReadHttpRequest(s, request);
          SendThenEnd(s, server, chunked, false);
        },
-       false, "abcdefg"},
+       false, "abcdefg", FetchOutcome::kAnswered},
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedServer server(c.script);
     ticks_ = 0;
-    ByteSet got = Fetch(server.hostPort(), c.untilTimeout ? 1 : 30);
+    HttpFetchResult got = Fetch(server.hostPort(), c.untilTimeout ? 1 : 30);
     if (!c.untilTimeout) {
       // Returned because the worker ended, not at the deadline.
       EXPECT_EQ(LiveWorkerThreads(), 0);
     } else {
       EXPECT_GE(ticks_, 1);  // the window kept running during the wait
     }
-    EXPECT_EQ(AsString(got), c.body);
+    EXPECT_EQ(AsString(got.body), c.body);
+    EXPECT_EQ(got.outcome, c.outcome);
     EXPECT_EQ(server.connections(), 1);
     EXPECT_TRUE(WaitForAllWorkerThreads(10s));
   }
@@ -200,11 +206,13 @@ std::string SetCookieLines(int count, const std::function<std::string(int)>& coo
 // lines that came whole.
 // A reply is read with its whole header block or not at all: the caller gets either that
 // block (when it is shorter than 1024 bytes) or 1024 spaces, never a part of it; a block
-// that the client refuses, or that the connection cuts, gives the empty body and sets no
-// cookie. Each case has a loopback address of its own, so that the Cookie header of the
-// next request to it shows exactly the cookies that the case's reply left in the store.
+// that the client refuses, or that the connection cuts, is a failure: the empty body, no
+// header text, and no cookie. Each case has a loopback address of its own, so that the Cookie
+// header of the next request to it shows exactly the cookies that the case's reply left in the
+// store.
 TEST_F(HostileServer, HeaderAnomaliesGiveTheWholeBlockOrAFailure) {
   const std::string spaces(1024, ' ');
+  const std::string untouched = "untouched";  // the caller's header text, left as it was
   const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n";
   const std::string trailerBlock =
       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nSet-Cookie: head=1; Path=/\r\n\r\n";
@@ -228,29 +236,30 @@ TEST_F(HostileServer, HeaderAnomaliesGiveTheWholeBlockOrAFailure) {
        head + "Set-Cookie: long=1; Path=/\r\n" + LineOf("X-Big", 102399) + "\r\n\r\nok", spaces,
        "ok", "long=1"},
       {"a header line of 100 KiB",
-       head + "Set-Cookie: long=1; Path=/\r\n" + LineOf("X-Big", 102400) + "\r\n\r\nok", spaces,
-       kWinInet ? "ok" : "", kWinInet ? "long=1" : ""},
+       head + "Set-Cookie: long=1; Path=/\r\n" + LineOf("X-Big", 102400) + "\r\n\r\nok",
+       kWinInet ? spaces : untouched, kWinInet ? "ok" : "", kWinInet ? "long=1" : ""},
       {"a header block of 300 KiB", BlockOf(307200) + "ok", spaces, "ok", "whole=1"},
-      {"a header block of 300 KiB and one byte", BlockOf(307201) + "ok", spaces, "", ""},
+      {"a header block of 300 KiB and one byte", BlockOf(307201) + "ok", untouched, "", ""},
       {"10,000 short Set-Cookie lines", head + shortCookies + "\r\nok", spaces, "ok", lastFifty},
-      {"10,000 Set-Cookie lines with a Path each", head + pathCookies + "\r\nok", spaces, "", ""},
+      {"10,000 Set-Cookie lines with a Path each", head + pathCookies + "\r\nok", untouched, "",
+       ""},
       {"a zero byte inside a header line",
        // Never the forged bytes after the zero as the body, nor (but through WinINet) the
        // real body.
        head + "Set-Cookie: zero=1; Path=/\r\n" + std::string("X-Tag: a\0\x05\0\0\0forge", 18) +
            "\r\n\r\nok",
-       kWinInet ? head + "Set-Cookie: zero=1; Path=/\r\nX-Tag: a\r\n\r\n" : spaces,
+       kWinInet ? head + "Set-Cookie: zero=1; Path=/\r\nX-Tag: a\r\n\r\n" : untouched,
        kWinInet ? "ok" : "", kWinInet ? "zero=1" : ""},
       {"a folded first header line",
        "HTTP/1.1 200 OK\r\n   folded: x\r\nSet-Cookie: folded=1; Path=/\r\nContent-Length: "
        "2\r\n\r\nok",
        kWinInet ? "HTTP/1.1 200 OK\r\nfolded: x\r\nSet-Cookie: folded=1; Path=/\r\nContent-Length: "
                   "2\r\n\r\n"
-                : spaces,
+                : untouched,
        kWinInet ? "ok" : "", kWinInet ? "folded=1" : ""},
       {"the connection ends inside the header block",
        "HTTP/1.1 200 OK\r\nSet-Cookie: cut=1; Path=/\r\nContent-Len",
-       kWinInet ? "HTTP/1.1 200 OK\r\nSet-Cookie: cut=1; Path=/\r\n\r\n" : spaces, "",
+       kWinInet ? "HTTP/1.1 200 OK\r\nSet-Cookie: cut=1; Path=/\r\n\r\n" : untouched, "",
        kWinInet ? "cut=1" : ""},
       {"trailer fields after a chunked body",
        trailerBlock +
@@ -278,12 +287,14 @@ TEST_F(HostileServer, HeaderAnomaliesGiveTheWholeBlockOrAFailure) {
         },
         "127.0.4." + std::to_string(++address));
     Text headers = "untouched";
-    ByteSet got = Fetch(server.hostPort(), 30, &headers);
+    HttpFetchResult got = Fetch(server.hostPort(), 30, &headers);
     EXPECT_EQ(LiveWorkerThreads(), 0);  // the worker ended by itself
-    EXPECT_EQ(AsString(got), c.body);
+    EXPECT_EQ(AsString(got.body), c.body);
     EXPECT_EQ(headers, c.headers);
+    EXPECT_EQ(got.outcome == FetchOutcome::kAnswered, c.headers != untouched);
     EXPECT_EQ(AsString(HttpFetch("http://" + server.hostPort() + "/TrainQuery/probe",
-                                 {.timeoutSeconds = 10})),
+                                 {.timeoutSeconds = 10})
+                           .body),
               "probe");
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(cookiesBack, c.cookiesBack);
@@ -292,9 +303,10 @@ TEST_F(HostileServer, HeaderAnomaliesGiveTheWholeBlockOrAFailure) {
 }
 
 TEST_F(HostileServer, RefusedConnectionGivesTheEmptyBodyAtOnce) {
-  ByteSet got = Fetch("127.0.0.1:" + std::to_string(UnusedLoopbackPort()), 60);
+  HttpFetchResult got = Fetch("127.0.0.1:" + std::to_string(UnusedLoopbackPort()), 60);
   EXPECT_EQ(LiveWorkerThreads(), 0);  // the worker ended by itself, long before the deadline
-  EXPECT_TRUE(got.empty());
+  EXPECT_TRUE(got.body.empty());
+  EXPECT_EQ(got.outcome, FetchOutcome::kUnreached);
 }
 
 TEST_F(HostileServer, EndlessBodyIsCutAndGivesTheEmptyBody) {
@@ -307,8 +319,9 @@ TEST_F(HostileServer, EndlessBodyIsCutAndGivesTheEmptyBody) {
     const std::string chunk(64 * 1024, 'z');
     while (sent < hundredMiB && !self.stopping() && WriteAll(s, chunk)) sent += chunk.size();
   });
-  ByteSet got = Fetch(server.hostPort(), 60);
-  EXPECT_TRUE(got.empty());
+  HttpFetchResult got = Fetch(server.hostPort(), 60);
+  EXPECT_TRUE(got.body.empty());
+  EXPECT_EQ(got.outcome, FetchOutcome::kUnreadable);  // refused by the body's limit
   EXPECT_EQ(LiveWorkerThreads(), 0);
   // The client stopped reading long before the end, so the body was never held whole.
   // WinINet, once the client lets go of the request, reads out the rest of the body itself
@@ -328,10 +341,10 @@ TEST_F(HostileServer, LargeHeaderBlockGivesSpacesButKeepsTheBodyAndItsCookies) {
                          : RecordingServer::Response(200, "next");
   });
   Text headers;
-  EXPECT_EQ(AsString(Fetch(server.hostPort(), 10, &headers)), "big body");
+  EXPECT_EQ(AsString(Fetch(server.hostPort(), 10, &headers).body), "big body");
   EXPECT_EQ(headers, std::string(1024, ' '));
   // The store's own recording still took the cookie.
-  EXPECT_EQ(AsString(Fetch(server.hostPort(), 10)), "next");
+  EXPECT_EQ(AsString(Fetch(server.hostPort(), 10).body), "next");
   ASSERT_EQ(server.requests().size(), 2u);
   EXPECT_NE(server.requests()[1].Header("Cookie").find("hotel=3k"), std::string::npos);
 }

@@ -489,36 +489,49 @@ TEST_F(SampleServiceTest, TrainCodeSelectsOneTrain) {
 
 // The stop kinds against the routes that the train list gives for the same pair.
 TEST_F(SampleServiceTest, StopKindKeepsTrainsByWhereTheyStartAndEnd) {
-  // Pairs with trains that start before the departure station and end beyond the
-  // arrival station, so that every kind but "1" drops something.
-  const std::pair<const char*, const char*> pairs[] = {
-      {"北京", "上海"}, {"上海", "北京"}, {"上海", "广州"}, {"广州", "上海"}};
+  // Whether a train starting (ending) at the pair's station is kept; nullopt: either way.
+  struct Case {
+    const char* stopKind;
+    std::optional<bool> start, end;
+  };
+  const Case cases[] = {{"1", std::nullopt, std::nullopt},
+                        {"2", false, false},
+                        {"3", true, std::nullopt},
+                        {"4", std::nullopt, true},
+                        {"5", true, true}};
+  // Pairs with trains that start or end at their stations and with trains that start
+  // before the departure station or end beyond the arrival station (天津 and 南京 lie on
+  // the line between 北京 and 上海), so that every kind but "1" keeps some train of some
+  // pair and drops another.
+  const std::pair<const char*, const char*> pairs[] = {{"北京", "上海"}, {"上海", "北京"},
+                                                       {"上海", "广州"}, {"广州", "上海"},
+                                                       {"天津", "南京"}, {"南京", "天津"}};
+  std::map<std::string, bool> keptSome, droppedSome;
   for (const auto& [from, to] : pairs) {
     std::map<std::string, std::string> routes;
     for (const Option& option : TrainList(from, to)) routes[option.value] = option.text;
     const std::string starts = std::string("（") + from + "－",
                       ends = "－" + std::string(to) + "）";
-    struct Case {
-      const char* stopKind;
-      bool needStart, needEnd;
-    } cases[] = {{"1", false, false}, {"3", true, false}, {"4", false, true}, {"5", true, true}};
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(from) + " -> " + to + " rFlag=" + c.stopKind);
       std::set<std::string> expected;
       for (const auto& [code, text] : routes) {
         bool start = text.find(starts) != std::string::npos;
         bool end = text.find(ends) != std::string::npos;
-        if ((!c.needStart || start) && (!c.needEnd || end)) expected.insert(code);
+        if (c.start.value_or(start) == start && c.end.value_or(end) == end) expected.insert(code);
       }
       Ask ask{from, to};
       ask.stopKind = c.stopKind;
       std::set<std::string> got = TrainCodes(RowPieces(TicketPage(ask)));
       EXPECT_EQ(got, expected);
-      if (c.needStart || c.needEnd) {
-        EXPECT_FALSE(got.empty());
-        EXPECT_LT(got.size(), routes.size());  // the pair has trains that this kind drops
-      }
+      keptSome[c.stopKind] = keptSome[c.stopKind] || !got.empty();
+      droppedSome[c.stopKind] = droppedSome[c.stopKind] || got.size() < routes.size();
     }
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("rFlag=") + c.stopKind);
+    EXPECT_TRUE(keptSome[c.stopKind]);
+    if (c.start || c.end) EXPECT_TRUE(droppedSome[c.stopKind]);
   }
 }
 
@@ -813,7 +826,7 @@ TEST_F(SampleServiceTest, BadFormsGetA400NamingTheField) {
       {ticket, {{"nday3", "29"}}, "nday3", "February 2010 has no day 29"},
       {ticket, {{"nmonth3", "04"}, {"nday3", "31"}}, "nday3", "April 2010 has no day 31"},
       {ticket, {{"nmonth3", "13"}, {"nday3", "40"}}, "nmonth3", "no month 13"},
-      {ticket, {{"rFlag", "2"}}, "rFlag", "not one of 1, 3, 4, 5"},
+      {ticket, {{"rFlag", "6"}}, "rFlag", "not one of 1, 2, 3, 4, 5"},
       {ticket, {{"rFlag", ""}}, "rFlag", "not one of"},
       {ticket, {{"lx", "01"}}, "lx", "not one of 00, 0X, 0M"},
       {ticket, {{"lx", leftOut}}, "lx", "missing"},

@@ -264,18 +264,21 @@ TEST(CutTicketReply, LargeAndOddlyShapedCalls) {
 
 TEST(TicketInformationLine, ByteForByte) {
   struct Case {
+    int year;
     Text month, day, departure, arrival;
     int rowCalls;
     std::string line;
   };
   const Case cases[] = {
-      {"02", "01", "北京"_gbk, "上海"_gbk, 12, "日期：20100201；北京→上海列车过路车余票信息12条："},
-      {"12", "25", "长沙"_gbk, "广州"_gbk, 0, "日期：20101225；长沙→广州列车过路车余票信息0条："},
-      {"0", "0", "", "", 3, "日期：201000；→列车过路车余票信息3条："},
+      {2010, "02", "01", "北京"_gbk, "上海"_gbk, 12,
+       "日期：20100201；北京→上海列车过路车余票信息12条："},
+      {2027, "12", "25", "长沙"_gbk, "广州"_gbk, 0,
+       "日期：20271225；长沙→广州列车过路车余票信息0条："},
+      {2026, "0", "0", "", "", 3, "日期：202600；→列车过路车余票信息3条："},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(TicketInformationLine(c.month, c.day, c.departure, c.arrival, c.rowCalls),
+    EXPECT_EQ(TicketInformationLine(c.year, c.month, c.day, c.departure, c.arrival, c.rowCalls),
               GbkFromUtf8(c.line));
   }
 }

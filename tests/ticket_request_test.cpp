@@ -63,7 +63,7 @@ TEST(TicketQueryBody, StopKindFlag) {
       {"originating", {false, true, false, false, false}, "3"},
       {"terminating", {false, false, true, false, false}, "4"},
       {"originating and terminating", {false, false, false, true, false}, "5"},
-      {"passing through", {false, false, false, false, true}, "5"},
+      {"passing through", {false, false, false, false, true}, "2"},
       {"none", {false, false, false, false, false}, "1"},
       {"first checked wins", {false, false, true, true, false}, "4"},
   };

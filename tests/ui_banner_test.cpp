@@ -2,10 +2,13 @@
 // right edge, pauses while the pointer rests on it and opens the home page on a click.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <functional>
 
 #include "app/banner.h"
 #include "app/wiring.h"
@@ -80,6 +83,47 @@ TEST_F(BannerTest, PointerOnTheLabelPausesAndOnTheFrameResumes) {
   EXPECT_EQ(TimerInterval(kMainWindow, 时钟1), 200);
   EXPECT_TRUE(timer()->isActive());
   EXPECT_TRUE(waitUntil([&] { return left() == paused - 5; }));
+}
+
+// However the pointer leaves the paused label, the banner runs again: across the form or
+// the tabs (no move is reported over the frame then), out of the window, or with the window
+// no longer the active one.
+TEST_F(BannerTest, LeavingTheLabelAnyWayResumes) {
+  struct Case {
+    const char* name;
+    std::function<void()> leave;
+  };
+  QWidget other;  // another window of the desktop, to take the activation
+  other.resize(80, 40);
+  const Case cases[] = {
+      {"onto the form", [&] { moveMouseTo(主选择夹, QPoint(300, 200)); }},
+      {"onto the tab strip", [&] { moveMouseTo(主选择夹, QPoint(40, 10)); }},
+      {"out of the window",
+       [&] {
+         // What the windowing system tells a window that the pointer has left.
+         QEvent left(QEvent::Leave);
+         QCoreApplication::sendEvent(window()->windowHandle(), &left);
+       }},
+      {"window deactivated",
+       [&] {
+         other.show();
+         other.activateWindow();
+         ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+       }},
+  };
+  int x = 20;  // a move to where the pointer already is would be no move
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+    SetTimerInterval(kMainWindow, 时钟1, 200);
+    moveMouseTo(跑马灯标签, QPoint(++x, 8));
+    ASSERT_EQ(TimerInterval(kMainWindow, 时钟1), 0);
+    c.leave();
+    RuntimeProcessPendingEvents();
+    EXPECT_EQ(TimerInterval(kMainWindow, 时钟1), 200);
+    other.hide();
+  }
 }
 
 TEST_F(BannerTest, FrameInsideTestIsStrictOnAllSides) {

@@ -49,6 +49,52 @@ INSTANTIATE_TEST_SUITE_P(Dates, StartUpDateTest,
 
 using StartUpTest = MainWindowTest;
 
+// Nothing has been asked yet, so nothing is answered: no summary line and no update time.
+TEST_F(StartUpTest, NoResultIsShownBeforeTheFirstQuery) {
+  EXPECT_EQ(ControlCaption(kMainWindow, 信息标签), "");
+  EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), "--:--");
+  EXPECT_EQ(ListViewRowCount(kMainWindow, 列表框), 0);
+}
+
+// The legend shows the year of the travel date: the next day with the chosen month and day,
+// on or after today.
+struct TravelYearCase {
+  const char* name;
+  LocalDate today;
+  int month, day;  // picked after the start
+  int year;        // the year shown then
+};
+
+class TravelYearTest : public MainWindowTest, public testing::WithParamInterface<TravelYearCase> {
+ protected:
+  LocalDate Today() override { return GetParam().today; }
+};
+
+TEST_P(TravelYearTest, LegendShowsTheYearOfTheTravelDate) {
+  const TravelYearCase& c = GetParam();
+  auto legendYear = [] {
+    const Text legend = ControlCaption(kMainWindow, 透明标签1);
+    const Text head = "日期："_gbk;
+    return legend.rfind(head, 0) == 0 ? legend.substr(head.size(), 4) : Text("<none>");
+  };
+  EXPECT_EQ(legendYear(), std::to_string(c.today.year)) << "on the day itself";
+  pickItem(月组合框, c.month - 1);
+  pickItem(日组合框, c.day - 1);
+  EXPECT_EQ(legendYear(), std::to_string(c.year)) << "picked " << c.month << "-" << c.day;
+  EXPECT_EQ(ControlCaption(kMainWindow, 透明标签1), FormLegend(c.year));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NewYear, TravelYearTest,
+    testing::Values(TravelYearCase{"JanuaryPickedInDecember", {2026, 12, 21}, 1, 5, 2027},
+                    TravelYearCase{"LaterInDecember", {2026, 12, 21}, 12, 31, 2026},
+                    TravelYearCase{"EarlierInDecember", {2026, 12, 21}, 12, 20, 2027},
+                    TravelYearCase{"DecemberPickedOnNewYearsDay", {2027, 1, 1}, 12, 31, 2027},
+                    TravelYearCase{"NewYearsDayPickedOnIt", {2027, 1, 1}, 1, 1, 2027}),
+    [](const testing::TestParamInfo<TravelYearCase>& info) {
+      return std::string(info.param.name);
+    });
+
 TEST_F(StartUpTest, TheFirstPageShownIsTheFixedWeatherPage) {
   ASSERT_EQ(navigations.size(), 1u);
   EXPECT_EQ(navigations[0], "http://" + WeatherMobileHost() + "/m/pn12/weather.htm");

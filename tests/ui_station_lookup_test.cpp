@@ -409,6 +409,48 @@ TEST_F(StationLookupTest, ARequestKeepsTheCaretAndTheUndoHistory) {
   EXPECT_EQ(ParseSuggestionRequest(requests().back()).inputValue, "SHZ");
 }
 
+// A lookup whose request fails says so in the information line, in red, with the same
+// words as a failed query; the box's list stays empty.
+using LookupFailureTest = MainWindowTest;
+
+TEST_F(LookupFailureTest, EachFailedLookupIsSaidInTheInformationLine) {
+  RecordingServer broken([](const RecordedRequest&) { return RecordingServer::Response(500, ""); });
+  const std::string refused = "127.0.0.1:" + std::to_string(UnusedLoopbackPort());
+  struct Case {
+    const char* name;
+    std::string host;
+    UnitId box;
+    const char* what;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"suggestions, refused", refused, 发站组合框, "站名提示失败：", "无法连接余票查询服务"},
+      {"suggestions, status 500", broken.hostPort(), 到站组合框, "站名提示失败：",
+       "余票查询服务回答了错误500"},
+      {"train list, refused", refused, 车次组合框, "车次列表失败：", "无法连接余票查询服务"},
+      {"train list, status 500", broken.hostPort(), 车次组合框, "车次列表失败：",
+       "余票查询服务回答了错误500"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setenv("QUENLOR_TICKET_HOST", c.host.c_str(), 1);
+    SetControlCaption(kMainWindow, 信息标签, "");
+    if (c.box == 车次组合框) {
+      click(车次组合框);
+    } else {
+      typeInto(c.box, "bj");
+    }
+    const Text expected =
+        GbkFromUtf8(c.what) + GbkFromUtf8(c.words) + "（"_gbk + c.host + "）。"_gbk;
+    EXPECT_TRUE(waitUntil([&] { return ControlCaption(kMainWindow, 信息标签) == expected; }))
+        << ControlCaption(kMainWindow, 信息标签);
+    EXPECT_EQ(LabelTextColour(kMainWindow, 信息标签).red, 255);
+    EXPECT_EQ(ComboItemCount(kMainWindow, c.box), 0);
+    if (c.box != 车次组合框) EXPECT_EQ(ComboEditText(kMainWindow, c.box), "bj");
+  }
+  unsetenv("QUENLOR_TICKET_HOST");
+}
+
 // The whole road through the real window against the sample service: suggestions for
 // both stations, a train from the train list, and the query for that train.
 class LookupEndToEndTest : public MainWindowTest {

@@ -13,11 +13,15 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
+#include "platform/caption_lines.h"
 #include "platform/gui_runtime.h"
+#include "platform/qt/qstring_text.h"
 #include "query/ticket_reply.h"
 #include "support/main_window_fixture.h"
 #include "support/recording_server.h"
@@ -164,8 +168,9 @@ TEST_F(TicketQueryWindowTest, EachButtonPostsTheExampleAndShowsTheReply) {
     EXPECT_EQ(request.Header("Host"), server_.hostPort());
 
     EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), "15:00");
+    // 1 February, picked on 17 May 2010, lies in 2011.
     EXPECT_EQ(ControlCaption(kMainWindow, 信息标签),
-              "日期：20100201；北京→上海列车过路车余票信息3条："_gbk);
+              "日期：20110201；北京→上海列车过路车余票信息3条："_gbk);
     const std::vector<std::vector<Text>>& rows = ExampleTicketReply().rows;
     ASSERT_EQ(ListViewRowCount(kMainWindow, 列表框), static_cast<int>(rows.size()));
     for (std::size_t row = 0; row < rows.size(); ++row) {
@@ -190,7 +195,7 @@ TEST_F(TicketQueryWindowTest, StopKindFollowsTheClickedRadioButton) {
   const Case cases[] = {{始发单选框, "3"},
                         {终到单选框, "4"},
                         {始终单选框, "5"},
-                        {过路单选框, "5"},
+                        {过路单选框, "2"},
                         {全部单选框, "1"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rFlag);
@@ -271,27 +276,81 @@ TEST_F(TicketQueryWindowTest, MissingStationOnlyPromptsAndSendsNothing) {
   }
 }
 
-TEST_F(TicketQueryWindowTest, FailedRequestShowsAnEmptyResult) {
+// Each way a query can fail is said in red in place of the summary line, naming the host
+// as configured; the list is emptied, the update time shows "--:--", and the weather page
+// still follows the arrival station.
+TEST_F(TicketQueryWindowTest, EachFailureIsSaidInRedAndEmptiesTheResult) {
+  const std::string hugeLine = "X-Big: " + std::string(100 * 1024, 'x') + "\r\n";
+  struct Case {
+    const char* name;
+    std::optional<std::string> reply;  // the raw answer; none: the connection never answers
+    bool listening;                    // false: nothing listens on the port
+    const char* words;
+  };
+  const Case cases[] = {
+      {"connection refused", std::nullopt, false, "无法连接余票查询服务"},
+      {"no answer within the time-out", std::nullopt, true, "余票查询服务10秒内没有回答"},
+      {"status 500", RecordingServer::Response(500, "oops"), true, "余票查询服务回答了错误500"},
+      {"status 404", RecordingServer::Response(404, "本次信息更新时间为09:00\""), true,
+       "余票查询服务回答了错误404"},
+      {"no update-time marker", RecordingServer::Response(200, "<html>closed</html>"), true,
+       "余票查询服务的回答无法识别"},
+      {"a header line past the limit", "HTTP/1.1 200 OK\r\n" + hugeLine + "\r\n", true,
+       "余票查询服务的回答无法识别"},
+  };
   fillStations("北京", "上海");
-  query(查询按钮);
-  ASSERT_GT(ListViewRowCount(kMainWindow, 列表框), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setenv("QUENLOR_TICKET_HOST", server_.hostPort().c_str(), 1);
+    query(查询按钮);
+    ASSERT_GT(ListViewRowCount(kMainWindow, 列表框), 0);
 
-  std::string closedHost;
-  {
-    RecordingServer gone([](const RecordedRequest&) { return std::string(); });
-    closedHost = gone.hostPort();
+    ScriptedServer failing([&c](int s, const ScriptedServer& self) {
+      RecordedRequest request;
+      ReadHttpRequest(s, request);
+      if (c.reply) {
+        WriteAll(s, *c.reply);
+        return;
+      }
+      while (!self.stopping()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+    const std::string host =
+        c.listening ? failing.hostPort() : "127.0.0.1:" + std::to_string(UnusedLoopbackPort());
+    setenv("QUENLOR_TICKET_HOST", host.c_str(), 1);
+    const std::size_t navigationsBefore = navigations.size();
+    const Text expected = "查询失败："_gbk + GbkFromUtf8(c.words) + "（"_gbk + host + "）。"_gbk;
+    click(查询按钮);
+    ASSERT_TRUE(waitUntil([&] { return ControlCaption(kMainWindow, 信息标签) == expected; },
+                          std::chrono::seconds(20)))
+        << ControlCaption(kMainWindow, 信息标签);
+    EXPECT_EQ(LabelTextColour(kMainWindow, 信息标签).red, 255);
+    EXPECT_EQ(LabelTextColour(kMainWindow, 信息标签).green, 0);
+    EXPECT_EQ(ListViewRowCount(kMainWindow, 列表框), 0);
+    EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), "--:--");
+    ASSERT_EQ(navigations.size(), navigationsBefore + 1);
+    EXPECT_EQ(navigations.back(), weatherAddress("%C9%CF%BA%A3"));
   }
-  setenv("QUENLOR_TICKET_HOST", closedHost.c_str(), 1);
-  const std::size_t navigationsBefore = navigations.size();
-  click(查询按钮);
-  ASSERT_TRUE(waitUntil([] {
-    return ControlCaption(kMainWindow, 信息标签) ==
-           "日期：20100517；北京→上海列车过路车余票信息0条："_gbk;
-  }));
+}
+
+// An answer with the update-time marker and no rows is a real answer: no train has tickets.
+TEST_F(TicketQueryWindowTest, AnswerWithoutRowsIsStillAnAnswer) {
+  fillStations("北京", "上海");
+  RecordingServer empty([](const RecordedRequest&) {
+    return RecordingServer::Response(
+        200, "<html>余票信息每小时更新一次，本次信息更新时间为16:00\"<script></script></html>");
+  });
+  // A failure first, so that the colour has to come back.
+  setenv("QUENLOR_TICKET_HOST", ("127.0.0.1:" + std::to_string(UnusedLoopbackPort())).c_str(), 1);
+  runQuery(查询按钮);
+  ASSERT_EQ(LabelTextColour(kMainWindow, 信息标签).red, 255);
+  setenv("QUENLOR_TICKET_HOST", empty.hostPort().c_str(), 1);
+  runQuery(查询按钮);
+  EXPECT_EQ(ControlCaption(kMainWindow, 信息标签),
+            "日期：20100517；北京→上海列车过路车余票信息0条："_gbk);
+  const Rgb colour = LabelTextColour(kMainWindow, 信息标签);
+  EXPECT_EQ(std::make_tuple(colour.red, colour.green, colour.blue), std::make_tuple(0, 128, 0));
+  EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), "16:00");
   EXPECT_EQ(ListViewRowCount(kMainWindow, 列表框), 0);
-  EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), "");
-  ASSERT_EQ(navigations.size(), navigationsBefore + 1);
-  EXPECT_EQ(navigations.back(), weatherAddress("%C9%CF%BA%A3"));
 }
 
 TEST_F(TicketQueryWindowTest, SessionCookieOfTheFirstAnswerComesBack) {
@@ -390,6 +449,123 @@ TEST_F(TicketQueryWindowTest, SummaryAndWeatherUseTheStationsShownAfterTheReply)
     EXPECT_EQ(FormValue(body, "arriveStation_ticketLeft"), "%E4%B8%8A%E6%B5%B7");  // 上海
     EXPECT_EQ(ControlCaption(kMainWindow, 信息标签), GbkFromUtf8(c.line));
     EXPECT_EQ(navigations.back(), weatherAddress(c.city));
+  }
+}
+
+// A server whose answer tells which query it answers: its update time and its one train
+// come from the arrival station asked for. The answer to 上海 can be held.
+class RacingQueriesTest : public QueryWindowTest {
+ protected:
+  RacingQueriesTest()
+      : racing_([this](const RecordedRequest& request) { return Answer(request); }) {}
+
+  void SetUp() override {
+    setenv("QUENLOR_TICKET_HOST", racing_.hostPort().c_str(), 1);
+    setenv("QUENLOR_WEATHER_HOST", racing_.hostPort().c_str(), 1);
+    QueryWindowTest::SetUp();
+  }
+
+  std::string Answer(const RecordedRequest& request) {
+    if (request.requestLine.find(kTicketPath) == std::string::npos)
+      return RecordingServer::Response(200, "<complete></complete>");
+    const bool toShanghai =
+        FormValue(request.body, "arriveStation_ticketLeft") == "%E4%B8%8A%E6%B5%B7";  // 上海
+    if (toShanghai) held.hold();
+    const std::string train = toShanghai ? "OLD1" : "NEW1";
+    const std::string reply = "<html>本次信息更新时间为" +
+                              std::string(toShanghai ? "08:00" : "09:00") +
+                              "\"<script>parent.mygrid.addRow(1,0," + train + "^x,北京^x,到^x," +
+                              "06:00,18:00,12:00,1,2,3,4,5,6,7,8,9,x);</script></html>";
+    return RecordingServer::Response(200, reply);
+  }
+
+  std::size_t ticketRequests() const {
+    std::size_t count = 0;
+    for (const RecordedRequest& request : racing_.requests())
+      count += request.requestLine.find(kTicketPath) != std::string::npos;
+    return count;
+  }
+
+  // Presses 查询按钮 with the answer to 上海 held, runs `during` while it is held, and
+  // waits until every query has ended.
+  void queryHeld(std::function<void()> during) {
+    WhileHeld(held, std::move(during));
+    click(查询按钮);
+    EXPECT_TRUE(waitUntil([] { return QApplication::overrideCursor() == nullptr; },
+                          std::chrono::seconds(10)));
+  }
+
+  HeldAnswer held;
+  RecordingServer racing_;
+};
+
+TEST_F(RacingQueriesTest, AnAnswerOvertakenByANewerQueryIsDropped) {
+  fillStations("北京", "上海");
+  queryHeld([this] {
+    clearBox(到站组合框);
+    typeInto(到站组合框, "广州");
+    runQuery(查询按钮);  // the newer query, answered at once
+  });
+  EXPECT_EQ(ticketRequests(), 2u);
+  EXPECT_EQ(ControlCaption(kMainWindow, 信息标签),
+            "日期：20100517；北京→广州列车过路车余票信息1条："_gbk);
+  EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), "09:00");
+  ASSERT_EQ(ListViewRowCount(kMainWindow, 列表框), 1);
+  EXPECT_EQ(ListViewCell(kMainWindow, 列表框, 0, 1), "NEW1");
+  ASSERT_FALSE(navigations.empty());
+  EXPECT_EQ(navigations.back(),
+            "http://" + racing_.hostPort() + "/weather/get.asp?city=%B9%E3%D6%DD");  // 广州
+}
+
+TEST_F(RacingQueriesTest, PressingTheSameQueryAgainWhileItWaitsSendsNothingNew) {
+  fillStations("北京", "上海");
+  const std::size_t navigationsBefore = navigations.size();
+  queryHeld([this] {
+    click(查询按钮);
+    click(查询按钮);
+  });
+  EXPECT_EQ(ticketRequests(), 1u);
+  EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), "08:00");
+  ASSERT_EQ(ListViewRowCount(kMainWindow, 列表框), 1);
+  EXPECT_EQ(ListViewCell(kMainWindow, 列表框, 0, 1), "OLD1");
+  EXPECT_EQ(navigations.size(), navigationsBefore + 1);
+}
+
+// The information line is one line: a longer one ends in "…" within the label, and the
+// whole line is in the label's tool tip; a line that fits has none.
+TEST_F(TicketQueryWindowTest, LongInformationLineIsElidedWithTheWholeLineInTheToolTip) {
+  struct Case {
+    const char* departure;
+    const char* arrival;
+    bool elided;
+  };
+  const Case cases[] = {
+      {"北京西", "上海", false},
+      {"乌鲁木齐南乌鲁木齐南乌鲁木齐南", "呼和浩特东呼和浩特东呼和浩特东呼和浩特东", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.departure);
+    clearBox(发站组合框);
+    clearBox(到站组合框);
+    fillStations(QString::fromUtf8(c.departure), QString::fromUtf8(c.arrival));
+    runQuery(查询按钮);
+    const Text whole = "日期：20100517；"_gbk + GbkFromUtf8(c.departure) + "→"_gbk +
+                       GbkFromUtf8(c.arrival) + "列车过路车余票信息3条："_gbk;
+    const Text shown = ControlCaption(kMainWindow, 信息标签);
+    // The label reaches the sort note on its right, and the line stays on one line in it.
+    EXPECT_EQ(ControlLeft(kMainWindow, 信息标签) + ControlWidth(kMainWindow, 信息标签),
+              ControlLeft(kMainWindow, 透明标签3));
+    EXPECT_EQ(CaptionLines(shown, 12, ControlWidth(kMainWindow, 信息标签)).size(), 1u);
+    if (c.elided) {
+      const Text ellipsis = "…"_gbk;
+      ASSERT_GT(shown.size(), ellipsis.size());
+      EXPECT_EQ(shown.substr(shown.size() - ellipsis.size()), ellipsis);
+      EXPECT_EQ(whole.rfind(shown.substr(0, shown.size() - ellipsis.size()), 0), 0u);
+      EXPECT_EQ(LabelToolTip(kMainWindow, 信息标签), whole);
+      EXPECT_EQ(DisplayFromGbk(whole), widget(信息标签)->toolTip());
+    } else {
+      EXPECT_EQ(shown, whole);
+      EXPECT_EQ(LabelToolTip(kMainWindow, 信息标签), "");
+    }
   }
 }
 

@@ -84,10 +84,10 @@ TEST_F(WatchRunnerTest, AWatchWaitsBehindTheUsersRequestAndBehindAnotherWatch) {
     RunWatchStep();
     ++stepsDuringUsersWait;
   });
-  const ByteSet users =
+  const HttpFetchResult users =
       HttpFetch("http://" + server.hostPort() + "/TrainQuery/iframeLeftTicketByStation.jsp",
                 {.method = Text("POST"), .body = Text("lx=00&trainCode=&x=1")});
-  EXPECT_FALSE(users.empty());
+  EXPECT_EQ(users.outcome, FetchOutcome::kAnswered);
   EXPECT_EQ(stepsDuringUsersWait, 1);
   ASSERT_EQ(server.requests().size(), 1u);
 

@@ -320,6 +320,44 @@ TEST_F(MainWindowTest, TextsUseTheTwelvePixelCjkFont) {
   }
 }
 
+// Train numbers, times and counts come out as solid as the Chinese beside them: drawn in
+// black on white with a control's font, every pixel of the text is black or white, none
+// grey (grey smoothing makes the CJK faces' thin Latin strokes faint).
+TEST_F(MainWindowTest, LatinLettersAndDigitsAreDrawnInWholePixels) {
+  for (UnitId control : {列表框, 月组合框, 查询按钮}) {
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(handle(control), WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr) << control;
+    HDC screen = GetDC(window);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 120, 16);
+    ReleaseDC(window, screen);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    RECT all{0, 0, 120, 16};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    TextOutW(dc, 0, 0, L"G1234 08:05 20", 14);
+    int black = 0, grey = 0;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 120; ++x) {
+        const COLORREF pixel = GetPixel(dc, x, y);
+        if (pixel == RGB(0, 0, 0)) {
+          ++black;
+        } else if (pixel != RGB(255, 255, 255)) {
+          ++grey;
+        }
+      }
+    }
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    EXPECT_GT(black, 40) << "the text drawn with the font of " << control << " is missing";
+    EXPECT_EQ(grey, 0) << "the font of " << control << " draws grey pixels";
+  }
+}
+
 // The rectangles of the text cells of a label's caption: 12 pixels for a double-byte
 // character, 6 for a single-byte one, one line per CR LF; blank cells included.
 struct Cell {

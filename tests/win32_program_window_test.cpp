@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "app/program.h"
+#include "platform/caption_lines.h"
 #include "platform/gui_runtime.h"
 #include "platform/local_clock.h"
 #include "platform/notification.h"
 #include "platform/settings.h"
 #include "platform/text.h"
+#include "platform/win32/gui/gbk_wide.h"
 #include "platform/win32/gui/notify_icon.h"
 #include "platform/win32/gui/runtime_handles.h"
 #include "support/recording_server.h"
@@ -43,6 +45,182 @@ TEST_F(ProgramWindowTest, OpensOnTodayWithTheFixedWeatherPageInTheOliveScheme) {
   const COLORREF face = GetPixel(screen, blank.x, blank.y);
   ReleaseDC(nullptr, screen);
   EXPECT_EQ(face, RGB(236, 236, 216));
+}
+
+// Nothing has been asked yet: no summary line and no update time. The legend shows the
+// year of the travel date: the 28th, shown on 29 February 2012, comes next in 2013.
+TEST_F(ProgramWindowTest, OpensWithoutAResultAndWithTheTravelDatesYear) {
+  EXPECT_EQ(ControlCaption(kMainWindow, 信息标签), "");
+  EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), "--:--");
+  EXPECT_EQ(ControlCaption(kMainWindow, 透明标签1), FormLegend(2013));
+  pickItem(月组合框, 2);  // March: the 1st comes next in 2012
+  EXPECT_EQ(ControlCaption(kMainWindow, 透明标签1), FormLegend(2012));
+  pickItem(月组合框, 1);
+  pickItem(日组合框, 28 - 1);
+  EXPECT_EQ(ControlCaption(kMainWindow, 透明标签1), FormLegend(2013));
+}
+
+// Each way a query can fail is said in red in place of the summary line, with the host;
+// the list is emptied and the update time shows "--:--".
+TEST_F(ProgramWindowTest, EachFailedQueryIsSaidInRed) {
+  std::string hugeBlock = "HTTP/1.1 200 OK\r\n";
+  while (hugeBlock.size() < 310 * 1024) hugeBlock += "X-Fill: " + std::string(990, 'x') + "\r\n";
+  hugeBlock += "\r\n";
+  struct Case {
+    const char* name;
+    std::string reply;  // empty: the connection never answers
+    bool listening;     // false: nothing listens on the port
+    const char* words;
+  };
+  const Case cases[] = {
+      {"connection refused", "", false, "无法连接余票查询服务"},
+      {"no answer within the time-out", "", true, "余票查询服务10秒内没有回答"},
+      {"status 500", RecordingServer::Response(500, "oops"), true, "余票查询服务回答了错误500"},
+      {"no update-time marker", RecordingServer::Response(200, "<html>closed</html>"), true,
+       "余票查询服务的回答无法识别"},
+      {"a header block past the limit", hugeBlock, true, "余票查询服务的回答无法识别"},
+  };
+  // The stations are put in as the program would, so that no suggestion is asked for.
+  SetComboEditText(kMainWindow, 发站组合框, "北京"_gbk);
+  SetComboEditText(kMainWindow, 到站组合框, "上海"_gbk);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListViewSetRows(kMainWindow, 列表框, {"1", "T1"}, 2);
+    SetControlCaption(kMainWindow, 更新时间标签, "12:00");
+    ScriptedServer failing([&c](int s, const ScriptedServer& self) {
+      RecordedRequest request;
+      ReadHttpRequest(s, request);
+      if (!c.reply.empty()) {
+        WriteAll(s, c.reply);
+        return;
+      }
+      while (!self.stopping()) Sleep(20);
+    });
+    const std::string host =
+        c.listening ? failing.hostPort() : "127.0.0.1:" + std::to_string(UnusedLoopbackPort());
+    _putenv_s("QUENLOR_TICKET_HOST", host.c_str());
+    const Text expected = "查询失败："_gbk + GbkFromUtf8(c.words) + "（"_gbk + host + "）。"_gbk;
+    RECT button;
+    GetClientRect(handle(查询按钮), &button);
+    Click(handle(查询按钮), button.right / 2, button.bottom / 2);
+    EXPECT_TRUE(PumpUntil([&] { return ControlCaption(kMainWindow, 信息标签) == expected; }, 20000))
+        << ControlCaption(kMainWindow, 信息标签);
+    const Rgb colour = LabelTextColour(kMainWindow, 信息标签);
+    EXPECT_EQ(colour.red, 255);
+    EXPECT_EQ(colour.green + colour.blue, 0);
+    EXPECT_EQ(ListViewRowCount(kMainWindow, 列表框), 0);
+    EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), "--:--");
+  }
+  _putenv_s("QUENLOR_TICKET_HOST", "");
+}
+
+// The tool-tip text that the system holds for `label`, empty when it holds none.
+std::wstring SystemToolTipOf(HWND label) {
+  HWND tips = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM found) {
+        wchar_t name[64] = {};
+        GetClassNameW(hwnd, name, 64);
+        if (lstrcmpiW(name, TOOLTIPS_CLASSW) != 0) return TRUE;
+        *reinterpret_cast<HWND*>(found) = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&tips));
+  if (tips == nullptr) return L"";
+  wchar_t text[512] = {};
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = GetParent(label);
+  tool.uId = reinterpret_cast<UINT_PTR>(label);
+  tool.lpszText = text;
+  SendMessageW(tips, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&tool));
+  return text;
+}
+
+// The information line is one line: a longer one ends in "…" within the label, and the
+// whole line is the label's tool tip; one that fits has none.
+TEST_F(ProgramWindowTest, LongInformationLineIsElidedWithTheWholeLineInTheToolTip) {
+  RecordingServer service([](const RecordedRequest&) {
+    return RecordingServer::Response(200, "<html>本次信息更新时间为10:00\"</html>");
+  });
+  _putenv_s("QUENLOR_TICKET_HOST", service.hostPort().c_str());
+  struct Case {
+    const char* departure;
+    const char* arrival;
+    bool elided;
+  };
+  const Case cases[] = {
+      {"乌鲁木齐南乌鲁木齐南乌鲁木齐南", "呼和浩特东呼和浩特东呼和浩特东呼和浩特东", true},
+      {"北京西", "上海", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.departure);
+    SetComboEditText(kMainWindow, 发站组合框, GbkFromUtf8(c.departure));
+    SetComboEditText(kMainWindow, 到站组合框, GbkFromUtf8(c.arrival));
+    const Text marker = "(waiting)";
+    SetControlCaption(kMainWindow, 信息标签, marker);
+    RECT button;
+    GetClientRect(handle(查询按钮), &button);
+    Click(handle(查询按钮), button.right / 2, button.bottom / 2);
+    ASSERT_TRUE(PumpUntil([&] { return ControlCaption(kMainWindow, 信息标签) != marker; }, 15000));
+    // 28 February, shown on 29 February 2012, comes next in 2013.
+    const Text whole = "日期：20130228；"_gbk + GbkFromUtf8(c.departure) + "→"_gbk +
+                       GbkFromUtf8(c.arrival) + "列车过路车余票信息0条："_gbk;
+    const Text shown = ControlCaption(kMainWindow, 信息标签);
+    EXPECT_EQ(ControlLeft(kMainWindow, 信息标签) + ControlWidth(kMainWindow, 信息标签),
+              ControlLeft(kMainWindow, 透明标签3));
+    EXPECT_EQ(CaptionLines(shown, 12, ControlWidth(kMainWindow, 信息标签)).size(), 1u);
+    if (c.elided) {
+      const Text ellipsis = "…"_gbk;
+      ASSERT_GT(shown.size(), ellipsis.size());
+      EXPECT_EQ(shown.substr(shown.size() - ellipsis.size()), ellipsis);
+      EXPECT_EQ(whole.rfind(shown.substr(0, shown.size() - ellipsis.size()), 0), 0u);
+      EXPECT_EQ(LabelToolTip(kMainWindow, 信息标签), whole);
+      EXPECT_EQ(SystemToolTipOf(handle(信息标签)), WideFromGbk(whole));
+    } else {
+      EXPECT_EQ(shown, whole);
+      EXPECT_EQ(LabelToolTip(kMainWindow, 信息标签), "");
+      EXPECT_EQ(SystemToolTipOf(handle(信息标签)), L"");
+    }
+  }
+  _putenv_s("QUENLOR_TICKET_HOST", "");
+}
+
+// However the pointer leaves the paused label, the banner runs again: in one flick onto the
+// form, crossing no part of the frame, or with the window no longer the active one.
+TEST_F(ProgramWindowTest, BannerRunsAgainHoweverThePointerLeavesIt) {
+  HWND page = RuntimeTabPageHandle(kMainWindow, 主选择夹, 1);
+  struct Case {
+    const char* name;
+    std::function<void()> leave;
+  };
+  HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW, 900, 600, 120, 80,
+                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(other, nullptr);
+  const Case cases[] = {
+      {"onto the form at once", [&] { JumpMouse(page, 560, 60); }},
+      {"window deactivated",
+       [&] {
+         ShowWindow(other, SW_SHOW);
+         SetForegroundWindow(other);
+         SetActiveWindow(other);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BringToFront(window);
+    PumpFor(100);
+    MoveMouse(handle(跑马灯标签), 40, 8);
+    PumpFor(50);
+    ASSERT_EQ(TimerInterval(kMainWindow, 时钟1), 0);
+    c.leave();
+    EXPECT_TRUE(PumpUntil([] { return TimerInterval(kMainWindow, 时钟1) == 200; }, 2000));
+    ShowWindow(other, SW_HIDE);
+  }
+  DestroyWindow(other);
+  // The pointer is left off the banner, where the next window's banner will not lie.
+  JumpMouse(page, 560, 300);
+  PumpFor(50);
 }
 
 TEST_F(ProgramWindowTest, PickingAMonthRefillsTheDays) {
@@ -201,6 +379,75 @@ void CALLBACK RunScriptStep(HWND, UINT, UINT_PTR timer, DWORD) {
   run.running = false;
 }
 
+// A query overtaken while it waits by a newer one (another arrival, the button clicked
+// again inside the wait) is dropped: only the newer answer is shown, on both labels and in
+// the list.
+TEST_F(ProgramWindowTest, TheNewestQueryWins) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool arrived = false, release = false;
+  RecordingServer service([&](const RecordedRequest& request) {
+    const bool toShanghai =
+        request.body.find("arriveStation_ticketLeft=%E4%B8%8A%E6%B5%B7&") != std::string::npos;
+    if (toShanghai) {
+      std::unique_lock lock(mutex);
+      arrived = true;
+      changed.wait_for(lock, std::chrono::seconds(10), [&] { return release; });
+    }
+    const std::string train = toShanghai ? "OLD1" : "NEW1";
+    return RecordingServer::Response(
+        200, "<html>本次信息更新时间为" + std::string(toShanghai ? "08:00" : "09:00") +
+                 "\"<script>parent.mygrid.addRow(1,0," + train +
+                 "^x,北京^x,到^x,06:00,18:00,12:00,1,2,3,4,5,6,7,8,9,x);</script></html>");
+  });
+  _putenv_s("QUENLOR_TICKET_HOST", service.hostPort().c_str());
+  SetComboEditText(kMainWindow, 发站组合框, "北京"_gbk);
+  SetComboEditText(kMainWindow, 到站组合框, "上海"_gbk);
+  SetControlCaption(kMainWindow, 信息标签, "");
+  const Text newer = "日期：20130228；北京→广州列车过路车余票信息1条："_gbk;
+  RECT button;
+  GetClientRect(handle(查询按钮), &button);
+
+  WaitScript run;
+  run.steps.push_back([&] {
+    std::lock_guard lock(mutex);
+    return arrived;
+  });
+  run.steps.push_back([&] {
+    SetComboEditText(kMainWindow, 到站组合框, "广州"_gbk);
+    Click(handle(查询按钮), button.right / 2, button.bottom / 2);
+    return true;
+  });
+  run.steps.push_back([&] { return ControlCaption(kMainWindow, 信息标签) == newer; });
+  run.atEnd = [&] {
+    std::lock_guard lock(mutex);
+    release = true;
+    changed.notify_all();
+  };
+  script = &run;
+  SetTimer(nullptr, 0, 40, RunScriptStep);
+  Click(handle(查询按钮), button.right / 2, button.bottom / 2);
+  // The click's handler, the older query, runs inside this dispatch and the newer one inside
+  // its wait: once the dispatch is back and the older answer let go, both have ended.
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        std::lock_guard lock(mutex);
+        return release;
+      },
+      12000));
+  run.atEnd = nullptr;
+  script = nullptr;
+  _putenv_s("QUENLOR_TICKET_HOST", "");
+
+  EXPECT_EQ(service.requests().size(), 2u);
+  EXPECT_EQ(ControlCaption(kMainWindow, 信息标签), newer);
+  EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), "09:00");
+  ASSERT_EQ(ListViewRowCount(kMainWindow, 列表框), 1);
+  EXPECT_EQ(ListViewCell(kMainWindow, 列表框, 0, 1), "NEW1");
+  ASSERT_FALSE(navigations.empty());
+  EXPECT_NE(TextFind(navigations.back(), "city=%B9%E3%D6%DD"), -1) << navigations.back();
+}
+
 TEST_F(ProgramWindowTest, KeysKeepTheirMeaningWhileAQueryWaits) {
   // The ticket answer is held until the script lets it go; station names come at once.
   std::mutex mutex;
@@ -322,8 +569,9 @@ TEST_F(ProgramWindowTest, KeysKeepTheirMeaningWhileAQueryWaits) {
   EXPECT_EQ(requests[1].body.rfind("method=queryststrainall", 0), 0u) << requests[1].body;
   EXPECT_NE(requests[2].requestLine.find("inputValue=BJ&"), std::string::npos);
   EXPECT_EQ(ComboEditText(kMainWindow, 车次组合框), "Z1（北京－上海）"_gbk);
+  // 28 February, the day shown on 29 February 2012, comes next in 2013.
   EXPECT_EQ(ControlCaption(kMainWindow, 信息标签),
-            "日期：20100228；bj→上海列车过路车余票信息3条："_gbk);
+            "日期：20130228；bj→上海列车过路车余票信息3条："_gbk);
   ASSERT_EQ(ListViewRowCount(kMainWindow, 列表框),
             static_cast<int>(ExampleTicketReply().rows.size()));
   EXPECT_EQ(ListViewCell(kMainWindow, 列表框, 0, 1), ExampleTicketReply().rows[0][1]);

@@ -57,8 +57,9 @@ TEST_F(TicketQueryWindowTest, PickedDateAndStationsGiveTheServicesRows) {
   ASSERT_TRUE(PumpUntil([&] { return ControlCaption(kMainWindow, 信息标签) != marker; }, 15000));
 
   const auto& expected = SampleQueryRows();
+  // 17 May, picked on 29 February 2012, comes next in 2012.
   EXPECT_EQ(ControlCaption(kMainWindow, 信息标签),
-            "日期：20100517；北京→上海列车过路车余票信息"_gbk + std::to_string(expected.size()) +
+            "日期：20120517；北京→上海列车过路车余票信息"_gbk + std::to_string(expected.size()) +
                 "条："_gbk);
   ASSERT_EQ(ListViewRowCount(kMainWindow, 列表框), static_cast<int>(expected.size()));
   for (std::size_t row = 0; row < expected.size(); ++row) {

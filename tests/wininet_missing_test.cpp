@@ -18,10 +18,14 @@ TEST(WithoutWinInet, EveryFetchGivesTheEmptyBodyAndSendsNothing) {
       [](const RecordedRequest&) { return RecordingServer::Response(200, "x"); });
   Text headers = "untouched";
   const std::string url = "http://" + server.hostPort() + "/p";
-  EXPECT_TRUE(HttpFetch(url, {.timeoutSeconds = 5, .responseHeaders = &headers}).empty());
-  EXPECT_TRUE(
-      HttpFetch(url, {.method = Text("POST"), .body = Text("a=1"), .timeoutSeconds = 5}).empty());
-  EXPECT_EQ(headers, std::string(1024, ' '));  // the exchange failed before any reply
+  const HttpFetchResult get = HttpFetch(url, {.timeoutSeconds = 5, .responseHeaders = &headers});
+  const HttpFetchResult post =
+      HttpFetch(url, {.method = Text("POST"), .body = Text("a=1"), .timeoutSeconds = 5});
+  for (const HttpFetchResult& result : {get, post}) {
+    EXPECT_TRUE(result.body.empty());
+    EXPECT_EQ(result.outcome, FetchOutcome::kUnreached);
+  }
+  EXPECT_EQ(headers, "untouched");  // the exchange failed before any reply
   EXPECT_TRUE(server.requests().empty());
   EXPECT_FALSE(HttpSetCookie("127.0.0.1", "a", "b"));
 }

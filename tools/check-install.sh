@@ -27,7 +27,8 @@ expected_files() {
     share/applications/quenlor.desktop share/applications/quenlor-sample.desktop \
     share/metainfo/example.quenlor.Quenlor.metainfo.xml \
     share/icons/hicolor/scalable/apps/quenlor.svg \
-    share/man/man1/quenlor.1.gz share/man/man1/quenlor-sample.1.gz
+    share/man/man1/quenlor.1.gz share/man/man1/quenlor-sample.1.gz \
+    share/doc/quenlor/copyright
   for size in 16 22 24 32 48 64 128 256 512; do
     echo "share/icons/hicolor/${size}x${size}/apps/quenlor.png"
   done
@@ -50,6 +51,12 @@ check_icons() {
     file -b "$png" | grep -q "^PNG image data, $size x $size," ||
       fail "$png is not a ${size}x${size} PNG: $(file -b "$png")"
   done
+}
+
+# The copyright file is the licence at the root of the source, whole.
+check_licence() {
+  cmp -s "$1/share/doc/quenlor/copyright" LICENSE ||
+    fail "$1/share/doc/quenlor/copyright is not the licence (LICENSE)"
 }
 
 # desktop-file-validate and appstreamcli print hints too; any line from the first, and any
@@ -183,6 +190,7 @@ case "$mode" in
       { cat "$work/install.log" >&2; fail "cmake --install failed"; }
     (cd "$usr" && find . -type f -printf '%P\n') | check_file_list "cmake --install"
     check_icons "$usr"
+    check_licence "$usr"
     validate_data "$usr"
     start_headless "$usr" "$work"
     timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" \
@@ -221,6 +229,7 @@ case "$mode" in
     echo "apt can install it; it would also install: $(grep '^Inst ' "$work/apt.log" | grep -vc '^Inst quenlor ') other packages"
 
     dpkg-deb --extract "$deb" "$work/root"
+    check_licence "$work/root/usr"
     start_headless "$work/root/usr" "$work"
     ;;
   *)

@@ -3,7 +3,8 @@
 # those that are missing. Uses sudo when not run as root. The last two lines are for the
 # icons, the manual pages and the Debian package, and for checking what is installed.
 #   tools/install-deps.sh           the Linux build, its tests, benchmarks and fuzzers
-#   tools/install-deps.sh windows   the Windows cross-build and Wine to test it
+#   tools/install-deps.sh windows   the Windows cross-builds (64- and 32-bit), Wine for both,
+#                                   and the tools that make the icon and the installers
 # A package manager held by another process is waited for (at most 10 minutes).
 set -euo pipefail
 
@@ -18,13 +19,17 @@ packages=(
   desktop-file-utils appstream x11-utils libglib2.0-bin
 )
 if [[ "${1:-}" == "windows" ]]; then
-  # mingw-w64 with the POSIX thread model (std::thread, std::mutex), GoogleTest's
-  # sources to build for Windows, and Wine with a virtual X server for it; Wine draws the
-  # window's Chinese texts with the system's CJK font.
+  # mingw-w64 for both architectures with the POSIX thread model (std::thread,
+  # std::mutex), GoogleTest's sources to build for Windows, and Wine with a virtual X
+  # server for it, 32-bit Wine (wine32, of the i386 architecture) included; Wine draws the
+  # window's Chinese texts with the system's CJK font. The icon's .ico is packed by
+  # icotool from the PNGs that rsvg-convert draws; wixl builds the installers.
   packages=(
     cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    g++-mingw-w64-i686-posix binutils-mingw-w64-i686
     googletest
-    wine64 wine xvfb xauth zip fonts-arphic-uming
+    wine64 wine wine32:i386 xvfb xauth zip fonts-arphic-uming
+    librsvg2-bin icoutils wixl x11-utils
   )
 fi
 
@@ -40,5 +45,11 @@ as_root=()
 [[ $(id -u) -eq 0 ]] || as_root=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 apt_options=(-q -o DPkg::Lock::Timeout=600)
+# Packages of another architecture (wine32:i386) need it added to dpkg first.
+for package in "${missing[@]}"; do
+  if [[ "$package" == *:* ]] && ! dpkg --print-foreign-architectures | grep -qx "${package#*:}"; then
+    "${as_root[@]}" dpkg --add-architecture "${package#*:}"
+  fi
+done
 "${as_root[@]}" apt-get "${apt_options[@]}" update
 "${as_root[@]}" apt-get "${apt_options[@]}" install -y --no-install-recommends "${missing[@]}"

@@ -40,6 +40,10 @@ void OnBannerFrameMouseMove(int x, int y, int /*keys*/) {
   SetBannerRunning(!inside);
 }
 
+void OnBannerMouseLeft(int /*x*/, int /*y*/, int /*keys*/) {
+  SetBannerRunning(true);
+}
+
 void OnBannerClicked(int /*x*/, int /*y*/, int /*keys*/) {
   OpenHyperlink(kMainWindow, 超级链接框1);
 }

@@ -9,5 +9,7 @@ void OnBannerMouseMove(int x, int y, int keys);
 // Pointer moved over the banner frame (frame coordinates): pauses over the label, runs
 // elsewhere.
 void OnBannerFrameMouseMove(int x, int y, int keys);
+// The pointer left the label, however it went: the banner runs.
+void OnBannerMouseLeft(int x, int y, int keys);
 // Left button released over the label: opens the maker's home page.
 void OnBannerClicked(int x, int y, int keys);

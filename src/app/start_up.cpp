@@ -19,5 +19,6 @@ void OnMainWindowCreated() {
   OnMonthSelected();
   // A day the month does not have (29 February) selects the month's last day.
   SetComboSelection(kMainWindow, 日组合框, today.day - 1);
+  ShowTravelYear();
   ShowWeatherPage();
 }

@@ -16,6 +16,7 @@ namespace {
 const WiringRow kWiring[] = {
     {kMainWindow, kEventCreated, [](int, int, int) { OnMainWindowCreated(); }},
     {月组合框, kEventListItemSelected, [](int, int, int) { OnMonthSelected(); }},
+    {日组合框, kEventListItemSelected, [](int, int, int) { OnDaySelected(); }},
     {全部选择框, kEventClicked, [](int, int, int) { OnAllClassesClicked(); }},
     {特快选择框, kEventClicked, [](int, int, int) { OnClassBoxClicked(特快选择框); }},
     {直特选择框, kEventClicked, [](int, int, int) { OnClassBoxClicked(直特选择框); }},
@@ -26,6 +27,7 @@ const WiringRow kWiring[] = {
     {时钟1, kEventTick, [](int, int, int) { OnClockTick(); }},
     {外形框1, kEventMouseMove, OnBannerFrameMouseMove},
     {跑马灯标签, kEventMouseMove, OnBannerMouseMove},
+    {跑马灯标签, kEventMouseLeave, OnBannerMouseLeft},
     {跑马灯标签, kEventLeftButtonUp, OnBannerClicked},
     // ---- Rows of the other subsystems: the station boxes and the train box (lookup),
     // ---- and the three query buttons (query).

@@ -8,6 +8,7 @@
 #include "platform/gui_runtime.h"
 #include "platform/settings.h"
 #include "window/controls.h"
+#include "window/information_line.h"
 #include "window/travel_date.h"
 
 namespace {
@@ -15,8 +16,7 @@ namespace {
 constexpr int kLookupTimeoutSeconds = 10;
 
 bool IsAsciiLetter(unsigned char byte) {
-  const unsigned char upper = (byte >= 'a' && byte <= 'z') ? byte - ('a' - 'A') : byte;
-  return upper >= 'A' && upper <= 'Z';
+  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
 }
 
 }  // namespace
@@ -43,16 +43,20 @@ void SuggestStationNames(WindowId window, UnitId box) {
       "/TrainQuery/autocomplete.do?method=getStationName&inputValue=" + TextUpper(typed) +
       "&date=2010" + date.month + date.day + "&a_dhx_rSeed=" + JsTimestamp();
   // Other handlers, this one included, may run while the request waits.
-  const ByteSet reply = HttpFetch(url, {.proxy = HttpProxy,
-                                        .timeoutSeconds = kLookupTimeoutSeconds,
-                                        .userName = HttpUserName,
-                                        .password = HttpPassword});
+  const HttpFetchResult reply = HttpFetch(url, {.proxy = HttpProxy,
+                                                .timeoutSeconds = kLookupTimeoutSeconds,
+                                                .userName = HttpUserName,
+                                                .password = HttpPassword});
   // A reply is used only while it still answers the box: the text is still the one looked
   // up, and no run started meanwhile has filled the list (a later run for the same text
   // answers it just as well). So the list holds the names for what the box says now,
-  // whatever order the replies come in.
+  // whatever order the replies come in; and only such a reply's failure is told.
   if (ComboEditText(window, box) != typed || ComboItemCount(window, box) != 0) return;
-  for (const Text& name : OptionListItems(Utf8ToGbk(reply))) {
+  if (reply.outcome != FetchOutcome::kAnswered) {
+    ShowRequestFailure("站名提示失败："_gbk, reply);
+    return;
+  }
+  for (const Text& name : OptionListItems(Utf8ToGbk(reply.body))) {
     ComboAddItem(window, box, name);
   }
 }

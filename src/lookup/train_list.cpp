@@ -8,6 +8,7 @@
 #include "platform/gui_runtime.h"
 #include "platform/settings.h"
 #include "window/controls.h"
+#include "window/information_line.h"
 #include "window/travel_date.h"
 
 namespace {
@@ -24,17 +25,18 @@ void LoadTrainList(int, int, int) {
   const Text body = "method=queryststrainall&fromstation=" + from + "&tostation=" + to +
                     "&date=2010" + date.month + date.day;
 
-  const ByteSet reply = HttpFetch("http://" + TicketHost() + "/TrainQuery/autocomplete.do",
-                                  {.method = Text("POST"),
-                                   .proxy = HttpProxy,
-                                   .body = body,
-                                   .timeoutSeconds = kLookupTimeoutSeconds,
-                                   .userName = HttpUserName,
-                                   .password = HttpPassword});
-  const Text text = Utf8ToGbk(reply);
+  const HttpFetchResult reply = HttpFetch("http://" + TicketHost() + "/TrainQuery/autocomplete.do",
+                                          {.method = Text("POST"),
+                                           .proxy = HttpProxy,
+                                           .body = body,
+                                           .timeoutSeconds = kLookupTimeoutSeconds,
+                                           .userName = HttpUserName,
+                                           .password = HttpPassword});
+  const Text text = Utf8ToGbk(reply.body);
 
   // The previous entries stay on show until this run's reply has come, whatever it holds.
   ComboRemoveAllItems(kMainWindow, 车次组合框);
+  if (reply.outcome != FetchOutcome::kAnswered) ShowRequestFailure("车次列表失败："_gbk, reply);
   for (const Text& entry : OptionListItems(text)) {
     ComboAddItem(kMainWindow, 车次组合框, entry);
   }

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "net/http_fetch.h"
 #include "platform/text.h"
 
 inline const Text kRequestMarker = "Korvane";
@@ -25,6 +26,10 @@ struct FetchHandoff {
   std::atomic<bool> abandoned{false};
   // The end of the whole call; the worker's transfer ends there at the latest.
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+  // Set by the worker before it ends: how the exchange ended, and the status code of the
+  // final answer (0 when none came).
+  std::atomic<FetchOutcome> outcome{FetchOutcome::kUnreached};
+  std::atomic<int> status{0};
 };
 
 struct FetchRequest {

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "net/fetch_handoff.h"
 #include "net/url.h"
@@ -52,6 +54,52 @@ struct WaitingFetch {
   WaitingFetch& operator=(const WaitingFetch&) = delete;
 };
 
+// How the exchange went, as the worker leaves it in the record.
+void NoteOutcome(FetchHandoff& record, FetchOutcome outcome, int status = 0) {
+  record.status.store(status);
+  record.outcome.store(outcome);
+}
+
+FetchOutcome OutcomeOfSend(HttpSendOutcome sent, int status) {
+  switch (sent) {
+    case HttpSendOutcome::kAnswered:
+      return status == 200 ? FetchOutcome::kAnswered : FetchOutcome::kErrorStatus;
+    case HttpSendOutcome::kUnreached:
+      return FetchOutcome::kUnreached;
+    case HttpSendOutcome::kCut:
+      return FetchOutcome::kTimedOut;
+    case HttpSendOutcome::kFailed:
+    case HttpSendOutcome::kTooLarge:
+      break;
+  }
+  return FetchOutcome::kUnreadable;
+}
+
+const char* OutcomeName(FetchOutcome outcome) {
+  switch (outcome) {
+    case FetchOutcome::kAnswered:
+      return "answered";
+    case FetchOutcome::kUnreached:
+      return "no connection";
+    case FetchOutcome::kTimedOut:
+      return "no whole answer in time";
+    case FetchOutcome::kErrorStatus:
+      return "error status";
+    case FetchOutcome::kUnreadable:
+      return "answer refused or broken off";
+  }
+  return "";
+}
+
+// One line on standard error for a request that failed: its path, its host and why.
+void ReportFailure(const Text& url, const HttpFetchResult& result) {
+  std::string line = "quenlor: request " + UrlPath(url) + " to " + UrlHost(url, true) +
+                     " failed: " + OutcomeName(result.outcome);
+  if (result.outcome == FetchOutcome::kErrorStatus) line += " " + std::to_string(result.status);
+  line += "\n";
+  std::fputs(line.c_str(), stderr);
+}
+
 }  // namespace
 
 int HttpFetchesWaiting() {
@@ -62,7 +110,10 @@ int HttpWorker(FetchHandoff* record) {
   // The request.
   if (!record) return 0;
   std::optional<FetchRequest> request = ReadFetchRequest(*record);
-  if (!request) return 0;
+  if (!request) {
+    NoteOutcome(*record, FetchOutcome::kUnreached);
+    return 0;
+  }
   const FetchRequest& r = *request;
 
   // The pieces of the URL.
@@ -70,7 +121,8 @@ int HttpWorker(FetchHandoff* record) {
   const Text path = UrlPath(r.url);
   const std::int32_t port = UrlPort(r.url);
 
-  // Session, connection, request.
+  // Session, connection, request; a URL that gives none of them reaches no server.
+  NoteOutcome(*record, FetchOutcome::kUnreached);
   HttpSession* session =
       HttpOpenSession(kAgent, UnlessBlank(r.proxy), &record->abandoned, record->deadline);
   if (!session) return 0;
@@ -101,6 +153,8 @@ int HttpWorker(FetchHandoff* record) {
     HttpClose(session);
     return 0;
   }
+  const int status = HttpStatus(http);
+  NoteOutcome(*record, OutcomeOfSend(sent, status), status);
   // An endless body, or an exchange that the deadline or the abandonment cut, is a
   // failure rather than a reply.
   if (sent == HttpSendOutcome::kTooLarge || sent == HttpSendOutcome::kCut) {
@@ -134,7 +188,7 @@ int HttpWorker(FetchHandoff* record) {
   return 1;
 }
 
-ByteSet HttpFetch(const Text& url, const HttpFetchOptions& options) {
+HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options) {
   const auto start = std::chrono::steady_clock::now();
   const WaitingFetch waiting;
 
@@ -156,19 +210,46 @@ ByteSet HttpFetch(const Text& url, const HttpFetchOptions& options) {
   WorkerThread worker = StartWorkerThread([record] { HttpWorker(record.get()); });
   WorkerWait waited = WaitForWorkerThread(worker, deadline);
 
-  // On time-out (or a wait that failed) the worker is abandoned; it keeps its own
-  // share of the record until it has ended.
+  // On time-out (or a wait that failed or was cancelled, which ends it just as early) the
+  // worker is abandoned; it keeps its own share of the record until it has ended.
+  HttpFetchResult result;
   if (waited != WorkerWait::kEnded) {
     record->abandoned.store(true);
     ReleaseWorkerThread(worker);
-    return ByteSet();
+    result.outcome = FetchOutcome::kTimedOut;
+    ReportFailure(url, result);
+    return result;
   }
   ReleaseWorkerThread(worker);
 
-  // The reply.
+  // The reply; only an answer with status 200 gives its body.
+  result.outcome = record->outcome.load();
+  result.status = record->status.load();
   FetchReply reply = TakeFetchReply(*record);
   record.reset();
-  if (reply.marker != kReplyMarker) return ByteSet();
+  if (reply.marker != kReplyMarker && result.outcome == FetchOutcome::kAnswered)
+    result.outcome = FetchOutcome::kUnreadable;
+  if (result.outcome != FetchOutcome::kAnswered) {
+    ReportFailure(url, result);
+    return result;
+  }
   if (options.responseHeaders) *options.responseHeaders = reply.headerText;
-  return std::move(reply.body);
+  result.body = std::move(reply.body);
+  return result;
+}
+
+Text FetchFailureWords(const HttpFetchResult& result) {
+  switch (result.outcome) {
+    case FetchOutcome::kAnswered:
+      return Text();
+    case FetchOutcome::kUnreached:
+      return "无法连接余票查询服务"_gbk;
+    case FetchOutcome::kTimedOut:
+      return "余票查询服务10秒内没有回答"_gbk;
+    case FetchOutcome::kErrorStatus:
+      return "余票查询服务回答了错误"_gbk + std::to_string(result.status);
+    case FetchOutcome::kUnreadable:
+      break;
+  }
+  return "余票查询服务的回答无法识别"_gbk;
 }

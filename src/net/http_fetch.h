@@ -1,5 +1,5 @@
 // One HTTP request on a worker thread while the window thread keeps dispatching its
-// events. Failures are never reported: they give the empty ByteSet.
+// events. A failure gives the empty body and says what failed.
 #pragma once
 
 #include <cstdint>
@@ -28,9 +28,31 @@ struct HttpFetchOptions {
   Text* responseHeaders = nullptr;
 };
 
-// Performs one GET or POST of `url` ("http://host[:port]/path?query") and returns the
-// raw response body.
-ByteSet HttpFetch(const Text& url, const HttpFetchOptions& options = {});
+// How a request ended.
+enum class FetchOutcome {
+  kAnswered,     // the server answered with status 200
+  kUnreached,    // no connection: the host's name not found, refused or unreachable, or
+                 // a URL that no request can be made of
+  kTimedOut,     // no whole answer before the time-out
+  kErrorStatus,  // the final answer (after redirects) had a status other than 200
+  kUnreadable,   // an answer that the client's limits refused (a header block or a body
+                 // too large), or one that broke off before its header block was whole
+};
+
+// What a request brought back.
+struct HttpFetchResult {
+  FetchOutcome outcome = FetchOutcome::kUnreadable;
+  int status = 0;  // of the final answer; 0 when none came
+  ByteSet body;    // the raw response body; empty unless the outcome is kAnswered
+};
+
+// Performs one GET or POST of `url` ("http://host[:port]/path?query"). A request that
+// fails also writes one line to standard error naming its path, its host and why.
+HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options = {});
+
+// The words that tell a traveller why a request to the ticketing service failed (GBK),
+// for example "无法连接余票查询服务"; empty for kAnswered.
+Text FetchFailureWords(const HttpFetchResult& result);
 
 // The HttpFetch calls that are waiting for their answers now, nested ones included.
 int HttpFetchesWaiting();

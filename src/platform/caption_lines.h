@@ -25,3 +25,8 @@ struct CaptionLine {
 // A line without such a place breaks where it is full. A single character wider than the
 // line stands on a line of its own.
 std::vector<CaptionLine> CaptionLines(const Text& caption, int cellWidth, int wrapWidth);
+
+// `caption` (one line, GBK) as it fits `width` pixels in cells of `cellWidth` pixels: the
+// caption itself when it fits, otherwise its longest head that leaves room for a "…" (one
+// full cell), with the "…" after it. A double-byte character is never cut in two.
+Text ElideCaption(const Text& caption, int cellWidth, int width);

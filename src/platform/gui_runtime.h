@@ -26,6 +26,9 @@ enum ControlEvent : int {
                                // handler, see "Combo boxes" below)
   kEventLeftButtonUp = -2,     // any control: x, y in client coordinates, keys
   kEventMouseMove = -6,        // any control: x, y in client coordinates, keys
+  kEventMouseLeave = -11,      // any control: the pointer is no longer over it, however it
+                               // went (onto another control, out of the window, or the
+                               // window stopped being the active one); zeros
 };
 
 // Key-state bits passed with mouse events.
@@ -94,6 +97,16 @@ bool ControlVisible(WindowId window, UnitId control);
 // The caption of a label, button, check box, radio button, edit box or hyperlink box.
 Text ControlCaption(WindowId window, UnitId control);
 void SetControlCaption(WindowId window, UnitId control, const Text& caption);
+
+// ---- Transparent labels ----------------------------------------------------------------
+
+// The colour a label draws its caption in; the layout's colour (black when it gives none)
+// until it is set.
+Rgb LabelTextColour(WindowId window, UnitId label);
+void SetLabelTextColour(WindowId window, UnitId label, const Rgb& colour);
+// The tool tip shown while the pointer rests on a label; the empty text shows none.
+Text LabelToolTip(WindowId window, UnitId label);
+void SetLabelToolTip(WindowId window, UnitId label, const Text& tip);
 
 // ---- Check boxes and radio buttons ---------------------------------------------------
 

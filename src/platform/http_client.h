@@ -55,11 +55,13 @@ HttpRequest* HttpOpenRequest(HttpConnection* connection, const std::string& verb
                              const std::string& path);
 
 enum class HttpSendOutcome {
-  kAnswered,  // a response came, its body perhaps cut short
-  kFailed,    // no response: unreachable, refused, cancelled before an answer, or a header
-              // block that the client refused or that was cut
-  kTooLarge,  // the body passed kHttpBodyLimit
-  kCut,       // the deadline passed or the session was cancelled during the exchange
+  kAnswered,   // a response came, its body perhaps cut short
+  kUnreached,  // no connection to the server: its name not found, the connection refused
+               // or the server unreachable
+  kFailed,     // no response from the server it reached: cancelled before an answer, or a
+               // header block that the client refused or that was cut
+  kTooLarge,   // the body passed kHttpBodyLimit
+  kCut,        // the deadline passed or the session was cancelled during the exchange
 };
 
 // Sends the request with `headerText` (lines ending in CR LF) and, when `body` is given,
@@ -86,6 +88,9 @@ std::vector<std::uint8_t> HttpTakeBody(HttpRequest* request);
 // after each, and an empty line at the end; never any trailer field. Empty when no
 // response came or the block was too large to keep (64 KiB).
 std::optional<std::string> HttpRawHeaders(HttpRequest* request);
+
+// The status code of the final response (after redirects); 0 when no response came.
+int HttpStatus(HttpRequest* request);
 
 // The host that sent the final response, whose header block HttpRawHeaders gives: after
 // redirects the host of the last one, not the host of the connection. Lower-case, without

@@ -1,5 +1,6 @@
 #include "query/ticket_query.h"
 
+#include <map>
 #include <string>
 #include <utility>
 
@@ -10,12 +11,15 @@
 #include "platform/settings.h"
 #include "query/ticket_reply.h"
 #include "window/controls.h"
+#include "window/information_line.h"
 #include "window/travel_date.h"
 #include "window/weather_page.h"
 
 namespace {
 
 constexpr std::int32_t kQueryTimeoutSeconds = 10;
+// What 更新时间标签 shows while no answer gives a time.
+const Text kNoUpdateTime = "--:--";
 
 bool Checked(UnitId control) {
   return IsChecked(kMainWindow, control);
@@ -42,19 +46,32 @@ TicketQueryForm ReadQueryForm(const Text& passengerType, const TravelDate& date)
   return form;
 }
 
+// The queries whose requests wait, by the serial number of each, with their bodies; and
+// the serial of the newest query, the only one whose reply is shown.
+std::map<int, Text> waitingQueries;
+int lastSerial = 0;
+int newestSerial = 0;
+
 // Posts the body and waits for the answer with the window live; the pointer shows
-// that the program is working meanwhile. The reply as program text, empty on failure.
-Text FetchTicketReply(const Text& body) {
+// that the program is working meanwhile.
+HttpFetchResult FetchTicketReply(const Text& body) {
   const Text url = "http://" + TicketHost() + "/TrainQuery/iframeLeftTicketByStation.jsp";
   BeginBusyPointer();
-  const ByteSet answer = HttpFetch(url, {.method = Text("POST"),
-                                         .proxy = HttpProxy,
-                                         .body = body,
-                                         .timeoutSeconds = kQueryTimeoutSeconds,
-                                         .userName = HttpUserName,
-                                         .password = HttpPassword});
+  HttpFetchResult result = HttpFetch(url, {.method = Text("POST"),
+                                           .proxy = HttpProxy,
+                                           .body = body,
+                                           .timeoutSeconds = kQueryTimeoutSeconds,
+                                           .userName = HttpUserName,
+                                           .password = HttpPassword});
   EndBusyPointer();
-  return Utf8ToGbk(answer);
+  return result;
+}
+
+// A query that found no answer: what failed in 信息标签, no rows, no update time.
+void ShowQueryFailure(const HttpFetchResult& result) {
+  ShowRequestFailure("查询失败："_gbk, result);
+  SetControlCaption(kMainWindow, 更新时间标签, kNoUpdateTime);
+  ListViewDeleteAllRows(kMainWindow, 列表框);
 }
 
 }  // namespace
@@ -71,25 +88,50 @@ void OnMigrantWorkerButtonClicked(int, int, int) {
 
 void QueryRemainingTickets(const std::optional<Text>& passengerType) {
   if (EditText(发站组合框).empty()) {
-    SetControlCaption(kMainWindow, 信息标签, "提示：请输入发站名称！"_gbk);
+    ShowInformationLine("提示：请输入发站名称！"_gbk);
     return;
   }
   if (EditText(到站组合框).empty()) {
-    SetControlCaption(kMainWindow, 信息标签, "提示：请输入到站名称！"_gbk);
+    ShowInformationLine("提示：请输入到站名称！"_gbk);
     return;
   }
   const TravelDate date = TravelDateDigits();
   const TicketQueryForm form = ReadQueryForm(passengerType.value_or(Text("00")), date);
+  const Text body = TicketQueryBody(form);
+
+  // The same query pressed again while it waits sends nothing new; it becomes the newest
+  // again, so that its answer is the one shown.
+  for (const auto& [serial, waiting] : waitingQueries) {
+    if (waiting == body) {
+      newestSerial = serial;
+      return;
+    }
+  }
+  const int serial = ++lastSerial;
+  newestSerial = serial;
+  waitingQueries.emplace(serial, body);
+  const HttpFetchResult result = FetchTicketReply(body);
+  waitingQueries.erase(serial);
+  // A newer query was sent meanwhile: its answer, not this one, is what the window shows.
+  if (serial != newestSerial) return;
 
   // Once the reply is in, nothing processes events, so no other handler sees a half-filled
   // list. The reply is let go as soon as its rows are in the list. The stations of the summary
   // line and of the weather lookup are read anew: they may have changed during the wait.
   // An arrival box emptied meanwhile is looked up as it is: the fixed page is only the
-  // one the window opens with.
-  const int rowCalls = ShowTicketRows(FetchTicketReply(TicketQueryBody(form)));
-  SetControlCaption(kMainWindow, 信息标签,
-                    TicketInformationLine(date.month, date.day, EditText(发站组合框),
-                                          EditText(到站组合框), rowCalls));
+  // one the window opens with. A reply without the update-time marker is no answer of the
+  // service's, even when it came with status 200.
+  const Text reply = Utf8ToGbk(result.body);
+  if (result.outcome == FetchOutcome::kAnswered && !HasUpdateTimeMarker(reply)) {
+    ShowQueryFailure({.outcome = FetchOutcome::kUnreadable, .status = result.status});
+  } else if (result.outcome != FetchOutcome::kAnswered) {
+    ShowQueryFailure(result);
+  } else {
+    const int rowCalls = ShowTicketRows(reply);
+    ShowInformationLine(TicketInformationLine(TravelYear(date), date.month, date.day,
+                                              EditText(发站组合框), EditText(到站组合框),
+                                              rowCalls));
+  }
   BrowserNavigate(kMainWindow, 浏览器, CityWeatherAddress(EditText(到站组合框)));
 }
 

@@ -14,7 +14,11 @@ void OnMigrantWorkerButtonClicked(int x, int y, int keys);
 
 // Reads the window, posts the query for `passengerType` ("00" when left out), shows
 // the reply in the result list and the two labels, and sends the browser to the
-// arrival station's weather page. A missing station only puts a prompt into 信息标签.
+// arrival station's weather page. A missing station only puts a prompt into 信息标签. A
+// request that fails, or a reply without the update-time marker, is said in red in
+// 信息标签 instead of the summary, with no rows and "--:--" as the update time. Only the
+// newest query's answer is shown: one that comes after a newer query was sent is dropped,
+// and the same query pressed again while it waits sends nothing new.
 void QueryRemainingTickets(const std::optional<Text>& passengerType = std::nullopt);
 
 // Shows a reply text (GBK): its update time in 更新时间标签 and its rows in 列表框,

@@ -258,8 +258,8 @@ Text TrainCodeOfEntry(const Text& entry) {
 }
 
 Text StopKindFlag(const std::array<bool, 5>& stopKinds) {
-  // 全部, 始发, 终到, 始发终到, 过路: the last two send the same value.
-  static constexpr const char* kFlags[] = {"1", "3", "4", "5", "5"};
+  // 全部, 始发, 终到, 始发终到, 过路.
+  static constexpr const char* kFlags[] = {"1", "3", "4", "5", "2"};
   for (std::size_t i = 0; i < stopKinds.size(); ++i) {
     if (stopKinds[i]) return kFlags[i];
   }
@@ -403,13 +403,18 @@ TicketTable CutTicketTable(const Text& reply) {
   return cut;
 }
 
-Text TicketInformationLine(const Text& month, const Text& day, const Text& departure,
+bool HasUpdateTimeMarker(const Text& reply) {
+  static const Text marker = "本次信息更新时间为"_gbk;
+  return TextFind(reply, marker) > 0;
+}
+
+Text TicketInformationLine(int year, const Text& month, const Text& day, const Text& departure,
                            const Text& arrival, int rowCalls) {
-  static const Text date = "日期：2010"_gbk;
+  static const Text date = "日期："_gbk;
   static const Text semicolon = "；"_gbk;
   static const Text arrow = "→"_gbk;
   static const Text tail = "列车过路车余票信息"_gbk;
   static const Text count = "条："_gbk;
-  return date + month + day + semicolon + departure + arrow + arrival + tail +
-         std::to_string(rowCalls) + count;
+  return date + std::to_string(year) + month + day + semicolon + departure + arrow + arrival +
+         tail + std::to_string(rowCalls) + count;
 }

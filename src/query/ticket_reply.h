@@ -74,6 +74,11 @@ struct TicketTable {
 // CutTicketReply with the rows as one table, ready for the list.
 TicketTable CutTicketTable(const Text& reply);
 
-// The summary line of a query: the date, the two stations and the number of row calls.
-Text TicketInformationLine(const Text& month, const Text& day, const Text& departure,
+// Whether the reply text holds the update-time marker "本次信息更新时间为", which every
+// answer of the service carries, with rows or without.
+bool HasUpdateTimeMarker(const Text& reply);
+
+// The summary line of a query: the travel date (its year as shown, not the one sent), the
+// two stations and the number of row calls.
+Text TicketInformationLine(int year, const Text& month, const Text& day, const Text& departure,
                            const Text& arrival, int rowCalls);

@@ -47,15 +47,15 @@ Text TimeOfDay(std::time_t now) {
   return text;
 }
 
-// The answer to a watch's request: the reply as program text, empty on failure.
-Text FetchWatchReply(const WatchedTrain& watch) {
+// The answer to a watch's request.
+HttpFetchResult FetchWatchReply(const WatchedTrain& watch) {
   const Text url = "http://" + TicketHost() + "/TrainQuery/iframeLeftTicketByStation.jsp";
-  return Utf8ToGbk(HttpFetch(url, {.method = Text("POST"),
-                                   .proxy = HttpProxy,
-                                   .body = WatchQueryBody(watch),
-                                   .timeoutSeconds = kWatchTimeoutSeconds,
-                                   .userName = HttpUserName,
-                                   .password = HttpPassword}));
+  return HttpFetch(url, {.method = Text("POST"),
+                         .proxy = HttpProxy,
+                         .body = WatchQueryBody(watch),
+                         .timeoutSeconds = kWatchTimeoutSeconds,
+                         .userName = HttpUserName,
+                         .password = HttpPassword});
 }
 
 }  // namespace
@@ -103,10 +103,12 @@ void RunWatchStep() {
   if (!due) return;
 
   board.inFlight = due;
-  const Text reply = FetchWatchReply(board.watches[*due]);
+  const HttpFetchResult result = FetchWatchReply(board.watches[*due]);
   board.inFlight.reset();
   const WatchClockReading after = WatchClockNow();
-  const Text reason = reply.empty() ? "没有收到余票信息"_gbk : Text();
+  // A failed request is shown with the words the query uses for it.
+  const Text reply = result.outcome == FetchOutcome::kAnswered ? Utf8ToGbk(result.body) : Text();
+  const Text reason = FetchFailureWords(result);
   const WatchNews news =
       TakeWatchAnswer(board, *due, reply, reason, after.steadySeconds, after.timeOfDay,
                       WatchIntervalSeconds(), WatchJitterUnit());

@@ -33,11 +33,15 @@ Text Blanks(int count) {
 
 const Text kLineBreak = "\r\n";
 
-Text FormLegend() {
-  return "日期：2010年"_gbk + Blanks(8) + "月"_gbk + Blanks(8) + "日"_gbk + kLineBreak +
-         kLineBreak + "发站："_gbk + Blanks(16) + "到站："_gbk + Blanks(16) + "车次："_gbk +
-         Blanks(1);
+}  // namespace
+
+Text FormLegend(int year) {
+  return "日期："_gbk + std::to_string(year) + "年"_gbk + Blanks(8) + "月"_gbk + Blanks(8) +
+         "日"_gbk + kLineBreak + kLineBreak + "发站："_gbk + Blanks(16) + "到站："_gbk +
+         Blanks(16) + "车次："_gbk + Blanks(1);
 }
+
+namespace {
 
 Text UpdateNote() {
   return "余票信息每小时更新一次，本次信息更新时间为"_gbk + Blanks(6) + "。"_gbk + Blanks(1) +
@@ -130,13 +134,13 @@ WindowLayout BuildMainWindowLayout() {
      .parent = 主选择夹, .page = 2, .left = 8, .top = 48, .width = 256, .height = 32,
      .caption = "开发中。。。"_gbk, .textColour = kBlack},
     {.id = 信息标签, .kind = K::TransparentLabel, .name = "信息标签"_gbk,
-     .parent = 主选择夹, .page = 1, .left = 8, .top = 192, .width = 304, .height = 24,
-     .caption = "日期：20100201；北京→上海列车过路车余票信息0条："_gbk, .textColour = kGreen},
+     .parent = 主选择夹, .page = 1, .left = 8, .top = 192, .width = 606, .height = 24,
+     .textColour = kGreen},
     {.id = 浏览器, .kind = K::WebBrowser, .name = "浏览器"_gbk,
      .left = 1, .top = 386, .width = 790, .height = 160},
     {.id = 更新时间标签, .kind = K::TransparentLabel, .name = "更新时间标签"_gbk,
      .parent = 主选择夹, .page = 1, .left = 264, .top = 145, .width = 32, .height = 16,
-     .caption = "00:00", .textColour = kRed},
+     .caption = "--:--", .textColour = kRed},
     {.id = 透明标签3, .kind = K::TransparentLabel, .name = "透明标签3"_gbk,
      .parent = 主选择夹, .page = 1, .left = 614, .top = 184, .width = 178, .height = 30,
      .caption = "※以下信息默认按列车发时排序。"_gbk, .textColour = kBlack},
@@ -210,7 +214,7 @@ WindowLayout BuildMainWindowLayout() {
      .items = Numbers(12), .selection = 0},
     {.id = 透明标签1, .kind = K::TransparentLabel, .name = "透明标签1"_gbk,
      .parent = 主选择夹, .page = 1, .left = 8, .top = 46, .width = 512, .height = 64,
-     .caption = FormLegend(), .textColour = kBlack},
+     .caption = FormLegend(2010), .textColour = kBlack},
     {.id = 主选择夹, .kind = K::TabbedContainer, .name = "主选择夹"_gbk,
      .left = 0, .top = 0, .width = 794, .height = 384, .font = TabFont(),
      .pageCaptions = {"余票查询"_gbk, "票价查询 "_gbk, "关于"_gbk}},

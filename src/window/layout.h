@@ -12,3 +12,5 @@ WindowLayout BuildMainWindowLayout();
 // The banner caption: the notice followed by the maker's address in its short form
 // (without the scheme and the trailing slash), so that it fits the banner label.
 Text BannerCaption(const Text& homePage);
+// The form legend 透明标签1 with `year` as the travel date's year.
+Text FormLegend(int year);

@@ -1,9 +1,12 @@
 #include "window/travel_date.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/gui_runtime.h"
+#include "platform/local_clock.h"
 #include "window/controls.h"
+#include "window/layout.h"
 
 namespace {
 
@@ -31,6 +34,23 @@ void OnMonthSelected() {
   const int days = DaysOfMonthIndex(month);
   for (int day = 1; day <= days; ++day) ComboAddItem(kMainWindow, 日组合框, std::to_string(day));
   SetComboSelection(kMainWindow, 日组合框, 0);
+  ShowTravelYear();
+}
+
+void OnDaySelected() {
+  ShowTravelYear();
+}
+
+int TravelYear(const TravelDate& date) {
+  const LocalDate today = TodayLocalDate();
+  const int month = std::atoi(date.month.c_str()), day = std::atoi(date.day.c_str());
+  if (month == 0 || day == 0) return today.year;
+  const bool passed = month < today.month || (month == today.month && day < today.day);
+  return passed ? today.year + 1 : today.year;
+}
+
+void ShowTravelYear() {
+  SetControlCaption(kMainWindow, 透明标签1, FormLegend(TravelYear(TravelDateDigits())));
 }
 
 TravelDate TravelDateDigits() {

@@ -9,10 +9,19 @@ struct TravelDate {
 };
 
 // Handler of the month box's list-item-selected event: refills the day box with the
-// days of the selected month (February always has 28) and selects day 1.
+// days of the selected month (February always has 28), selects day 1 and shows the year
+// of the date now chosen.
 void OnMonthSelected();
 // The selected month and day as two-digit texts, read from the boxes afresh.
 TravelDate TravelDateDigits();
+// The year of the travel date as the window shows it: the next day with its month and day
+// on or after today (a January date picked in December lies in the next year); this year
+// while no month or day is selected. The requests always send 2010.
+int TravelYear(const TravelDate& date);
+// Writes the travel date's year into the form legend 透明标签1.
+void ShowTravelYear();
+// Handler of the day box's list-item-selected event: the legend's year follows the day.
+void OnDaySelected();
 // The number of days the day box offers for month index `month` (0 = January, -1 for
 // no selection).
 int DaysOfMonthIndex(int month);

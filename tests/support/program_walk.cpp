@@ -197,8 +197,9 @@ void WalkService::SetTicketReply(const std::string& utf8) {
 void ExpectTicketReplyShown(const TicketReplyFixture& fixture,
                             const std::vector<std::vector<Text>>& shown) {
   EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), fixture.updateTime);
+  // 1 February, picked on 17 May 2010 (the walks' today), lies in 2011.
   EXPECT_EQ(ControlCaption(kMainWindow, 信息标签),
-            "日期：20100201；北京→上海列车过路车余票信息"_gbk + std::to_string(fixture.rowCalls) +
+            "日期：20110201；北京→上海列车过路车余票信息"_gbk + std::to_string(fixture.rowCalls) +
                 "条："_gbk);
   ASSERT_EQ(shown.size(), fixture.rows.size());
   ASSERT_EQ(ListViewRowCount(kMainWindow, 列表框), static_cast<int>(fixture.rows.size()));

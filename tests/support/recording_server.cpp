@@ -366,13 +366,14 @@ int UnusedLoopbackPort() {
   return port;
 }
 
-int UnsentBytes(int socket) {
+std::optional<int> UnsentBytes(int socket) {
 #ifdef _WIN32
   (void)socket;
-  return 0;  // Winsock does not tell
+  return std::nullopt;  // Winsock does not tell
 #else
   int unsent = 0;
-  return ::ioctl(socket, SIOCOUTQ, &unsent) == 0 ? unsent : 0;
+  if (::ioctl(socket, SIOCOUTQ, &unsent) != 0) return std::nullopt;
+  return unsent;
 #endif
 }
 

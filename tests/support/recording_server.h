@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -91,9 +92,9 @@ class ScriptedServer {
   std::thread thread_;
 };
 
-// The bytes written to `socket` that the peer has not yet acknowledged (0 where the
-// system does not tell).
-int UnsentBytes(int socket);
+// The bytes written to `socket` that the peer has not yet acknowledged; nothing where the
+// system does not tell.
+std::optional<int> UnsentBytes(int socket);
 // Makes the close of `socket` a reset (RST) rather than an orderly end.
 void ResetOnClose(int socket);
 // Ends both directions of `socket` at once.

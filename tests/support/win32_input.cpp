@@ -83,6 +83,10 @@ void MoveMouse(HWND hwnd, int x, int y) {
   }
 }
 
+void JumpMouse(HWND hwnd, int x, int y) {
+  Send({MouseAt(ScreenPoint(hwnd, x, y), MOUSEEVENTF_MOVE)});
+}
+
 void Click(HWND hwnd, int x, int y, bool right, std::initializer_list<WORD> held) {
   MoveMouse(hwnd, x, y);
   const POINT at = ScreenPoint(hwnd, x, y);

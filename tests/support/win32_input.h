@@ -20,6 +20,9 @@ bool PumpUntil(const std::function<bool()>& done, int milliseconds = 3000);
 POINT ScreenPoint(HWND hwnd, int x, int y);
 // Moves the pointer to (x, y) of `hwnd`'s client area, in steps, as a hand would.
 void MoveMouse(HWND hwnd, int x, int y);
+// Moves the pointer to (x, y) of `hwnd`'s client area in one move, as a flick of the hand
+// does: no point between is passed over.
+void JumpMouse(HWND hwnd, int x, int y);
 // Clicks at (x, y) of `hwnd`'s client area with the left (or right) button, holding
 // the given virtual keys (VK_CONTROL, VK_SHIFT ...) meanwhile.
 void Click(HWND hwnd, int x, int y, bool right = false, std::initializer_list<WORD> held = {});

@@ -58,6 +58,7 @@ bool KeepsStopKind(const Leg& leg, const std::string& stopKind) {
   if (stopKind == "3") return starts;
   if (stopKind == "4") return ends;
   if (stopKind == "5") return starts && ends;
+  if (stopKind == "2") return !starts && !ends;  // passing through both stations
   return true;
 }
 
@@ -202,7 +203,7 @@ std::optional<TicketQuery> ReadTicketQuery(const Form& form, std::string& proble
   query.from = RequiredField(form, "startStation_ticketLeft", problem);
   query.to = RequiredField(form, "arriveStation_ticketLeft", problem);
   query.trainCode = RequiredField(form, "trainCode", problem);
-  query.stopKind = FieldOneOf(form, "rFlag", {"1", "3", "4", "5"}, problem);
+  query.stopKind = FieldOneOf(form, "rFlag", {"1", "2", "3", "4", "5"}, problem);
   if (!problem.empty()) return std::nullopt;
   const std::pair<const char*, TrainKind> flags[] = {
       {"tFlagT", TrainKind::kExpress},       {"tFlagZ", TrainKind::kDirectExpress},

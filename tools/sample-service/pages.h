@@ -15,7 +15,8 @@ struct TicketQuery {
   std::string from;  // UTF-8 station names
   std::string to;
   std::string trainCode;  // empty: every train of the pair
-  std::string stopKind;   // rFlag: "1" all, "3" starting, "4" ending, "5" both
+  std::string stopKind;   // rFlag: "1" all, "2" passing, "3" starting, "4" ending,
+                          // "5" both
   std::set<TrainKind> kinds;
 };
 // The query that a form asks for; nothing when the form lacks one of the fields that

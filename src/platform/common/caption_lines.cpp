@@ -95,3 +95,18 @@ std::vector<CaptionLine> CaptionLines(const Text& caption, int cellWidth, int wr
   lines.push_back({lineBegin, caption.size()});
   return lines;
 }
+
+Text ElideCaption(const Text& caption, int cellWidth, int width) {
+  const int fullCell = std::max(1, cellWidth);
+  const int halfCell = fullCell / 2;
+  auto cellOf = [&](std::size_t at) { return CharLength(caption, at) == 2 ? fullCell : halfCell; };
+  int whole = 0;
+  for (std::size_t at = 0; at < caption.size(); at += CharLength(caption, at)) whole += cellOf(at);
+  if (whole <= width) return caption;
+  std::size_t head = 0;
+  for (int x = 0; head < caption.size(); head += CharLength(caption, head)) {
+    if (x + cellOf(head) + fullCell > width) break;
+    x += cellOf(head);
+  }
+  return caption.substr(0, head) + "…"_gbk;
+}

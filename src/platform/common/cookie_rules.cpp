@@ -63,10 +63,7 @@ std::optional<CookieSetting> ReadCookieSetting(const std::string& host,
         cookie.domain = requestHost;
         cookie.hostOnly = IsIpAddress(requestHost);
       } else if (!IsIpAddress(requestHost) && wanted.find('.') != std::string::npos &&
-                 requestHost.size() > wanted.size() &&
-                 requestHost.compare(requestHost.size() - wanted.size(), wanted.size(), wanted) ==
-                     0 &&
-                 requestHost[requestHost.size() - wanted.size() - 1] == '.') {
+                 DomainMatches(requestHost, wanted)) {
         cookie.domain = wanted;
         cookie.hostOnly = false;
       } else {
@@ -96,6 +93,17 @@ bool SplitSetCookie(std::string_view text, std::string_view* name, std::string_v
 std::string_view CookieRequestPath(std::string_view target) {
   target = target.substr(0, target.find_first_of("?#"));
   return target.empty() || target[0] != '/' ? std::string_view("/") : target;
+}
+
+bool DomainMatches(std::string_view host, std::string_view domain) {
+  return host == domain || (host.size() > domain.size() && host.ends_with(domain) &&
+                            host[host.size() - domain.size() - 1] == '.');
+}
+
+bool CookiePathMatches(std::string_view requestPath, std::string_view cookiePath) {
+  if (!requestPath.starts_with(cookiePath)) return false;
+  return requestPath.size() == cookiePath.size() || cookiePath.back() == '/' ||
+         requestPath[cookiePath.size()] == '/';
 }
 
 std::string CookieDefaultPath(std::string_view target) {

@@ -2,6 +2,17 @@
 
 #include <utility>
 
+Hop FirstHop(const HttpRequestBase& request, bool withBody) {
+  Hop hop;
+  hop.host = request.connection->host;
+  hop.port = request.connection->port;
+  hop.target = request.path;
+  hop.verb = request.verb;
+  hop.withBody = withBody;
+  hop.withCredentials = true;
+  return hop;
+}
+
 void RedirectHop(std::string host, std::uint16_t port, std::string target, long status, Hop& hop) {
   if (host != hop.host || port != hop.port) hop.withCredentials = false;
   hop.host = std::move(host);
@@ -14,17 +25,35 @@ void RedirectHop(std::string host, std::uint16_t port, std::string target, long 
   }
 }
 
-HttpSendOutcome ExchangeOutcome(ExchangeEnd end, bool answered, std::vector<std::uint8_t>& body) {
+HttpSendOutcome ExchangeOutcome(ExchangeEnd end, HttpReply& reply) {
   if (end == ExchangeEnd::kTooLarge) {
-    body.clear();
-    body.shrink_to_fit();
+    reply.body.clear();
+    reply.body.shrink_to_fit();
     return HttpSendOutcome::kTooLarge;
   }
   if (end == ExchangeEnd::kCut) {
-    body.clear();
+    reply.body.clear();
     return HttpSendOutcome::kCut;
   }
-  return answered ? HttpSendOutcome::kAnswered : HttpSendOutcome::kFailed;
+  if (reply.answered) return HttpSendOutcome::kAnswered;
+  return reply.unreached ? HttpSendOutcome::kUnreached : HttpSendOutcome::kFailed;
+}
+
+HttpRequest* HttpOpenRequest(HttpConnection* connection, const std::string& verb,
+                             const std::string& path) {
+  if (!connection || HasLineBreakOrZero(verb) || HasLineBreakOrZero(path) ||
+      verb.find(' ') != std::string::npos)
+    return nullptr;
+  HttpRequest* request = NewHttpRequest();
+  auto* opened = static_cast<HttpRequestBase*>(ReplyOf(request));
+  opened->connection = connection;
+  opened->verb = verb;
+  opened->path = path.empty() ? "/" : path;
+  return request;
+}
+
+void HttpClose(HttpConnection* connection) {
+  delete connection;
 }
 
 std::vector<std::uint8_t> HttpTakeBody(HttpRequest* request) {
@@ -38,6 +67,10 @@ std::optional<std::string> HttpRawHeaders(HttpRequest* request) {
   if (!reply.answered || reply.headerBlockTooLarge || reply.headerBlock.empty())
     return std::nullopt;
   return reply.headerBlock;
+}
+
+int HttpStatus(HttpRequest* request) {
+  return request && ReplyOf(request)->answered ? static_cast<int>(ReplyOf(request)->status) : 0;
 }
 
 std::string HttpReplyHost(HttpRequest* request) {

@@ -2,6 +2,7 @@
 // defaults. Where the file lies is the system's (SettingsFilePath, in each backend).
 #include "platform/settings.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/common/ascii.h"
 #include "platform/common/system_settings.h"
 
 namespace {
@@ -91,23 +93,8 @@ void Complain(Report& report, int line, const std::string& message) {
   std::fputs(text.c_str(), stderr);
 }
 
-std::string_view Trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
-
-bool IsHostNameCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_';
-}
-
 bool IsDigits(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
+  return !text.empty() && std::all_of(text.begin(), text.end(), IsAsciiDigit);
 }
 
 // A dotted IPv4 address: four decimal numbers 0 to 255.
@@ -180,22 +167,13 @@ bool IsHost(std::string_view value) {
       name = value.substr(0, colon);
       port = value.substr(colon + 1);
     }
-    if (name.empty()) return false;
-    for (char c : name)
-      if (!IsHostNameCharacter(c)) return false;
+    if (!IsHostName(name)) return false;
   }
   if (hasPort) {
     if (!IsDigits(port) || port.size() > 5) return false;
     const long number = std::strtol(std::string(port).c_str(), nullptr, 10);
     if (number < 1 || number > 65535) return false;
   }
-  return true;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
   return true;
 }
 

@@ -12,15 +12,12 @@
 #include <unordered_map>
 
 #include "platform/codepage.h"
+#include "platform/common/ascii.h"
 
 namespace {
 
 bool IsHigh(unsigned char byte) {
   return byte >= 0x80;
-}
-
-unsigned char AsciiLower(unsigned char byte) {
-  return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
 }
 
 // Length in bytes of the character that starts at `i` (a lead byte at the very end is
@@ -87,7 +84,7 @@ std::size_t FindFromNoCase(const Text& text, const Text& marker, std::size_t sta
         if (j + 1 < m && s[i + j + 1] != k[j + 1]) break;
         j += 2;
       } else {
-        if (AsciiLower(s[i + j]) != AsciiLower(k[j])) break;
+        if (Lower(text[i + j]) != Lower(marker[j])) break;
         ++j;
       }
     }
@@ -227,11 +224,10 @@ template <typename Map>
 Text MapAscii(const Text& text, Map map) {
   Text result = text;
   for (std::size_t i = 0; i < result.size();) {
-    unsigned char byte = static_cast<unsigned char>(result[i]);
-    if (IsHigh(byte)) {
+    if (IsHigh(static_cast<unsigned char>(result[i]))) {
       i += 2;
     } else {
-      result[i] = static_cast<char>(map(byte));
+      result[i] = map(result[i]);
       ++i;
     }
   }
@@ -240,13 +236,11 @@ Text MapAscii(const Text& text, Map map) {
 }  // namespace
 
 Text TextUpper(const Text& text) {
-  return MapAscii(text, [](unsigned char b) {
-    return (b >= 'a' && b <= 'z') ? static_cast<unsigned char>(b - ('a' - 'A')) : b;
-  });
+  return MapAscii(text, Upper);
 }
 
 Text TextLower(const Text& text) {
-  return MapAscii(text, AsciiLower);
+  return MapAscii(text, Lower);
 }
 
 double TextToNumber(const Text& text) {

@@ -23,19 +23,8 @@ struct HttpSession {
   std::chrono::steady_clock::time_point deadline;
 };
 
-struct HttpConnection {
-  HttpSession* session = nullptr;
-  std::string host;
-  std::uint16_t port = 80;
-  std::string userName;
-  std::string password;
-};
-
-struct HttpRequest : HttpReply {
-  HttpConnection* connection = nullptr;
-  std::string verb;
-  std::string path;
-  bool tooLarge = false;
+struct HttpRequest : HttpRequestBase {
+  bool tooLarge = false;  // the body passed kHttpBodyLimit
 
   // The hop under way: where it went, the ids of the cookies it carried, and how far the
   // header block of its response has come.
@@ -188,30 +177,11 @@ curl_slist* HeaderList(const std::string& headerText, const Hop& hop, bool bodyB
   return list;
 }
 
-// Performs one hop. Returns the resolved Location of a redirect worth
-// following, or "" when this hop's response is the final one.
-std::string PerformHop(HttpRequest* request, const Hop& hop, const std::string& headerText,
-                       const std::string* body, CURLcode* code, long* status) {
-  HttpConnection* connection = request->connection;
-  HttpSession* session = connection->session;
-  *code = CURLE_OPERATION_TIMEDOUT;
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      session->deadline - std::chrono::steady_clock::now());
-  if (left.count() <= 0) return "";
-  CURLU* url = HopUrl(hop);
-  if (!url) {
-    *code = CURLE_URL_MALFORMAT;
-    return "";
-  }
-  EasyHandle handle(curl_easy_init());
-  CURL* easy = handle.get();
-  if (!easy) {
-    curl_url_cleanup(url);
-    *code = CURLE_OUT_OF_MEMORY;
-    return "";
-  }
+// Sets where a hop goes and how: over http/1.1 only, on a connection of its own, within
+// `left` of the deadline, directly or through the session's proxy. True when proxied.
+bool SetConnection(CURL* easy, const HttpSession& session, const Hop& hop,
+                   std::chrono::milliseconds left) {
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_CURLU, url);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
@@ -220,10 +190,10 @@ std::string PerformHop(HttpRequest* request, const Hop& hop, const std::string& 
   curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
   curl_easy_setopt(easy, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
-  const bool proxied = !session->proxy.empty();
+  const bool proxied = !session.proxy.empty();
   if (proxied) {
-    std::string proxy = session->proxy.find("://") == std::string::npos ? "http://" + session->proxy
-                                                                        : session->proxy;
+    std::string proxy =
+        session.proxy.find("://") == std::string::npos ? "http://" + session.proxy : session.proxy;
     curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
   } else {
@@ -237,10 +207,17 @@ std::string PerformHop(HttpRequest* request, const Hop& hop, const std::string& 
     target = origin + target;
   }
   curl_easy_setopt(easy, CURLOPT_REQUEST_TARGET, target.c_str());
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, session->agent.c_str());
-  if (hop.withCredentials && !connection->userName.empty()) {
-    curl_easy_setopt(easy, CURLOPT_USERNAME, connection->userName.c_str());
-    curl_easy_setopt(easy, CURLOPT_PASSWORD, connection->password.c_str());
+  return proxied;
+}
+
+// Sets what a hop sends: the agent, the credentials, the verb and the body (which libcurl
+// reads from `body` itself, so that it has to outlive the transfer).
+void SetRequest(CURL* easy, const HttpConnection& connection, const Hop& hop,
+                const std::string* body) {
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, connection.session->agent.c_str());
+  if (hop.withCredentials && !connection.userName.empty()) {
+    curl_easy_setopt(easy, CURLOPT_USERNAME, connection.userName.c_str());
+    curl_easy_setopt(easy, CURLOPT_PASSWORD, connection.password.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
   }
   if (hop.withBody) {
@@ -254,9 +231,10 @@ std::string PerformHop(HttpRequest* request, const Hop& hop, const std::string& 
   const std::string standard = hop.withBody ? "POST" : "GET";
   if (!hop.verb.empty() && hop.verb != standard)
     curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, hop.verb.c_str());
-  curl_slist* headers =
-      HeaderList(headerText, hop, hop.withBody && body && !body->empty(), proxied);
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+}
+
+// Points the callbacks of a hop at `request`, and makes it ready for the hop's response.
+void BeginHop(CURL* easy, HttpRequest* request, const Hop& hop) {
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, request);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
@@ -266,12 +244,6 @@ std::string PerformHop(HttpRequest* request, const Hop& hop, const std::string& 
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, request);
   curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &OnRequestGoes);
   curl_easy_setopt(easy, CURLOPT_PREREQDATA, request);
-  // The cookies of the store for this hop's host and path; libcurl's own cookie engine
-  // stays off.
-  request->sentCookies.clear();
-  const std::string cookies = CookieHeaderFor(hop.host, hop.target, &request->sentCookies);
-  if (!cookies.empty()) curl_easy_setopt(easy, CURLOPT_COOKIE, cookies.c_str());
-
   request->body.clear();
   request->headerBlock.clear();
   request->headerBlockTooLarge = false;
@@ -282,8 +254,11 @@ std::string PerformHop(HttpRequest* request, const Hop& hop, const std::string& 
   request->interim = false;
   request->finalBlockEnded = false;
   request->setCookies.clear();
-  *code = curl_easy_perform(easy);
+}
 
+// What a performed hop leaves: the reply that counts, and the resolved Location of a
+// redirect worth following ("" when the hop's response is the final one).
+std::string EndHop(CURL* easy, HttpRequest* request, const Hop& hop, CURLcode code, long* status) {
   *status = 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, status);
   // Without the whole header block of a final response (refused by libcurl, or cut by the
@@ -291,15 +266,56 @@ std::string PerformHop(HttpRequest* request, const Hop& hop, const std::string& 
   // its body counts.
   request->answered = request->finalBlockEnded;
   request->replyHost = request->answered ? hop.host : std::string();
+  request->status = request->answered ? *status : 0;
+  request->unreached = code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT ||
+                       code == CURLE_COULDNT_RESOLVE_PROXY;
   if (!request->answered) {
     request->body.clear();
     request->headerBlock.clear();
   }
   std::string location;
-  if (*code == CURLE_OK && request->answered && *status >= 300 && *status < 400) {
+  if (code == CURLE_OK && request->answered && *status >= 300 && *status < 400) {
     char* next = nullptr;
     if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &next) == CURLE_OK && next) location = next;
   }
+  return location;
+}
+
+// Performs one hop. Returns the resolved Location of a redirect worth following, or ""
+// when this hop's response is the final one.
+std::string PerformHop(HttpRequest* request, const Hop& hop, const std::string& headerText,
+                       const std::string* body, CURLcode* code, long* status) {
+  HttpConnection* connection = request->connection;
+  *code = CURLE_OPERATION_TIMEDOUT;
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      connection->session->deadline - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return "";
+  CURLU* url = HopUrl(hop);
+  if (!url) {
+    *code = CURLE_URL_MALFORMAT;
+    return "";
+  }
+  EasyHandle handle(curl_easy_init());
+  CURL* easy = handle.get();
+  if (!easy) {
+    curl_url_cleanup(url);
+    *code = CURLE_OUT_OF_MEMORY;
+    return "";
+  }
+  curl_easy_setopt(easy, CURLOPT_CURLU, url);
+  const bool proxied = SetConnection(easy, *connection->session, hop, left);
+  SetRequest(easy, *connection, hop, body);
+  curl_slist* headers =
+      HeaderList(headerText, hop, hop.withBody && body && !body->empty(), proxied);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+  // The cookies of the store for this hop's host and path; libcurl's own cookie engine
+  // stays off.
+  request->sentCookies.clear();
+  const std::string cookies = CookieHeaderFor(hop.host, hop.target, &request->sentCookies);
+  if (!cookies.empty()) curl_easy_setopt(easy, CURLOPT_COOKIE, cookies.c_str());
+  BeginHop(easy, request, hop);
+  *code = curl_easy_perform(easy);
+  std::string location = EndHop(easy, request, hop, *code, status);
   handle.reset();  // before the lists it points at go
   curl_slist_free_all(headers);
   curl_url_cleanup(url);
@@ -354,28 +370,14 @@ HttpConnection* HttpConnect(HttpSession* session, const std::string& host, std::
                             password};
 }
 
-HttpRequest* HttpOpenRequest(HttpConnection* connection, const std::string& verb,
-                             const std::string& path) {
-  if (!connection || HasLineBreakOrZero(verb) || HasLineBreakOrZero(path) ||
-      verb.find(' ') != std::string::npos)
-    return nullptr;
-  auto* request = new HttpRequest();
-  request->connection = connection;
-  request->verb = verb;
-  request->path = path.empty() ? "/" : path;
-  return request;
+HttpRequest* NewHttpRequest() {
+  return new HttpRequest();
 }
 
 HttpSendOutcome HttpSendRequest(HttpRequest* request, const std::string& headerText,
                                 const std::string* body) {
   if (!request) return HttpSendOutcome::kFailed;
-  Hop hop;
-  hop.host = request->connection->host;
-  hop.port = request->connection->port;
-  hop.target = request->path;
-  hop.verb = request->verb;
-  hop.withBody = body != nullptr;
-  hop.withCredentials = true;
+  Hop hop = FirstHop(*request, body != nullptr);
   CURLcode code = CURLE_OK;
   for (int redirects = 0;; ++redirects) {
     long status = 0;
@@ -391,7 +393,7 @@ HttpSendOutcome HttpSendRequest(HttpRequest* request, const std::string& headerT
              (cancel && cancel->load())) {
     end = ExchangeEnd::kCut;
   }
-  return ExchangeOutcome(end, request->answered, request->body);
+  return ExchangeOutcome(end, *request);
 }
 
 HttpReply* ReplyOf(HttpRequest* request) {
@@ -400,9 +402,6 @@ HttpReply* ReplyOf(HttpRequest* request) {
 
 void HttpClose(HttpRequest* request) {
   delete request;
-}
-void HttpClose(HttpConnection* connection) {
-  delete connection;
 }
 void HttpClose(HttpSession* session) {
   delete session;

@@ -32,3 +32,12 @@ bool MouseRelay::eventFilter(QObject* watched, QEvent* event) {
   }
   return keep;  // `this` may be gone by now
 }
+
+bool LeaveRelay::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  const bool onControl = watched == parent();
+  if ((type == QEvent::Leave && onControl) || (type == QEvent::WindowDeactivate && !onControl)) {
+    Raise(window_, control_, kEventMouseLeave, 0, 0, 0);
+  }
+  return false;
+}

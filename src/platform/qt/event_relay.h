@@ -21,3 +21,18 @@ class MouseRelay : public QObject {
   UnitId control_;
   bool keepEvents_;
 };
+
+// Reports the pointer leaving one control (its parent). Installed on the control's window
+// too, it reports the window's deactivation as the pointer leaving the control.
+class LeaveRelay : public QObject {
+ public:
+  LeaveRelay(WindowId window, UnitId control, QObject* parent)
+      : QObject(parent), window_(window), control_(control) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  WindowId window_;
+  UnitId control_;
+};

@@ -75,6 +75,41 @@ void SetControlCaption(WindowId window, UnitId control, const Text& caption) {
   }
 }
 
+// ---- Transparent labels ------------------------------------------------------------------
+
+namespace {
+
+GuiTransparentLabel* LabelWidget(WindowId window, UnitId label) {
+  const ControlRecord* record = FindControl(window, label);
+  return record == nullptr ? nullptr : dynamic_cast<GuiTransparentLabel*>(record->widget.data());
+}
+
+}  // namespace
+
+Rgb LabelTextColour(WindowId window, UnitId label) {
+  const GuiTransparentLabel* widget = LabelWidget(window, label);
+  if (widget == nullptr) return Rgb{};
+  const QColor colour = widget->textColour();
+  return Rgb{colour.red(), colour.green(), colour.blue()};
+}
+
+void SetLabelTextColour(WindowId window, UnitId label, const Rgb& colour) {
+  if (GuiTransparentLabel* widget = LabelWidget(window, label))
+    widget->setTextColour(QColor(colour.red, colour.green, colour.blue));
+}
+
+Text LabelToolTip(WindowId window, UnitId label) {
+  const ControlRecord* record = FindControl(window, label);
+  return record == nullptr ? Text() : record->toolTip;
+}
+
+void SetLabelToolTip(WindowId window, UnitId label, const Text& tip) {
+  ControlRecord* record = FindControl(window, label);
+  if (record == nullptr || record->kind != ControlKind::TransparentLabel) return;
+  record->toolTip = tip;
+  if (record->widget) record->widget->setToolTip(DisplayFromGbk(tip));
+}
+
 // ---- Check boxes and radio buttons ----------------------------------------------------
 
 bool IsChecked(WindowId window, UnitId control) {

@@ -20,6 +20,7 @@ class GuiTransparentLabel : public QWidget {
   explicit GuiTransparentLabel(QWidget* parent = nullptr);
   void setCaption(const Text& caption);
   void setTextColour(const QColor& colour);
+  QColor textColour() const { return colour_; }
   void setCellFont(const QFont& font, int cellHeight);
   // The lines as drawn at the label's present size, as screen text.
   std::vector<QString> shownLines() const;

@@ -107,6 +107,11 @@ std::map<UnitId, Built> BuildControls(const WindowLayout& layout, WindowRecord& 
 
 // Relays the pointer events that handlers are wired to.
 void RelayMouseEvents(const WindowRecord& record, const ControlLayout& control, QWidget* widget) {
+  if (HasHandler(record, control.id, kEventMouseLeave)) {
+    auto* relay = new LeaveRelay(record.id, control.id, widget);
+    widget->installEventFilter(relay);
+    record.window->installEventFilter(relay);
+  }
   const bool moves = HasHandler(record, control.id, kEventMouseMove);
   if (moves) widget->setMouseTracking(true);
   if (!moves && !HasHandler(record, control.id, kEventLeftButtonUp)) return;

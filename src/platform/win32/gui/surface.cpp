@@ -7,6 +7,8 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <vector>
+
 #include "controls.h"
 #include "theme.h"
 
@@ -94,8 +96,19 @@ std::optional<LRESULT> OnNotify(LPARAM lParam) {
   return 0;
 }
 
-// The messages about the window itself: its timers, its closing and its end. Empty for
-// a message it leaves to the system.
+// Raises the pointer-left event of every control of `window` that handles it.
+void RaiseMouseLeaveAll(WindowId window) {
+  const WindowRecord* record = FindWindowRecord(window);
+  if (record == nullptr) return;
+  std::vector<UnitId> controls;
+  for (const auto& [key, handler] : record->handlers) {
+    if (key.second == kEventMouseLeave) controls.push_back(key.first);
+  }
+  for (UnitId control : controls) Raise(window, control, kEventMouseLeave);
+}
+
+// The messages about the window itself: its timers, its activation, its closing and its
+// end. Empty for a message it leaves to the system.
 std::optional<LRESULT> OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam) {
   switch (message) {
     case WM_TIMER:
@@ -107,6 +120,10 @@ std::optional<LRESULT> OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam) {
       CloseWindow(window);
       return 0;
     }
+    case WM_ACTIVATE:
+      // A window no longer active has the pointer over none of its controls.
+      if (LOWORD(wParam) == WA_INACTIVE) RaiseMouseLeaveAll(WindowOfHandle(hwnd));
+      return std::nullopt;
     case kDestroyClosed:
       if (State().handlersRunning == 0) DestroyClosedWindows();
       return 0;
@@ -156,14 +173,26 @@ LRESULT CALLBACK SurfaceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 // Reports pointer moves and left-button releases over one control, in its client
-// coordinates. Mouse messages reach only the window under the pointer, so a move over
-// a label is never reported to the frame under it as well.
+// coordinates, and the pointer leaving it. Mouse messages reach only the window under the
+// pointer, so a move over a label is never reported to the frame under it as well.
 LRESULT CALLBACK MouseRelayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                 DWORD_PTR) {
-  if (message == WM_MOUSEMOVE || message == WM_LBUTTONUP) {
+  if (message == WM_MOUSELEAVE) {
     auto found = State().byHandle.find(hwnd);
     if (found != State().byHandle.end()) {
       const auto [window, control] = found->second;
+      Raise(window, control, kEventMouseLeave);
+      if (!IsWindow(hwnd)) return 0;
+    }
+  } else if (message == WM_MOUSEMOVE || message == WM_LBUTTONUP) {
+    auto found = State().byHandle.find(hwnd);
+    if (found != State().byHandle.end()) {
+      const auto [window, control] = found->second;
+      if (message == WM_MOUSEMOVE) {
+        // Asks for the WM_MOUSELEAVE of the pointer leaving the control.
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, hwnd, 0};
+        TrackMouseEvent(&track);
+      }
       Raise(window, control, message == WM_MOUSEMOVE ? kEventMouseMove : kEventLeftButtonUp,
             GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), KeyStateOfMouseMessage(wParam));
       if (!IsWindow(hwnd)) return 0;
@@ -186,7 +215,15 @@ void RegisterSurfaceClass() {
   surface.lpfnWndProc = SurfaceProc;
   surface.hInstance = GetModuleHandleW(nullptr);
   surface.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  surface.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  // The program's icon (resource 1 of the executable), large and small, for the title bar,
+  // the taskbar and Alt+Tab; the system's own when the executable has none.
+  surface.hIcon = static_cast<HICON>(LoadImageW(surface.hInstance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                GetSystemMetrics(SM_CXICON),
+                                                GetSystemMetrics(SM_CYICON), LR_SHARED));
+  surface.hIconSm = static_cast<HICON>(LoadImageW(surface.hInstance, MAKEINTRESOURCEW(1),
+                                                  IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                  GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  if (surface.hIcon == nullptr) surface.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
   surface.lpszClassName = kSurfaceClass;
   RegisterClassExW(&surface);
 }

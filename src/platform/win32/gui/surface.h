@@ -9,5 +9,5 @@ const wchar_t* SurfaceClassName();
 // Registers the surfaces' window class; once, at the runtime's start.
 void RegisterSurfaceClass();
 // Reports the pointer moves and left-button releases over the control's window `hwnd` as
-// its events, in its client coordinates.
+// its events, in its client coordinates, and the pointer leaving it.
 void RelayMouseEvents(HWND hwnd);

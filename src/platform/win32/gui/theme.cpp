@@ -108,7 +108,11 @@ HFONT ControlFont(const std::optional<FontChoice>& choice) {
   font.lfCharSet = GB2312_CHARSET;
   font.lfOutPrecision = OUT_DEFAULT_PRECIS;
   font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-  font.lfQuality = DEFAULT_QUALITY;
+  // Drawn without smoothing: the CJK faces' Latin letters and digits have hairline strokes
+  // that grey smoothing (Wine's default over AR PL UMing) turns thin, grey and unevenly
+  // spaced at 12 pixels, while whole pixels keep them black, even and as legible as the
+  // Chinese beside them, as SimSun's own bitmaps are on Windows.
+  font.lfQuality = NONANTIALIASED_QUALITY;
   font.lfPitchAndFamily = DEFAULT_PITCH | FF_ROMAN;
   lstrcpynW(font.lfFaceName, face.c_str(), LF_FACESIZE);
   HFONT made = CreateFontIndirectW(&font);

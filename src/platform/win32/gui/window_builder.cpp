@@ -161,7 +161,8 @@ bool MakeControl(WindowRecord& record, const ControlLayout& layout, ControlRecor
     for (HWND page : tabs->pages) State().byHandle[page] = {record.id, layout.id};
   }
   if (HasHandler(record, layout.id, kEventMouseMove) ||
-      HasHandler(record, layout.id, kEventLeftButtonUp)) {
+      HasHandler(record, layout.id, kEventLeftButtonUp) ||
+      HasHandler(record, layout.id, kEventMouseLeave)) {
     RelayMouseEvents(hwnd);
   }
   if (!layout.visible) ShowWindow(hwnd, SW_HIDE);

@@ -1,0 +1,29 @@
+#include "window/information_line.h"
+
+#include "platform/caption_lines.h"
+#include "platform/gui_runtime.h"
+#include "platform/settings.h"
+#include "window/controls.h"
+
+namespace {
+
+constexpr Rgb kSummaryGreen{0, 128, 0};
+constexpr Rgb kFailureRed{255, 0, 0};
+constexpr int kCellWidth = 12;
+
+void ShowLine(const Text& line, const Rgb& colour) {
+  const Text shown = ElideCaption(line, kCellWidth, ControlWidth(kMainWindow, 信息标签));
+  SetLabelTextColour(kMainWindow, 信息标签, colour);
+  SetControlCaption(kMainWindow, 信息标签, shown);
+  SetLabelToolTip(kMainWindow, 信息标签, shown == line ? Text() : line);
+}
+
+}  // namespace
+
+void ShowInformationLine(const Text& line) {
+  ShowLine(line, kSummaryGreen);
+}
+
+void ShowRequestFailure(const Text& what, const HttpFetchResult& result) {
+  ShowLine(what + FetchFailureWords(result) + "（"_gbk + TicketHost() + "）。"_gbk, kFailureRed);
+}
