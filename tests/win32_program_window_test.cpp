@@ -114,19 +114,21 @@ TEST_F(ProgramWindowTest, EachFailedQueryIsSaidInRed) {
   _putenv_s("QUENLOR_TICKET_HOST", "");
 }
 
+// Keeps the first tool-tip window of the thread in the HWND that `found` points at. A
+// function of the system's calling convention: on 32-bit Windows a lambda does not convert
+// to one.
+BOOL CALLBACK KeepToolTipWindow(HWND hwnd, LPARAM found) {
+  wchar_t name[64] = {};
+  GetClassNameW(hwnd, name, 64);
+  if (lstrcmpiW(name, TOOLTIPS_CLASSW) != 0) return TRUE;
+  *reinterpret_cast<HWND*>(found) = hwnd;
+  return FALSE;
+}
+
 // The tool-tip text that the system holds for `label`, empty when it holds none.
 std::wstring SystemToolTipOf(HWND label) {
   HWND tips = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND hwnd, LPARAM found) {
-        wchar_t name[64] = {};
-        GetClassNameW(hwnd, name, 64);
-        if (lstrcmpiW(name, TOOLTIPS_CLASSW) != 0) return TRUE;
-        *reinterpret_cast<HWND*>(found) = hwnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&tips));
+  EnumThreadWindows(GetCurrentThreadId(), KeepToolTipWindow, reinterpret_cast<LPARAM>(&tips));
   if (tips == nullptr) return L"";
   wchar_t text[512] = {};
   TTTOOLINFOW tool{};
