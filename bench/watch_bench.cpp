@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 #include "support/report.h"
 #include "support/sample_service.h"
@@ -54,8 +55,10 @@ int main(int argc, char** argv) {
     return WatchClockReading{steady, LocalDate{2010, 1, 1}, "00:12:00"};
   });
   int answers = 0, told = 0;
-  SetWatchRunOptions(
-      {.boardChanged = [&] { ++answers; }, .notify = [&](const Text&, const Text&) { ++told; }});
+  WatchRunOptions options;
+  options.boardChanged = [&] { ++answers; };
+  options.notify = [&](const Text&, const Text&) { ++told; };
+  SetWatchRunOptions(std::move(options));
   const char* const trains[] = {"L201", "D31", "K183", "1461", "T31"};
   for (const char* day : {"01", "02"}) {
     for (const char* train : trains) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "net/http_fetch.h"
@@ -45,10 +46,12 @@ class WatchRunnerTest : public testing::Test {
       return WatchClockReading{now, LocalDate{2010, 2, 1}, "10:00:00"};
     });
     SetWatchJitterForTesting([] { return 0.5; });
-    SetWatchRunOptions(
-        {.boardChanged = [this] { ++changes; },
-         .notify = [this](const Text& summary,
-                          const Text& body) { told.push_back(summary + "|" + body); }});
+    WatchRunOptions options;
+    options.boardChanged = [this] { ++changes; };
+    options.notify = [this](const Text& summary, const Text& body) {
+      told.push_back(summary + "|" + body);
+    };
+    SetWatchRunOptions(std::move(options));
   }
   void TearDown() override {
     ProgramWatches() = WatchBoard{};
