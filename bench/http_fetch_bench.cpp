@@ -226,7 +226,10 @@ void WhereTheTimeGoes() {
     });
     run(inlineWorker, [&] {
       FetchHandoff record;
-      WriteFetchRequest(record, FetchRequest{.url = url, .method = "GET"});
+      FetchRequest request;
+      request.url = url;
+      request.method = "GET";
+      WriteFetchRequest(record, request);
       HttpWorker(&record);
       bytes += ReadFetchReply(record).body.size();
     });

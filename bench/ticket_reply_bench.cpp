@@ -4,10 +4,10 @@
 //
 // Figures:
 //   reply to list, N rows     ShowTicketRows (the query's own routine) plus the view
-//                             taking in the new rows, against CutTicketReply alone.
+//                             taking in the new rows, against CutTicketTable alone.
 //   growth 1,000 to 10,000    the window path at 10,000 rows against 1,000 rows.
 //   scroll, 10,000 rows       one page down with its repaint, against the same at 100 rows.
-//   cut, 32 MiB of commas     CutTicketReply of that reply, against a bare pass that counts
+//   cut, 32 MiB of commas     CutTicketTable of that reply, against a bare pass that counts
 //                             the commas of the same bytes (std::count).
 //   peak memory of that cut   the most heap the cut holds at any moment beyond what was held
 //                             before it (its result included), against the reply's size.
@@ -143,8 +143,8 @@ double Fastest(int runs, Work work) {
 double BareCut(const Text& reply, int runs) {
   std::size_t cells = 0;
   const double ms = Fastest(runs, [&] {
-    const TicketReply cut = CutTicketReply(reply);
-    cells += cut.rows.size() * kTicketRowCells;
+    const TicketTable cut = CutTicketTable(reply);
+    cells += cut.cells.size();
   });
   if (cells == 0) std::printf("(no rows cut)\n");
   return ms;
@@ -181,7 +181,7 @@ double PeakHeapOfCut(const Text& reply) {
   const std::size_t before = heldBytes.load();
   peakBytes.store(before);
   {
-    const TicketReply held = CutTicketReply(reply);
+    const TicketTable held = CutTicketTable(reply);
     if (held.rowCalls == 0) std::printf("(no row calls cut)\n");
   }
   return static_cast<double>(peakBytes.load() - before) / 1024;
@@ -196,8 +196,9 @@ void HostileCommas() {
   const double count =
       Fastest(runs, [&] { commas += std::count(reply.begin(), reply.end(), ','); });
   int rows = 0;
-  const double cut =
-      Fastest(runs, [&] { rows += static_cast<int>(CutTicketReply(reply).rows.size()); });
+  const double cut = Fastest(runs, [&] {
+    rows += static_cast<int>(CutTicketTable(reply).cells.size() / kTicketTableWidth);
+  });
   if (commas == 0 || rows != runs) std::printf("(%d rows cut, expected %d)\n", rows, runs);
   ReportFigure("ticket reply cut, 1 call and 32 MiB of commas", cut, "counting the commas", count,
                "<= 3x", "ms");

@@ -77,11 +77,6 @@ Server& StartServer() {
   return *server;
 }
 
-bool EndsWith(const Text& text, const Text& tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // One request through the worker, answered with `response`; its record afterwards.
 std::unique_ptr<FetchHandoff> Exchange(Server& server, const std::string& response, int* done) {
   {

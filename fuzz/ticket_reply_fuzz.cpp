@@ -1,6 +1,7 @@
 // Fuzzes the cut of a remaining-ticket reply. The whole input is the reply text; the cut
 // is compared with a plain walk over the reply's characters, and checked for the shape
-// every cut must have; the cut laid out for the list must hold the same rows.
+// every cut must have.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,9 +18,20 @@ Text Visible(const Text& field) {
   return caret == Text::npos ? field : field.substr(0, caret);
 }
 
-TicketReply ReferenceCut(const Text& reply, const Text& updateMarker) {
+// The cut as a plain walk gives it: the rows one by one, each with the number of its call.
+struct ReferenceRow {
+  int id = 0;
+  std::array<Text, kTicketRowCells> cells;
+};
+struct ReferenceReply {
+  Text updateTime;
+  std::vector<ReferenceRow> rows;
+  int rowCalls = 0;
+};
+
+ReferenceReply ReferenceCut(const Text& reply, const Text& updateMarker) {
   const Text rowCall = "parent.mygrid.addRow";
-  TicketReply cut;
+  ReferenceReply cut;
   const std::size_t update = reference::Find(reply, updateMarker, 0);
   if (update != Text::npos)
     cut.updateTime = reference::UpTo(reply, update + updateMarker.size(), "\"");
@@ -33,7 +45,7 @@ TicketReply ReferenceCut(const Text& reply, const Text& updateMarker) {
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const std::vector<Text> fields = reference::Split(pieces[i], ",");
     if (fields.size() < 18) continue;
-    TicketRow row;
+    ReferenceRow row;
     row.id = static_cast<int>(i) + 1;
     for (std::size_t column = 0; column < kTicketRowCells; ++column) {
       const Text& field = fields[column + 2];
@@ -49,34 +61,24 @@ TicketReply ReferenceCut(const Text& reply, const Text& updateMarker) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const Text updateMarker = "本次信息更新时间为"_gbk;
   const Text reply(reinterpret_cast<const char*>(data), size);
-  const TicketReply cut = CutTicketReply(reply);
-  const TicketReply expected = ReferenceCut(reply, updateMarker);
+  const TicketTable cut = CutTicketTable(reply);
+  const ReferenceReply expected = ReferenceCut(reply, updateMarker);
 
   FUZZ_CHECK(cut.updateTime == expected.updateTime);
   FUZZ_CHECK(cut.rowCalls == expected.rowCalls);
-  FUZZ_CHECK(cut.rows.size() == expected.rows.size());
+  FUZZ_CHECK(cut.cells.size() == expected.rows.size() * kTicketTableWidth);
   int lastId = 0;
-  for (std::size_t i = 0; i < cut.rows.size(); ++i) {
-    const TicketRow& row = cut.rows[i];
-    FUZZ_CHECK(row.id == expected.rows[i].id);
+  for (std::size_t i = 0;
+       i < expected.rows.size() && cut.cells.size() >= (i + 1) * kTicketTableWidth; ++i) {
+    const Text* cells = cut.cells.data() + i * kTicketTableWidth;
+    const ReferenceRow& row = expected.rows[i];
+    FUZZ_CHECK(cells[0] == std::to_string(row.id));
     FUZZ_CHECK(row.id > lastId && row.id <= cut.rowCalls);
     lastId = row.id;
     for (std::size_t column = 0; column < kTicketRowCells; ++column) {
-      FUZZ_CHECK(row.cells[column] == expected.rows[i].cells[column]);
-      FUZZ_CHECK(TextFind(row.cells[column], ",") < 0);
+      FUZZ_CHECK(cells[column + 1] == row.cells[column]);
+      FUZZ_CHECK(TextFind(cells[column + 1], ",") < 0);
     }
-  }
-
-  const TicketTable table = CutTicketTable(reply);
-  FUZZ_CHECK(table.updateTime == cut.updateTime);
-  FUZZ_CHECK(table.rowCalls == cut.rowCalls);
-  FUZZ_CHECK(table.cells.size() == cut.rows.size() * kTicketTableWidth);
-  for (std::size_t i = 0; i < cut.rows.size() && table.cells.size() >= (i + 1) * kTicketTableWidth;
-       ++i) {
-    const Text* cells = table.cells.data() + i * kTicketTableWidth;
-    FUZZ_CHECK(cells[0] == std::to_string(cut.rows[i].id));
-    for (std::size_t column = 0; column < kTicketRowCells; ++column)
-      FUZZ_CHECK(cells[column + 1] == cut.rows[i].cells[column]);
   }
   return 0;
 }

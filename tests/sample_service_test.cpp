@@ -531,7 +531,9 @@ TEST_F(SampleServiceTest, StopKindKeepsTrainsByWhereTheyStartAndEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("rFlag=") + c.stopKind);
     EXPECT_TRUE(keptSome[c.stopKind]);
-    if (c.start || c.end) EXPECT_TRUE(droppedSome[c.stopKind]);
+    if (c.start || c.end) {
+      EXPECT_TRUE(droppedSome[c.stopKind]);
+    }
   }
 }
 

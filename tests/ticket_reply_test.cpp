@@ -30,16 +30,9 @@ const std::string kRowT1 = "1|T1|北京|长沙|17:00|09:00|16:00|12|--|3|5|--|--
 const std::string kRowK2 = "2|K2|北京|广州|08:00|10:00|26:00|0|--|1|0|--|--|--|0";
 const std::string kRowD3 = "3|D3|北京|天津|07:00|07:30|00:30|--|--|--|--|5|9|--|--";
 
-// A row as "id|cell1|...|cell14", in GBK.
-Text RowSummary(const TicketRow& row) {
-  Text summary = std::to_string(row.id);
-  for (const Text& cell : row.cells) summary += "|" + cell;
-  return summary;
-}
-
-// The rows of the list form of the cut as RowSummary texts; a table whose texts do not
+// The rows of the cut, each as "id|cell1|...|cell14" in GBK; a table whose texts do not
 // fill whole rows gives one more summary that no row matches.
-std::vector<Text> TableSummaries(const TicketTable& table) {
+std::vector<Text> RowSummaries(const TicketTable& table) {
   std::vector<Text> rows;
   for (std::size_t at = 0; at < table.cells.size(); at += kTicketTableWidth) {
     Text summary = table.cells[at];
@@ -51,12 +44,12 @@ std::vector<Text> TableSummaries(const TicketTable& table) {
   return rows;
 }
 
-TEST(CutTicketReply, Cases) {
+TEST(CutTicketTable, Cases) {
   struct Case {
     const char* name;
     Text reply;
     std::string updateTime;
-    std::vector<std::string> rows;  // RowSummary texts, UTF-8
+    std::vector<std::string> rows;  // RowSummaries texts, UTF-8
     int rowCalls;
   };
   const Case cases[] = {
@@ -119,44 +112,38 @@ TEST(CutTicketReply, Cases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TicketReply cut = CutTicketReply(c.reply);
+    const TicketTable cut = CutTicketTable(c.reply);
     EXPECT_EQ(cut.updateTime, GbkFromUtf8(c.updateTime));
     EXPECT_EQ(cut.rowCalls, c.rowCalls);
-    std::vector<Text> rows;
-    for (const TicketRow& row : cut.rows) rows.push_back(RowSummary(row));
     std::vector<Text> expected;
     for (const std::string& row : c.rows) expected.push_back(GbkFromUtf8(row));
-    EXPECT_EQ(rows, expected);
-    // The same cut laid out for the list.
-    const TicketTable table = CutTicketTable(c.reply);
-    EXPECT_EQ(table.updateTime, GbkFromUtf8(c.updateTime));
-    EXPECT_EQ(table.rowCalls, c.rowCalls);
-    EXPECT_EQ(TableSummaries(table), expected);
+    EXPECT_EQ(RowSummaries(cut), expected);
   }
 }
 
-TEST(CutTicketReply, CaretInsideADoubleByteCharacterIsNoCut) {
+TEST(CutTicketTable, CaretInsideADoubleByteCharacterIsNoCut) {
   // B1 5E is one double-byte character whose second byte is the caret's code.
   const Text station = "\xB1\x5E";
   const Text reply = "<script>parent.mygrid.addRow(\"1,0,T1^x," + station + "^ABC," + station +
                      ",1,2,3,4,5,6,7,8,9,10,11,x,y\");</script>";
-  const TicketReply cut = CutTicketReply(reply);
-  ASSERT_EQ(cut.rows.size(), 1u);
-  EXPECT_EQ(cut.rows[0].cells[1], station);
-  EXPECT_EQ(cut.rows[0].cells[2], station);
+  const TicketTable cut = CutTicketTable(reply);
+  ASSERT_EQ(cut.cells.size(), kTicketTableWidth);
+  EXPECT_EQ(cut.cells[2], station);
+  EXPECT_EQ(cut.cells[3], station);
 }
 
-TEST(CutTicketReply, ManyRowsKeepTheirOrderAndNumbers) {
+TEST(CutTicketTable, ManyRowsKeepTheirOrderAndNumbers) {
   std::string calls;
   for (int i = 1; i <= 500; ++i) {
     calls += Call("x,0,G" + std::to_string(i) + "^G,北京,上海,1,2,3,4,5,6,7,8,9,10,11,x,y");
   }
-  const TicketReply cut = CutTicketReply(Page("", calls));
-  ASSERT_EQ(cut.rows.size(), 500u);
+  const TicketTable cut = CutTicketTable(Page("", calls));
+  ASSERT_EQ(cut.cells.size(), 500 * kTicketTableWidth);
   EXPECT_EQ(cut.rowCalls, 500);
   for (int i = 0; i < 500; ++i) {
-    EXPECT_EQ(cut.rows[i].id, i + 1);
-    EXPECT_EQ(cut.rows[i].cells[0], "G" + std::to_string(i + 1));
+    const Text* row = cut.cells.data() + i * kTicketTableWidth;
+    EXPECT_EQ(row[0], std::to_string(i + 1));
+    EXPECT_EQ(row[1], "G" + std::to_string(i + 1));
   }
 }
 
@@ -174,7 +161,7 @@ std::string EmptyRow(int id) {
 // Row calls of unusual size or shape: a long run of commas, long fields, many short calls,
 // calls of exactly seventeen commas, empty calls, commented-out calls inside fields and
 // markers, and a comma that is the second byte of a character.
-TEST(CutTicketReply, LargeAndOddlyShapedCalls) {
+TEST(CutTicketTable, LargeAndOddlyShapedCalls) {
   const std::string commas(100000, ',');
   const std::string longTrain = Repeated("G7", 2000);
   const std::string longStation = Repeated("长沙", 3000);
@@ -203,7 +190,7 @@ TEST(CutTicketReply, LargeAndOddlyShapedCalls) {
   struct Case {
     const char* name;
     Text reply;
-    std::vector<Text> rows;  // RowSummary texts
+    std::vector<Text> rows;  // RowSummaries texts
     int rowCalls;
   };
   const Case cases[] = {
@@ -251,14 +238,9 @@ TEST(CutTicketReply, LargeAndOddlyShapedCalls) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TicketReply cut = CutTicketReply(c.reply);
+    const TicketTable cut = CutTicketTable(c.reply);
     EXPECT_EQ(cut.rowCalls, c.rowCalls);
-    std::vector<Text> rows;
-    for (const TicketRow& row : cut.rows) rows.push_back(RowSummary(row));
-    EXPECT_EQ(rows, c.rows);
-    const TicketTable table = CutTicketTable(c.reply);
-    EXPECT_EQ(table.rowCalls, c.rowCalls);
-    EXPECT_EQ(TableSummaries(table), c.rows);
+    EXPECT_EQ(RowSummaries(cut), c.rows);
   }
 }
 

@@ -140,6 +140,16 @@ class MainWindowCases : public MainWindowTest {
     }
   }
   void pressArrow(int step) { key(step > 0 ? Qt::Key_Right : Qt::Key_Left); }
+  void pressPageKey(bool back, bool pageKeys) {
+    if (pageKeys) {
+      key(back ? Qt::Key_PageUp : Qt::Key_PageDown, Qt::ControlModifier);
+    } else if (back) {
+      key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    } else {
+      key(Qt::Key_Tab, Qt::ControlModifier);
+    }
+  }
+  void pressEscape() { key(Qt::Key_Escape); }
   void showTab(int page) { showPage(page); }
   void expectTheTabsShow(int page) {
     EXPECT_EQ(widgetAs<QTabWidget>(主选择夹)->currentIndex(), page - 1);

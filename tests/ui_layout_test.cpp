@@ -19,6 +19,11 @@ using LayoutTest = MainWindowTest;
 TEST_F(LayoutTest, EveryControlStandsWhereItsParentSays) {
   const WindowLayout& layout = MainWindowLayout();
   ASSERT_EQ(layout.controls.size(), 35u);
+  // The banner's timer moves its label: stopped, and the label put back at its start, the
+  // label stands where the layout says however slowly the checks below run.
+  SetTimerInterval(kMainWindow, 时钟1, 0);
+  for (const ControlLayout& control : layout.controls)
+    if (control.id == 跑马灯标签) SetControlLeft(kMainWindow, control.id, control.left);
   std::set<UnitId> ids;
   for (const ControlLayout& control : layout.controls) {
     SCOPED_TRACE(QStringFromGbk(control.name).toStdString());

@@ -1,14 +1,22 @@
 // The runtime's promises to handlers (support/runtime_cases.h) on the Qt runtime, with
 // Qt's own input events.
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTableView>
+#include <QTimer>
+#include <QToolTip>
+#include <algorithm>
 #define QTEST_QPA_MOUSE_HANDLING
 #include <QTest>
 
+#include "platform/qt/combo_box.h"
 #include "support/runtime_cases.h"
+#include "support/runtime_table_cases.h"
 #include "support/runtime_widgets.h"
 
 namespace {
@@ -97,7 +105,7 @@ void RuntimeTest::ExpectTheViewShowsTheRows() {
   EXPECT_EQ(model->index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
                 Qt::AlignHorizontal_Mask,
             Qt::AlignHCenter);
-  EXPECT_FALSE(view->horizontalHeader()->sectionsClickable());
+  EXPECT_TRUE(view->horizontalHeader()->sectionsClickable());
   EXPECT_EQ(view->horizontalHeader()->sectionSize(0), 60);
 }
 
@@ -117,6 +125,158 @@ std::string RuntimeTest::ViewCellText(int row, int column) {
   auto* view = qobject_cast<QTableView*>(RuntimeControlWidget(kWindow, kList));
   if (view == nullptr) return "<no view>";
   return view->model()->index(row, column).data().toString().toStdString();
+}
+
+// ---- The hooks of runtime_table_cases.h.
+
+QTableView* View(UnitId list) {
+  return qobject_cast<QTableView*>(RuntimeControlWidget(kWindow, list));
+}
+
+void ClickHeader(UnitId list, int column) {
+  QHeaderView* header = View(list)->horizontalHeader();
+  const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+}
+
+ListSortMark ShownSortArrow(UnitId list) {
+  QHeaderView* header = View(list)->horizontalHeader();
+  if (!header->isSortIndicatorShown() || header->sortIndicatorSection() < 0) return {};
+  return {header->sortIndicatorSection(), header->sortIndicatorOrder() == Qt::DescendingOrder};
+}
+
+QPoint RowCentre(UnitId list, int row) {
+  QTableView* view = View(list);
+  return view->visualRect(view->model()->index(row, 0)).center();
+}
+
+void ClickRow(UnitId list, int row, int keys) {
+  QTest::mouseClick(View(list)->viewport(), Qt::LeftButton, Modifiers(keys), RowCentre(list, row));
+}
+
+std::vector<int> ShownSelectedRows(UnitId list) {
+  std::vector<int> rows;
+  for (const QModelIndex& index : View(list)->selectionModel()->selectedRows()) {
+    rows.push_back(index.row());
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+std::vector<std::string> PickFromMenu(const std::function<void()>& open, int item) {
+  std::vector<std::string> captions;
+  QTimer picker;
+  picker.setInterval(10);
+  QObject::connect(&picker, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    picker.stop();
+    const QList<QAction*> actions = menu->actions();
+    for (QAction* action : actions) captions.push_back(action->text().toStdString());
+    if (item < actions.size()) {
+      const QPoint at = menu->actionGeometry(actions[item]).center();
+      QTest::mouseMove(menu, at);
+      QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+    }
+  });
+  picker.start();
+  open();
+  QTest::qWait(100);
+  picker.stop();
+  if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) menu->close();
+  return captions;
+}
+
+void RightClickRow(UnitId list, int row) {
+  QTest::mouseClick(View(list)->viewport(), Qt::RightButton, {}, RowCentre(list, row));
+}
+
+void PressInView(UnitId list, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  View(list)->setFocus();
+  QTest::keyClick(View(list), key, modifiers);
+}
+
+void PressMenuKey(UnitId list) {
+  PressInView(list, Qt::Key_Menu, {});
+}
+
+void PressShiftF10(UnitId list) {
+  PressInView(list, Qt::Key_F10, Qt::ShiftModifier);
+}
+
+void PressCtrlLetter(UnitId list, char letter) {
+  PressInView(list, Qt::Key(Qt::Key_A + (letter - 'A')), Qt::ControlModifier);
+}
+
+std::string ClipboardUtf8() {
+  return QApplication::clipboard()->text().toStdString();
+}
+
+std::string SystemLineEnd() {
+  return "\n";
+}
+
+std::string ShownToolTip(UnitId control) {
+  QToolTip::hideText();
+  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+  QWidget* widget = RuntimeControlWidget(kWindow, control);
+  QTest::mouseMove(RuntimeWindowWidget(kWindow), QPoint(2, 2));
+  QTest::mouseMove(widget, widget->rect().center());
+  // The system shows a tip once the pointer has rested a moment.
+  if (!QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000)) return "";
+  return QToolTip::text().toStdString();
+}
+
+void PressEnterIn(UnitId control) {
+  QWidget* widget = RuntimeControlWidget(kWindow, control);
+  if (auto* combo = qobject_cast<QComboBox*>(widget); combo != nullptr && combo->lineEdit()) {
+    widget = combo->lineEdit();
+  }
+  widget->setFocus();
+  QTest::keyClick(widget, Qt::Key_Return);
+}
+
+void PressF5() {
+  QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_F5);
+}
+
+void ResizeClient(int width, int height) {
+  RuntimeWindowWidget(kWindow)->resize(width, height);
+}
+
+int ClientWidth() {
+  return RuntimeWindowWidget(kWindow)->width();
+}
+
+int ClientHeight() {
+  return RuntimeWindowWidget(kWindow)->height();
+}
+
+GuiComboBox* Box(UnitId combo) {
+  return dynamic_cast<GuiComboBox*>(Combo(combo));
+}
+
+bool SuggestionsShow(UnitId combo) {
+  return Box(combo)->suggestionsOpen();
+}
+
+int EditCaret(UnitId combo) {
+  return Combo(combo)->lineEdit()->cursorPosition();
+}
+
+bool EditHasFocus(UnitId combo) {
+  return Combo(combo)->lineEdit()->hasFocus();
+}
+
+void PressKeyHere(HookKey key) {
+  const Qt::Key keys[] = {Qt::Key_Down, Qt::Key_Escape, Qt::Key_Return};
+  // Without a widget Qt Test picks the receiver as the window system would: the open
+  // popup's focus, else the focused widget.
+  QTest::keyClick(static_cast<QWidget*>(nullptr), keys[key]);
+}
+
+void TypeHere(const std::string& letters) {
+  QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(letters));
 }
 
 }  // namespace

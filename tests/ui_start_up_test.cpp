@@ -6,9 +6,11 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QComboBox>
+#include <QLoggingCategory>
 #include <QPalette>
 #include <string>
 
+#include "app/program.h"
 #include "platform/settings.h"
 #include "support/main_window_fixture.h"
 #include "window/layout.h"
@@ -161,12 +163,48 @@ TEST_F(StartUpTest, TheWholeInterfaceTakesTheOliveGreenScheme) {
 }
 
 TEST(WebEngineSandboxTest, IsSwitchedOffForRootOnly) {
-  // The runtime has started (the test entry does it); the process runs as root or not.
-  if (geteuid() == 0) {
-    EXPECT_EQ(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), "1");
-  } else {
-    GTEST_SKIP() << "not running as root; the sandbox setting is left to the environment";
+  // The runtime has started (the test entry does it) in a process of root or not.
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "needs root: checks that a process of the superuser starts the browser "
+                    "engine without its sandbox; this one is not root";
   }
+  EXPECT_EQ(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), "1");
+}
+
+// The runtime was started as the program starts it: without kBrowserMessagesVariable the
+// browser engine's messages are held back, the toolkit's warnings are not.
+TEST(BrowserMessagesTest, AreHeldBackUnlessAskedFor) {
+  if (!qEnvironmentVariableIsEmpty(kBrowserMessagesVariable)) {
+    GTEST_SKIP() << kBrowserMessagesVariable << " is set: the engine's messages were asked for";
+  }
+  struct Case {
+    const char* category;  // null for the default category
+    QtMsgType type;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"qt.webenginecontext", QtInfoMsg, false},  // the report at start
+      {"qt.webengine.compositor", QtWarningMsg, false},
+      {"js", QtInfoMsg, false},  // what the pages write to their console
+      {"js", QtWarningMsg, false},
+      {"js", QtCriticalMsg, false},
+      {nullptr, QtInfoMsg, false},  // the note that the sandbox is off
+      {nullptr, QtWarningMsg, true},
+      {nullptr, QtCriticalMsg, true},
+      {"qt.qpa.xcb", QtWarningMsg, true},
+      {"qt.widgets", QtCriticalMsg, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.category ? c.category : "default") + " " + std::to_string(c.type));
+    if (c.category == nullptr) {
+      EXPECT_EQ(QLoggingCategory::defaultCategory()->isEnabled(c.type), c.shown);
+    } else {
+      const QLoggingCategory category(c.category);
+      EXPECT_EQ(category.isEnabled(c.type), c.shown);
+    }
+  }
+  // The engine's own logging stops short of fatal errors.
+  EXPECT_TRUE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").startsWith("--log-level=3"));
 }
 
 }  // namespace

@@ -362,7 +362,7 @@ TEST_F(StationLookupTest, ARunNestedForTheOtherBoxLeavesTheWaitingRunItsReply) {
 TEST_F(StationLookupTest, ARequestKeepsTheCaretAndTheUndoHistory) {
   struct Step {
     const char* letters;  // typed; null for `key`
-    Qt::Key key;
+    Qt::Key key = Qt::Key_unknown;
   };
   struct Case {
     std::vector<Step> steps;
@@ -446,7 +446,9 @@ TEST_F(LookupFailureTest, EachFailedLookupIsSaidInTheInformationLine) {
         << ControlCaption(kMainWindow, 信息标签);
     EXPECT_EQ(LabelTextColour(kMainWindow, 信息标签).red, 255);
     EXPECT_EQ(ComboItemCount(kMainWindow, c.box), 0);
-    if (c.box != 车次组合框) EXPECT_EQ(ComboEditText(kMainWindow, c.box), "bj");
+    if (c.box != 车次组合框) {
+      EXPECT_EQ(ComboEditText(kMainWindow, c.box), "bj");
+    }
   }
   unsetenv("QUENLOR_TICKET_HOST");
 }

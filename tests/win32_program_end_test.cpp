@@ -67,7 +67,10 @@ WindowLayout Window() {
                       .width = 200,
                       .height = 120,
                       .title = "end test",
-                      .controls = {button, timer}};
+                      .controls = {button, timer},
+                      .tabOrder = {},
+                      .accessibleNames = {},
+                      .announcedLabels = {}};
 }
 
 TEST(ProgramEndTest, ClosingTheWindowDuringANestedWaitEndsTheLoopAndTheExitRoutineRunsOnce) {

@@ -81,7 +81,8 @@ class ProgramWalkTest : public ::testing::TestWithParam<const char*> {
       case WalkStep::Action::kPick: {
         if (!dropped(step.control)) clickArrow(step.control);
         ASSERT_TRUE(PumpUntil([&] { return dropped(step.control); })) << "the list did not open";
-        COMBOBOXINFO info{sizeof(info)};
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof(info);
         GetComboBoxInfo(control, &info);
         SendMessageW(info.hwndList, LB_SETTOPINDEX, step.index, 0);
         RECT item{};

@@ -128,7 +128,7 @@ BOOL CALLBACK KeepToolTipWindow(HWND hwnd, LPARAM found) {
 // The tool-tip text that the system holds for `label`, empty when it holds none.
 std::wstring SystemToolTipOf(HWND label) {
   HWND tips = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), KeepToolTipWindow, reinterpret_cast<LPARAM>(&tips));
+  EnumThreadWindows(GetCurrentThreadId(), &KeepToolTipWindow, reinterpret_cast<LPARAM>(&tips));
   if (tips == nullptr) return L"";
   wchar_t text[512] = {};
   TTTOOLINFOW tool{};
@@ -237,6 +237,25 @@ TEST_F(ProgramWindowTest, PickingAMonthRefillsTheDays) {
   }
 }
 
+// The arrows on the closed month box: a key that changes the month is a pick of it, which
+// puts the day back on "1"; one that goes past either end of the list changes nothing.
+TEST_F(ProgramWindowTest, ArrowsPastTheEndOfTheMonthsKeepTheDay) {
+  struct Case {
+    int month;  // selection before
+    WORD key;
+    int monthAfter, dayAfter;
+  };
+  for (const Case& c :
+       {Case{11, VK_DOWN, 11, 24}, Case{0, VK_UP, 0, 24}, Case{10, VK_DOWN, 11, 0}}) {
+    SetComboSelection(kMainWindow, 月组合框, c.month);
+    SetComboSelection(kMainWindow, 日组合框, 24);
+    SetFocus(handle(月组合框));
+    PressKey(c.key);
+    EXPECT_EQ(ComboSelection(kMainWindow, 月组合框), c.monthAfter) << c.month;
+    EXPECT_EQ(ComboSelection(kMainWindow, 日组合框), c.dayAfter) << c.month;
+  }
+}
+
 TEST_F(ProgramWindowTest, ClassBoxesFollowTheAllClassesBox) {
   const UnitId classes[] = {特快选择框, 直特选择框, 动车选择框, 快速选择框, 普快选择框, 临客选择框};
   Click(handle(全部选择框), 6, 8);
@@ -291,6 +310,13 @@ TEST_F(ProgramWindowTest, TypedStationLettersFetchSuggestionsIntoTheBox) {
   EXPECT_EQ(ComboItemText(kMainWindow, 发站组合框, 0), "北京"_gbk);
   EXPECT_EQ(ComboItemText(kMainWindow, 发站组合框, 1), "北京西"_gbk);
   EXPECT_EQ(ComboEditText(kMainWindow, 发站组合框), "bj") << "the typed text was replaced";
+  // The names show under the box that is still being typed in; Escape closes them.
+  EXPECT_TRUE(
+      PumpUntil([&] { return SendMessageW(handle(发站组合框), CB_GETDROPPEDSTATE, 0, 0); }));
+  PressKey(VK_ESCAPE);
+  EXPECT_TRUE(
+      PumpUntil([&] { return !SendMessageW(handle(发站组合框), CB_GETDROPPEDSTATE, 0, 0); }));
+  EXPECT_EQ(ComboEditText(kMainWindow, 发站组合框), "bj");
   // The pointer is no longer busy once the answer is in.
   MoveMouse(RuntimeTabPageHandle(kMainWindow, 主选择夹, 1), 560, 60);
   EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));

@@ -14,6 +14,7 @@
 
 #include "platform/win32/gui/runtime_handles.h"
 #include "support/runtime_cases.h"
+#include "support/runtime_table_cases.h"
 
 namespace {
 
@@ -55,7 +56,8 @@ void RuntimeTest::ClickComboArrow(UnitId combo) {
 }
 
 void RuntimeTest::ClickListItem(UnitId combo, int index) {
-  COMBOBOXINFO info{sizeof(info)};
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
   ASSERT_TRUE(GetComboBoxInfo(Handle(combo), &info));
   RECT item{};
   ASSERT_NE(SendMessageW(info.hwndList, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item)),
@@ -131,7 +133,7 @@ void RuntimeTest::ExpectTheViewShowsTheRows() {
   EXPECT_EQ(ColumnFormat(list, 1), LVCFMT_CENTER);
   EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 60);
   HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
-  EXPECT_FALSE(GetWindowLongW(header, GWL_STYLE) & HDS_BUTTONS) << "the headers react to clicks";
+  EXPECT_TRUE(GetWindowLongW(header, GWL_STYLE) & HDS_BUTTONS) << "the headers take no clicks";
 }
 
 void RuntimeTest::ExpectTheViewIsEmpty() {
@@ -174,7 +176,8 @@ TEST_F(RuntimeTest, KeysInTheOpenListMoveTheHighlightAndEnterPicksOnce) {
     else
       PressKey(c.open);
     ASSERT_TRUE(PumpUntil([] { return ListIsOpen(kPick); }));
-    COMBOBOXINFO info{sizeof(info)};
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof(info);
     ASSERT_TRUE(GetComboBoxInfo(Handle(kPick), &info));
     EXPECT_EQ(SendMessageW(info.hwndList, LB_GETCURSEL, 0, 0), c.highlighted);
     for (WORD key : c.keys) PressKey(key);
@@ -293,6 +296,222 @@ TEST_F(RuntimeTest, TabMovesThroughTheBoxesInLayoutOrderPastTheLabel) {
   EXPECT_EQ(GetFocus(), Handle(kList));
   TypeKeys("\t");
   EXPECT_EQ(GetFocus(), Handle(kButton)) << "Tab stopped at the label";
+}
+
+// ---- The hooks of runtime_table_cases.h.
+
+std::string Utf8Of(const std::wstring& wide) {
+  if (wide.empty()) return "";
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
+                      nullptr, nullptr);
+  return utf8;
+}
+
+HWND HeaderOf(UnitId list) {
+  return reinterpret_cast<HWND>(SendMessageW(Handle(list), LVM_GETHEADER, 0, 0));
+}
+
+void ClickHeader(UnitId list, int column) {
+  RECT item{};
+  SendMessageW(HeaderOf(list), HDM_GETITEMRECT, column, reinterpret_cast<LPARAM>(&item));
+  Click(HeaderOf(list), (item.left + item.right) / 2, (item.top + item.bottom) / 2);
+}
+
+ListSortMark ShownSortArrow(UnitId list) {
+  HWND header = HeaderOf(list);
+  const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+  for (int column = 0; column < columns; ++column) {
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    SendMessageW(header, HDM_GETITEMW, column, reinterpret_cast<LPARAM>(&item));
+    if (item.fmt & (HDF_SORTUP | HDF_SORTDOWN)) return {column, (item.fmt & HDF_SORTDOWN) != 0};
+  }
+  return {};
+}
+
+POINT RowPoint(UnitId list, int row) {
+  RECT item{};
+  item.left = LVIR_BOUNDS;
+  SendMessageW(Handle(list), LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&item));
+  return {item.left + 30, (item.top + item.bottom) / 2};
+}
+
+void ClickRow(UnitId list, int row, int keys) {
+  const POINT at = RowPoint(list, row);
+  if (keys == kKeyCtrl) {
+    Click(Handle(list), at.x, at.y, false, {VK_CONTROL});
+  } else if (keys == kKeyShift) {
+    Click(Handle(list), at.x, at.y, false, {VK_SHIFT});
+  } else {
+    Click(Handle(list), at.x, at.y);
+  }
+}
+
+std::vector<int> ShownSelectedRows(UnitId list) {
+  std::vector<int> rows;
+  for (int row = -1;;) {
+    row = static_cast<int>(SendMessageW(Handle(list), LVM_GETNEXTITEM, row, LVNI_SELECTED));
+    if (row < 0) break;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// What the menu picker saw, and the item it is to pick.
+struct MenuPick {
+  std::vector<std::string> captions;
+  int item = 0;
+  bool done = false;
+} menuPick;
+
+void CALLBACK PickFromOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND shown = FindWindowW(L"#32768", nullptr);
+  if (menuPick.done || shown == nullptr || !IsWindowVisible(shown)) return;
+  HMENU menu = reinterpret_cast<HMENU>(SendMessageW(shown, MN_GETHMENU, 0, 0));
+  if (menu == nullptr) return;
+  menuPick.done = true;
+  KillTimer(nullptr, timer);
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    wchar_t caption[64] = L"";
+    GetMenuStringW(menu, static_cast<UINT>(i), caption, 64, MF_BYPOSITION);
+    menuPick.captions.push_back(Utf8Of(caption));
+  }
+  // The menu's own loop takes the keys: Down to the item (none is highlighted when the
+  // menu opens), then Enter.
+  for (int i = 0; i <= menuPick.item; ++i) QueueKey(VK_DOWN);
+  QueueKey(VK_RETURN);
+}
+
+std::vector<std::string> PickFromMenu(const std::function<void()>& open, int item) {
+  menuPick = MenuPick();
+  menuPick.item = item;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, PickFromOpenMenu);
+  open();
+  PumpFor(200);
+  if (!menuPick.done) KillTimer(nullptr, timer);
+  return menuPick.captions;
+}
+
+void RightClickRow(UnitId list, int row) {
+  const POINT at = RowPoint(list, row);
+  Click(Handle(list), at.x, at.y, /*right=*/true);
+}
+
+void PressMenuKey(UnitId list) {
+  SetFocus(Handle(list));
+  PressKey(VK_APPS);
+}
+
+void PressShiftF10(UnitId list) {
+  SetFocus(Handle(list));
+  PressKey(VK_F10, {VK_SHIFT});
+}
+
+void PressCtrlLetter(UnitId list, char letter) {
+  SetFocus(Handle(list));
+  PressKey(static_cast<WORD>(letter), {VK_CONTROL});
+}
+
+std::string ClipboardUtf8() {
+  if (!OpenClipboard(nullptr)) return "<no clipboard>";
+  std::wstring text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = wide;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return Utf8Of(text);
+}
+
+std::string SystemLineEnd() {
+  return "\r\n";
+}
+
+std::string ShownToolTip(UnitId control) {
+  MoveMouse(RuntimeWindowHandle(kWindow), 400, 300);
+  PumpFor(100);
+  const RECT box = ClientOf(control);
+  MoveMouse(Handle(control), box.right / 2, box.bottom / 2);
+  HWND tips = RuntimeToolTipHandle(kWindow);
+  if (tips == nullptr) return "";
+  // The system shows a tip once the pointer has rested a moment.
+  if (!PumpUntil([&] { return IsWindowVisible(tips) != 0; }, 2000)) return "";
+  wchar_t text[256] = L"";
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof(tool);
+  tool.lpszText = text;
+  if (!SendMessageW(tips, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&tool))) return "";
+  return Utf8Of(text);
+}
+
+void PressEnterIn(UnitId control) {
+  SetFocus(Handle(control));
+  PressKey(VK_RETURN);
+}
+
+void PressF5() {
+  PressKey(VK_F5);
+}
+
+// The window sized as its frame's drag would size it.
+void ResizeClient(int width, int height) {
+  HWND window = RuntimeWindowHandle(kWindow);
+  RECT client{}, outer{};
+  GetClientRect(window, &client);
+  GetWindowRect(window, &outer);
+  SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left + width - client.right,
+               outer.bottom - outer.top + height - client.bottom,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PumpFor(30);
+}
+
+int ClientWidth() {
+  RECT client{};
+  GetClientRect(RuntimeWindowHandle(kWindow), &client);
+  return client.right;
+}
+
+int ClientHeight() {
+  RECT client{};
+  GetClientRect(RuntimeWindowHandle(kWindow), &client);
+  return client.bottom;
+}
+
+HWND EditOf(UnitId combo) {
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  return GetComboBoxInfo(Handle(combo), &info) ? info.hwndItem : nullptr;
+}
+
+bool SuggestionsShow(UnitId combo) {
+  return ListIsOpen(combo);
+}
+
+int EditCaret(UnitId combo) {
+  DWORD start = 0, end = 0;
+  SendMessageW(EditOf(combo), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+               reinterpret_cast<LPARAM>(&end));
+  return static_cast<int>(end);
+}
+
+bool EditHasFocus(UnitId combo) {
+  return GetFocus() == EditOf(combo);
+}
+
+void PressKeyHere(HookKey key) {
+  const WORD keys[] = {VK_DOWN, VK_ESCAPE, VK_RETURN};
+  PressKey(keys[key]);
+}
+
+void TypeHere(const std::string& letters) {
+  std::string keys = letters;
+  for (char& c : keys) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  TypeKeys(keys);
 }
 
 }  // namespace

@@ -21,15 +21,31 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// A work that runs until it is let go.
+// A work that runs until it is let go, and says when it has ended.
 struct Gate {
   std::atomic<bool> open{false};
+  std::atomic<bool> ended{false};
   std::function<void()> Work() {
     return [this] {
       while (!open.load()) std::this_thread::sleep_for(2ms);
+      ended = true;
+      ended.notify_all();
     };
   }
 };
+
+#ifdef _WIN32
+// The gate that the hook below opens when a WM_QUIT is taken from the thread's queue.
+Gate* gateOpenedByTheQuit = nullptr;
+
+LRESULT CALLBACK OnMessageTaken(int code, WPARAM removed, LPARAM message) {
+  if (code == HC_ACTION && removed == PM_REMOVE && gateOpenedByTheQuit != nullptr &&
+      reinterpret_cast<const MSG*>(message)->message == WM_QUIT) {
+    gateOpenedByTheQuit->open = true;
+  }
+  return CallNextHookEx(nullptr, code, removed, message);
+}
+#endif
 
 class WorkerWaitTest : public ::testing::Test {
  protected:
@@ -38,10 +54,14 @@ class WorkerWaitTest : public ::testing::Test {
 };
 
 TEST_F(WorkerWaitTest, EndsWithTheWorkWhileTheEventsGoOn) {
-  int ticks = 0;
+  std::atomic<int> ticks{0};
   RepeatingTimer ticker;
   ticker.Start(20, [&] { ++ticks; });
-  WorkerThread worker = StartWorkerThread([] { std::this_thread::sleep_for(300ms); });
+  // The work ends once the wait has dispatched three ticks: a wait that held the events
+  // back would reach its deadline instead.
+  WorkerThread worker = StartWorkerThread([&] {
+    while (ticks.load() < 3) std::this_thread::sleep_for(2ms);
+  });
   ASSERT_TRUE(worker);
   EXPECT_EQ(LiveWorkerThreads(), 1);
   const auto start = Clock::now();
@@ -80,10 +100,10 @@ TEST_F(WorkerWaitTest, AWaitStartedByAHandlerReturnsFirst) {
   ASSERT_TRUE(outer);
   RunFromEventLoop([&] {
     WorkerThread inner = StartWorkerThread(innerGate.Work());
-    // The outer work ends while this wait runs; the inner one only some time later.
+    // The outer work ends while this wait runs; the inner one only after that.
     outerGate.open = true;
     std::thread opener([&] {
-      std::this_thread::sleep_for(200ms);
+      outerGate.ended.wait(false);
       innerGate.open = true;
     });
     EXPECT_EQ(WaitForWorkerThread(inner, Clock::now() + 20s), WorkerWait::kEnded);
@@ -105,16 +125,27 @@ TEST_F(WorkerWaitTest, AskingTheApplicationToEndDoesNotCutTheWaitShort) {
   Gate gate;
   WorkerThread worker = StartWorkerThread(gate.Work());
   ASSERT_TRUE(worker);
+  // The work ends only once the wait has taken the request: a wait cut short by it would
+  // return first.
+#ifdef _WIN32
+  // Once asked to end, the wait dispatches nothing more; the work ends when the wait takes
+  // the request from the queue.
+  gateOpenedByTheQuit = &gate;
+  HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, &OnMessageTaken, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  RunFromEventLoop([] { AskApplicationToEnd(); });
+#else
+  // The wait dispatches on; the work ends at the first tick after the request.
+  RepeatingTimer opener;
   RunFromEventLoop([&] {
     AskApplicationToEnd();
-    std::thread opener([&] {
-      std::this_thread::sleep_for(200ms);
-      gate.open = true;
-    });
-    opener.detach();
+    opener.Start(20, [&] { gate.open = true; });
   });
+#endif
   EXPECT_EQ(WaitForWorkerThread(worker, Clock::now() + 20s), WorkerWait::kEnded);
 #ifdef _WIN32
+  UnhookWindowsHookEx(hook);
+  gateOpenedByTheQuit = nullptr;
   // The request is handed on to the loop outside the wait.
   MSG message;
   ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));

@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include <cstdlib>
+
 #include "app/wiring.h"
 #include "net/shared_texts.h"
 #include "platform/process.h"
@@ -18,6 +20,8 @@ void ReleaseText(Text& text) {
 RuntimeOptions ProgramRuntimeOptions() {
   RuntimeOptions options;
   options.browserSandbox = !ProcessRunsAsSuperuser();
+  const char* messages = std::getenv(kBrowserMessagesVariable);
+  options.browserMessages = messages != nullptr && *messages != '\0';
   return options;
 }
 

@@ -5,8 +5,13 @@
 
 #include "platform/gui_runtime.h"
 
+// The environment variable that, set to any non-empty value, lets the browser engine's own
+// messages through to the terminal.
+inline constexpr const char* kBrowserMessagesVariable = "QUENLOR_BROWSER_MESSAGES";
+
 // The runtime's options for this process: the web pages keep their sandbox, except in a
-// process of the superuser, which the browser engine cannot sandbox.
+// process of the superuser, which the browser engine cannot sandbox; the engine's own
+// messages are shown only when kBrowserMessagesVariable asks for them.
 RuntimeOptions ProgramRuntimeOptions();
 // Starts the runtime (when not started yet), installs the exit routine, loads the main
 // window and runs the message loop until the window is closed. Returns 0.

@@ -1,8 +1,13 @@
 #include "app/start_up.h"
 
+#include "app/wiring.h"
+
 #include "platform/gui_runtime.h"
 #include "platform/local_clock.h"
+#include "query/ticket_query.h"
 #include "window/controls.h"
+#include "window/resize_anchors.h"
+#include "window/tool_tips.h"
 #include "window/travel_date.h"
 #include "window/weather_page.h"
 
@@ -14,6 +19,14 @@ constexpr int kOliveGreen = 2;
 
 void OnMainWindowCreated() {
   ApplyVisualTheme(kOliveGreen);
+  for (const ToolTipRow& row : MainWindowToolTips()) {
+    SetControlToolTip(kMainWindow, row.control, row.tip);
+  }
+  for (const ResizeAnchorRow& row : MainWindowResizeAnchors()) {
+    SetControlResizeAnchors(kMainWindow, row.control, row.anchors);
+  }
+  SetListViewMenu(kMainWindow, 列表框, ResultListMenu());
+  ForgetLastQueryButton();
   const LocalDate today = TodayLocalDate();
   SetComboSelection(kMainWindow, 月组合框, today.month - 1);
   OnMonthSelected();

@@ -5,6 +5,7 @@
 #include "app/start_up.h"
 #include "lookup/station_suggestions.h"
 #include "lookup/train_list.h"
+#include "query/result_list.h"
 #include "query/ticket_query.h"
 #include "window/controls.h"
 #include "window/travel_date.h"
@@ -37,6 +38,27 @@ const WiringRow kWiring[] = {
     {查询按钮, kEventClicked, OnQueryButtonClicked},
     {学生按钮, kEventClicked, OnStudentButtonClicked},
     {农民工按钮, kEventClicked, OnMigrantWorkerButtonClicked},
+    // ---- The keys of the form: Enter in a box or on a stop-kind button or class box runs
+    // ---- the ordinary query, F5 the last query again; and the result list's headers.
+    {月组合框, kEventEnterPressed, OnFormEnterPressed},
+    {日组合框, kEventEnterPressed, OnFormEnterPressed},
+    {发站组合框, kEventEnterPressed, OnFormEnterPressed},
+    {到站组合框, kEventEnterPressed, OnFormEnterPressed},
+    {车次组合框, kEventEnterPressed, OnFormEnterPressed},
+    {全部单选框, kEventEnterPressed, OnFormEnterPressed},
+    {始发单选框, kEventEnterPressed, OnFormEnterPressed},
+    {终到单选框, kEventEnterPressed, OnFormEnterPressed},
+    {始终单选框, kEventEnterPressed, OnFormEnterPressed},
+    {过路单选框, kEventEnterPressed, OnFormEnterPressed},
+    {全部选择框, kEventEnterPressed, OnFormEnterPressed},
+    {特快选择框, kEventEnterPressed, OnFormEnterPressed},
+    {直特选择框, kEventEnterPressed, OnFormEnterPressed},
+    {动车选择框, kEventEnterPressed, OnFormEnterPressed},
+    {快速选择框, kEventEnterPressed, OnFormEnterPressed},
+    {普快选择框, kEventEnterPressed, OnFormEnterPressed},
+    {临客选择框, kEventEnterPressed, OnFormEnterPressed},
+    {kMainWindow, kEventRefreshPressed, OnRefreshPressed},
+    {列表框, kEventColumnClicked, OnResultColumnClicked},
 };
 
 }  // namespace
@@ -44,4 +66,12 @@ const WiringRow kWiring[] = {
 const std::vector<WiringRow>& MainWindowWiring() {
   static const std::vector<WiringRow> rows(std::begin(kWiring), std::end(kWiring));
   return rows;
+}
+
+std::vector<ListMenuItem> ResultListMenu() {
+  // In the order the menu shows them.
+  return {
+      {"复制"_gbk, 'C', OnCopyResultRows},
+      {"全选"_gbk, 'A', OnSelectAllResultRows},
+  };
 }

@@ -6,3 +6,5 @@
 #include "platform/gui_runtime.h"
 
 const std::vector<WiringRow>& MainWindowWiring();
+// The items of the result list's context menu.
+std::vector<ListMenuItem> ResultListMenu();

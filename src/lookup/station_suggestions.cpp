@@ -59,6 +59,8 @@ void SuggestStationNames(WindowId window, UnitId box) {
   for (const Text& name : OptionListItems(Utf8ToGbk(reply.body))) {
     ComboAddItem(window, box, name);
   }
+  // The names show under the box while the user is still in it; the typing goes on.
+  ComboShowSuggestions(window, box);
 }
 
 void OnDepartureStationEdited(int, int, int) {

@@ -43,7 +43,7 @@ enum class FetchOutcome {
 struct HttpFetchResult {
   FetchOutcome outcome = FetchOutcome::kUnreadable;
   int status = 0;  // of the final answer; 0 when none came
-  ByteSet body;    // the raw response body; empty unless the outcome is kAnswered
+  ByteSet body{};  // the raw response body; empty unless the outcome is kAnswered
 };
 
 // Performs one GET or POST of `url` ("http://host[:port]/path?query"). A request that

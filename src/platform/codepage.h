@@ -1,6 +1,6 @@
 // Code-page conversion between the ANSI code page (CP936, GBK), UTF-16 and UTF-8.
 //
-// The two calls behave like the classic multi-byte/wide-character pair:
+// Both calls take the same arguments and give results of the same kind:
 //  - `count` is the number of input units, or -1 for input that ends at its first
 //    zero (that zero is converted too and counted in the result);
 //  - with `out` null (or `capacity` 0) the result is the number of output units
@@ -12,8 +12,11 @@
 // code point; a lone surrogate too, and U+FFFD to UTF-8), and an incomplete or
 // unmapped GBK sequence becomes "?" (U+003F): a lead byte (81-FE) with a trail byte
 // (40-7E, 80-FE) is one sequence, a lead byte without one is a sequence of one byte.
-// The GBK mapping is glibc's CP936 (0x80 is the euro sign; the user-defined areas
-// have no mapping).
+// Which character each GBK code stands for is the system's own converter's, taken once
+// on first use: 0x80 is the euro sign everywhere, while whether the user-defined areas,
+// the unassigned codes and the byte FF map (to private-use characters) differs from
+// system to system. After that first use, a conversion calls nothing of the system and
+// may run on any thread.
 #pragma once
 
 #include <cstdint>

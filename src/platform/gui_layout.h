@@ -73,6 +73,13 @@ struct ControlLayout {
   bool handPointer = false;
 };
 
+// What a screen reader calls a control that has no caption of its own (a combo box, a list
+// view, a browser): the words of the caption that stands before it on the window.
+struct AccessibleName {
+  UnitId control = 0;
+  Text name;
+};
+
 struct WindowLayout {
   WindowId id = 0;
   int left = 0, top = 0, width = 0, height = 0;  // outer position and size
@@ -88,4 +95,14 @@ struct WindowLayout {
   // the focus on the first control listed. An empty list leaves the runtime's own order,
   // the order of creation.
   std::vector<UnitId> tabOrder;
+  // Screen readers meet every control under a name and in reading order (line by line, top
+  // to bottom, each line left to right). A control listed here goes by the name given;
+  // the others by their captions: a label, button, check box or radio button by its
+  // present caption, the pages of a tabbed container (and their tabs) by their titles.
+  // Labels are static text whose name follows each new caption.
+  std::vector<AccessibleName> accessibleNames;
+  // The labels whose new caption, each time the program writes one, is announced to a
+  // screen reader once, as a live region's is: the listener hears it wherever the focus
+  // is. The other labels change silently (the new caption is there when they are read).
+  std::vector<UnitId> announcedLabels;
 };

@@ -24,6 +24,10 @@ enum ControlEvent : int {
   kEventEditChanged = 1,       // combo box: the user changed the text of the edit field
   kEventListDropDown = 2,      // combo box: the list is about to open (it opens after the
                                // handler, see "Combo boxes" below)
+  kEventColumnClicked = 3,     // list view: a click on a column header; x is the column
+                               // (0-based), y 0
+  kEventEnterPressed = 4,      // combo box (no list open), check box, radio button: Enter
+  kEventRefreshPressed = 5,    // window: F5, wherever the focus is in it
   kEventLeftButtonUp = -2,     // any control: x, y in client coordinates, keys
   kEventMouseMove = -6,        // any control: x, y in client coordinates, keys
   kEventMouseLeave = -11,      // any control: the pointer is no longer over it, however it
@@ -52,6 +56,9 @@ struct RuntimeOptions {
   // The browser control keeps its pages in a sandbox. Some systems cannot give one to a
   // process of the superuser.
   bool browserSandbox = true;
+  // The browser engine's own messages (its report at start, the console of its pages, its
+  // notes) go to the terminal; without this a normal start prints nothing of them.
+  bool browserMessages = false;
 };
 
 // Initialises the runtime (the application object). Must come first.
@@ -70,6 +77,14 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
 // Runs the message loop until no window of the program is left. Returns at once when
 // none exists.
 void RuntimeRunMessageLoop();
+// The window can be resized and maximised, never below its layout size, which is its
+// size when it opens. When it grows, each control moves and grows by the window's growth
+// as its resize anchors say (SetControlResizeAnchors); a control without anchors keeps its
+// place and size.
+// Keys of every window: Ctrl+Tab and Ctrl+PgDn show the next page of a tabbed container
+// (Ctrl+Shift+Tab and Ctrl+PgUp the previous one, wrapping round), wherever the focus is;
+// the tab strip is a stop of the Tab key (before the first control of the container in the
+// Tab order), whose Left and Right arrows switch pages. Escape never closes a window.
 // Calls the exit routine (once) and tears the runtime down.
 void RuntimeShutdown();
 // Dispatches every event waiting in the queue, then returns.
@@ -108,6 +123,22 @@ void SetLabelTextColour(WindowId window, UnitId label, const Rgb& colour);
 Text LabelToolTip(WindowId window, UnitId label);
 void SetLabelToolTip(WindowId window, UnitId label, const Text& tip);
 
+// The text shown when the pointer rests on the control (GBK); the empty text shows none.
+void SetControlToolTip(WindowId window, UnitId control, const Text& tip);
+
+// How a control follows the window's growth beyond its layout size (bits, or-ed).
+enum ResizeAnchor : int {
+  kAnchorNone = 0,
+  kAnchorGrowWidth = 1,   // its width grows by the window's extra width
+  kAnchorGrowHeight = 2,  // its height grows by the window's extra height
+  kAnchorMoveDown = 4,    // its top moves down by the window's extra height
+};
+void SetControlResizeAnchors(WindowId window, UnitId control, int anchors);
+
+// Puts `text` (GBK; lines separated by LF) on the system's clipboard as its Unicode text,
+// with the system's own line ends.
+void SetClipboardText(const Text& text);
+
 // ---- Check boxes and radio buttons ---------------------------------------------------
 
 bool IsChecked(WindowId window, UnitId control);
@@ -128,6 +159,7 @@ void SetChecked(WindowId window, UnitId control, bool checked);
 //   closes the list and leaves the box as it was.
 // - A click outside the open list closes it and still reaches what it hits (a button is
 //   pressed, a check box toggles); a click on the box's own arrow only closes it.
+// - Enter while no list is open raises kEventEnterPressed on the box.
 
 // The text of an editable box's edit field; for a pick-only box, the selected item's.
 Text ComboEditText(WindowId window, UnitId combo);
@@ -149,6 +181,13 @@ void ComboAddItem(WindowId window, UnitId combo, const Text& text);
 // Removes every item. This also empties the edit field of an editable combo box and
 // clears the selection.
 void ComboRemoveAllItems(WindowId window, UnitId combo);
+// Opens the list of an editable box as suggestions for what is typed, when the box has the
+// keyboard focus and its list holds items; otherwise does nothing. The caret, the selection
+// and the text of the edit field stay, and typing goes on into the field (each change
+// raises kEventEditChanged as usual); Up and Down move the highlight in the list, Enter or
+// a click picks the highlighted item as a pick from the list does, and Escape, or the focus
+// leaving the box, closes it. Emptying the list closes it too.
+void ComboShowSuggestions(WindowId window, UnitId combo);
 
 // ---- Timer -------------------------------------------------------------------------------
 
@@ -176,6 +215,40 @@ void ListViewSetCell(WindowId window, UnitId list, int row, int column, Text tex
 void ListViewSetRows(WindowId window, UnitId list, std::vector<Text> cells, int width);
 int ListViewRowCount(WindowId window, UnitId list);
 Text ListViewCell(WindowId window, UnitId list, int row, int column);
+// The column titles of the list, from its layout.
+std::vector<Text> ListViewColumnTitles(WindowId window, UnitId list);
+// Puts the rows in a new order: row i becomes the row that was at order[i]. Ignored unless
+// `order` names every row once. Selected rows stay selected.
+void ListViewReorderRows(WindowId window, UnitId list, const std::vector<int>& order);
+
+// The sort mark of a column header: which column the rows are ordered by (-1 for none)
+// and in which direction. Setting it only shows the arrow in that header; the rows stay
+// as they are. Replacing the rows keeps the mark.
+struct ListSortMark {
+  int column = -1;
+  bool descending = false;
+};
+ListSortMark ListViewSortMark(WindowId window, UnitId list);
+void SetListViewSortMark(WindowId window, UnitId list, ListSortMark mark);
+
+// Rows are selected whole, several at a time: a click selects one, Ctrl+click adds or
+// takes away one, Shift+click and Shift with the arrows extend the selection.
+// The selected rows, in the order shown (top first).
+std::vector<int> ListViewSelectedRows(WindowId window, UnitId list);
+// Selects every row.
+void ListViewSelectAllRows(WindowId window, UnitId list);
+
+// The items of the list's context menu, which opens on a right click, the Menu key and
+// Shift+F10, where the pointer (or the focused row) is. An item runs its handler when
+// picked; Ctrl with its `ctrlKey` (an upper-case letter, 0 for none) runs it from the
+// keyboard while the list has the focus, without the menu. Replaces any earlier items;
+// no item leaves the list without a menu.
+struct ListMenuItem {
+  Text caption;
+  char ctrlKey = 0;
+  EventHandler handler = nullptr;
+};
+void SetListViewMenu(WindowId window, UnitId list, std::vector<ListMenuItem> items);
 
 // ---- Web browser and hyperlink ------------------------------------------------------------
 

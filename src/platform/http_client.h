@@ -1,8 +1,8 @@
 // The HTTP client the engine's worker drives: a session (agent, proxy), a connection
 // (host, port, credentials), a request (verb, path), sending it with the caller's header
 // text and body, reading the body and the raw header block and learning which host sent
-// them, and the process-wide cookie store. Built on libcurl on this system; nothing else of
-// the program sees the library a backend is built on.
+// them, and the process-wide cookie store. Each system's backend builds it on that
+// system's HTTP library; nothing else of the program sees the library.
 #pragma once
 
 #include <atomic>
@@ -69,9 +69,9 @@ enum class HttpSendOutcome {
 // the host each request goes to. Redirects are followed over http only, at most 10.
 //
 // A response counts only with its whole header block. A block that the client refuses
-// (one that passes the limits above; and on this backend also a zero byte in a line or a
-// continuation line right after the status line), or that the connection cuts before its
-// empty line, makes the exchange kFailed: no body, no header block, no host, and no
+// (one that passes the limits above, one with a zero byte in a line, or one whose first
+// header line continues the status line), or that the connection cuts before its empty
+// line, makes the exchange kFailed: no body, no header block, no host, and no
 // cookie from that response.
 //
 // The cookies of every response with a whole header block, redirects included, go into

@@ -9,6 +9,7 @@
 #include "net/shared_texts.h"
 #include "platform/gui_runtime.h"
 #include "platform/settings.h"
+#include "query/result_list.h"
 #include "query/ticket_reply.h"
 #include "window/controls.h"
 #include "window/information_line.h"
@@ -74,16 +75,34 @@ void ShowQueryFailure(const HttpFetchResult& result) {
   ListViewDeleteAllRows(kMainWindow, 列表框);
 }
 
+// The passenger type of the query button pressed last (Enter counts as 查询按钮), which
+// F5 runs again; empty before the first.
+Text lastPassengerType;
+
+void RunQueryButton(const Text& passengerType) {
+  lastPassengerType = passengerType;
+  QueryRemainingTickets(passengerType);
+}
+
 }  // namespace
 
 void OnQueryButtonClicked(int, int, int) {
-  QueryRemainingTickets(Text("00"));
+  RunQueryButton(Text("00"));
 }
 void OnStudentButtonClicked(int, int, int) {
-  QueryRemainingTickets(Text("0X"));
+  RunQueryButton(Text("0X"));
 }
 void OnMigrantWorkerButtonClicked(int, int, int) {
-  QueryRemainingTickets(Text("0M"));
+  RunQueryButton(Text("0M"));
+}
+void OnFormEnterPressed(int, int, int) {
+  RunQueryButton(Text("00"));
+}
+void OnRefreshPressed(int, int, int) {
+  if (!lastPassengerType.empty()) RunQueryButton(Text(lastPassengerType));
+}
+void ForgetLastQueryButton() {
+  lastPassengerType.clear();
 }
 
 void QueryRemainingTickets(const std::optional<Text>& passengerType) {
@@ -140,5 +159,6 @@ int ShowTicketRows(const Text& reply) {
   SetControlCaption(kMainWindow, 更新时间标签, cut.updateTime);
   // The list emptied and filled in one write, the cut's texts handed over as they are.
   ListViewSetRows(kMainWindow, 列表框, std::move(cut.cells), static_cast<int>(kTicketTableWidth));
+  SortResultRows();
   return cut.rowCalls;
 }

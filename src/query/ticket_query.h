@@ -11,6 +11,13 @@
 void OnQueryButtonClicked(int x, int y, int keys);
 void OnStudentButtonClicked(int x, int y, int keys);
 void OnMigrantWorkerButtonClicked(int x, int y, int keys);
+// Handler of Enter in the form's boxes and buttons: the ordinary query, as 查询按钮 runs it.
+void OnFormEnterPressed(int x, int y, int keys);
+// Handler of F5: the query of the query button pressed last, run again; nothing before
+// the first.
+void OnRefreshPressed(int x, int y, int keys);
+// A window just made has had no query yet: F5 waits for the first query button.
+void ForgetLastQueryButton();
 
 // Reads the window, posts the query for `passengerType` ("00" when left out), shows
 // the reply in the result list and the two labels, and sends the browser to the
@@ -22,6 +29,6 @@ void OnMigrantWorkerButtonClicked(int x, int y, int keys);
 void QueryRemainingTickets(const std::optional<Text>& passengerType = std::nullopt);
 
 // Shows a reply text (GBK): its update time in 更新时间标签 and its rows in 列表框,
-// which is emptied first. Returns the number of row calls in the reply. Processes
-// no events.
+// which is emptied first, and keeps the list's sort. Returns the number of row calls in the reply.
+// Processes no events.
 int ShowTicketRows(const Text& reply);

@@ -1,14 +1,12 @@
 #include "query/ticket_reply.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "net/service_text.h"
+#include "platform/byte_scan.h"
 
 namespace {
 
@@ -60,51 +58,6 @@ Text VisiblePart(std::string_view field) {
 // call, the end of the script, a comma), and which of them the walk stops at depends on
 // what it still looks for. Bytes between stops are only passed over. A stop that is the
 // second byte of a character is passed over too.
-
-// The bytes the walk stops at, at most kMaxStops of them; with SSE2 also each byte
-// repeated over sixteen lanes, unused slots repeating the first byte.
-constexpr std::size_t kMaxStops = 6;
-struct Stops {
-  std::array<unsigned char, kMaxStops> bytes{};
-  std::size_t count = 0;
-#if defined(__SSE2__)
-  __m128i lanes[kMaxStops] = {};
-#endif
-};
-
-void AddStop(Stops& stops, unsigned char byte) {
-  stops.bytes[stops.count++] = byte;
-#if defined(__SSE2__)
-  for (std::size_t k = 0; k < kMaxStops; ++k)
-    stops.lanes[k] = _mm_set1_epi8(static_cast<char>(stops.bytes[k < stops.count ? k : 0]));
-#endif
-}
-
-// The position of the first byte at or after `from` that is one of `stops`, or `n`.
-// Sixteen bytes are compared at a time where SSE2 is there (every 64-bit x86), one at a
-// time elsewhere and for the last few bytes.
-std::size_t NextStop(const unsigned char* s, std::size_t from, std::size_t n, const Stops& stops) {
-  std::size_t i = from;
-#if defined(__SSE2__)
-  const __m128i* lanes = stops.lanes;
-  static_assert(kMaxStops == 6);
-  for (; i + 16 <= n; i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const __m128i hit = _mm_or_si128(
-        _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(block, lanes[0]), _mm_cmpeq_epi8(block, lanes[1])),
-            _mm_or_si128(_mm_cmpeq_epi8(block, lanes[2]), _mm_cmpeq_epi8(block, lanes[3]))),
-        _mm_or_si128(_mm_cmpeq_epi8(block, lanes[4]), _mm_cmpeq_epi8(block, lanes[5])));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
-  }
-#endif
-  for (; i < n; ++i) {
-    for (std::size_t k = 0; k < stops.count; ++k)
-      if (s[i] == stops.bytes[k]) return i;
-  }
-  return n;
-}
 
 bool BytesAt(const unsigned char* s, std::size_t n, std::size_t at, std::string_view marker) {
   return n - at >= marker.size() && std::memcmp(s + at, marker.data(), marker.size()) == 0;
@@ -183,30 +136,13 @@ void CutOut(RowWalk& walk, const unsigned char* s, std::size_t from, std::size_t
   walk.runBegin = to;
 }
 
-// Room for one more row in a result, its ID set: the place of its kTicketRowCells cells.
-Text* NewRow(TicketReply& cut, int id) {
-  TicketRow& row = cut.rows.emplace_back();
-  row.id = id;
-  return row.cells.data();
-}
-Text* NewRow(TicketTable& cut, int id) {
+// The row of the current call, from its fields 3 to 16: its ID and its cells at the end of
+// the table.
+void AddRow(RowWalk& walk, const unsigned char* s, TicketTable& cut) {
   const std::size_t at = cut.cells.size();
   cut.cells.resize(at + kTicketTableWidth);
-  cut.cells[at] = std::to_string(id);
-  return cut.cells.data() + at + 1;
-}
-
-void DropRows(TicketReply& cut) {
-  cut.rows = {};
-}
-void DropRows(TicketTable& cut) {
-  cut.cells = {};
-}
-
-// The row of the current call, from its fields 3 to 16.
-template <typename Cut>
-void AddRow(RowWalk& walk, const unsigned char* s, Cut& cut) {
-  Text* cells = NewRow(cut, walk.call);
+  cut.cells[at] = std::to_string(walk.call);
+  Text* cells = cut.cells.data() + at + 1;
   for (std::size_t column = 0; column < kTicketRowCells; ++column) {
     ShownField& field = walk.shown[column];
     std::string_view bytes(reinterpret_cast<const char*>(s) + field.begin, field.end - field.begin);
@@ -221,8 +157,7 @@ void AddRow(RowWalk& walk, const unsigned char* s, Cut& cut) {
 }
 
 // A comma at `at` ends the current field; the 18th gives the call its row.
-template <typename Cut>
-void EndField(RowWalk& walk, const unsigned char* s, std::size_t at, Cut& cut) {
+void EndField(RowWalk& walk, const unsigned char* s, std::size_t at, TicketTable& cut) {
   const std::size_t field = walk.separators + 1;
   if (IsShown(field)) {
     walk.shown[field - kFirstShownField].begin = walk.runBegin;
@@ -241,8 +176,7 @@ void EndField(RowWalk& walk, const unsigned char* s, std::size_t at, Cut& cut) {
 // The current call ends at `at`, before the next call or, as the `last`, before the end of
 // the script. Seventeen commas and bytes after the last give the 18 fields of a row. The
 // last call counts only when it is not empty.
-template <typename Cut>
-void EndCall(RowWalk& walk, const unsigned char* s, std::size_t at, bool last, Cut& cut) {
+void EndCall(RowWalk& walk, const unsigned char* s, std::size_t at, bool last, TicketTable& cut) {
   const bool rest = walk.fieldHasBytes || at > walk.runBegin;
   if (walk.separators == kFieldsOfRow - 1 && rest) AddRow(walk, s, cut);
   const bool empty = walk.separators == 0 && !rest;
@@ -299,42 +233,97 @@ Text TicketQueryBody(const TicketQueryForm& form) {
 
 namespace {
 
-// The walk over the whole reply, into either form of the result.
-template <typename Cut>
-void CutReply(const Text& reply, Cut& cut) {
+// The update time: the bytes after the first update marker up to the next quote.
+enum class UpdateStage { kMarker, kQuote, kDone };
+
+// What the walk still looks for, which alone decides the bytes it stops at.
+struct Sought {
+  UpdateStage update = UpdateStage::kMarker;
+  BlockStage rows = BlockStage::kBeforeFirstCall;
+  bool commas = false;  // those of a call whose 18 fields have not all come yet
+  bool operator==(const Sought&) const = default;
+};
+
+Sought SoughtNow(UpdateStage update, const RowWalk& rows) {
+  return {update, rows.stage, rows.stage == BlockStage::kInCalls && rows.separators < kFieldsOfRow};
+}
+
+// The bytes that may begin what `sought` names; `updateLead` is the update marker's first.
+ScanBytes StopsOf(const Sought& sought, unsigned char updateLead) {
+  ScanBytes stops;
+  if (sought.update == UpdateStage::kMarker) AddScanByte(stops, updateLead);
+  if (sought.update == UpdateStage::kQuote) AddScanByte(stops, '"');
+  if (sought.rows != BlockStage::kClosed) {
+    AddScanByte(stops, '/');
+    AddScanByte(stops, 'p');
+  }
+  if (sought.rows == BlockStage::kInCalls) AddScanByte(stops, '<');
+  if (sought.commas) AddScanByte(stops, ',');
+  return stops;
+}
+
+// A stop of the rows at the character start `at`, before the block of rows is closed: a
+// commented-out call, a row call, the end of the script or a comma, or none of them. Where
+// the walk goes on: past what was found, `next` when nothing was.
+std::size_t RowStop(RowWalk& rows, const unsigned char* s, std::size_t n, std::size_t at,
+                    std::size_t next, TicketTable& cut) {
+  switch (s[at]) {
+    case '/': {
+      const std::size_t end = CommentedCallEnd(s, n, at);
+      if (end == Text::npos) return next;
+      CutOut(rows, s, at, end);
+      return end;
+    }
+    case 'p': {
+      const std::size_t end = MarkerEnd(s, n, at, kRowCall);
+      if (end == Text::npos) return next;
+      const bool first = rows.stage == BlockStage::kBeforeFirstCall;
+      if (!first) EndCall(rows, s, at, /*last=*/false, cut);
+      rows.stage = BlockStage::kInCalls;
+      BeginCall(rows, end, first);
+      return end;
+    }
+    case '<': {
+      const std::size_t end = MarkerEnd(s, n, at, kScriptEnd);
+      if (end == Text::npos) return next;
+      EndCall(rows, s, at, /*last=*/true, cut);
+      rows.stage = BlockStage::kClosed;
+      return end;
+    }
+    case ',':
+      EndField(rows, s, at, cut);
+      return next;
+    default:
+      return next;
+  }
+}
+
+}  // namespace
+
+TicketTable CutTicketTable(const Text& reply) {
   static const Text updateMarker = "本次信息更新时间为"_gbk;
   const auto* s = reinterpret_cast<const unsigned char*>(reply.data());
   const std::size_t n = reply.size();
   const auto updateLead = static_cast<unsigned char>(updateMarker[0]);
 
-  // The update time: the bytes after the first update marker up to the next quote.
-  enum class UpdateStage { kMarker, kQuote, kDone } update = UpdateStage::kMarker;
+  TicketTable cut;
+  UpdateStage update = UpdateStage::kMarker;
   std::size_t timeBegin = 0;
   RowWalk rows;
 
-  // What the walk looks for decides where it stops; the stops are set anew when that
-  // changes.
-  Stops stops;
-  int lookingFor = -1;
+  // The stops are set anew whenever what the walk looks for changes.
+  ScanBytes stops;
+  std::optional<Sought> stopsFor;
   std::size_t walk = 0;  // a character start; every stop before it is dealt with
   while (walk < n) {
-    const bool counting = rows.stage == BlockStage::kInCalls && rows.separators < kFieldsOfRow;
-    const int now = static_cast<int>(update) * 8 + static_cast<int>(rows.stage) * 2 + counting;
-    if (now != lookingFor) {
-      lookingFor = now;
-      stops = Stops();
-      if (update == UpdateStage::kMarker) AddStop(stops, updateLead);
-      if (update == UpdateStage::kQuote) AddStop(stops, '"');
-      if (rows.stage != BlockStage::kClosed) {
-        AddStop(stops, '/');
-        AddStop(stops, 'p');
-      }
-      if (rows.stage == BlockStage::kInCalls) AddStop(stops, '<');
-      if (counting) AddStop(stops, ',');
+    const Sought sought = SoughtNow(update, rows);
+    if (stopsFor != sought) {
+      stopsFor = sought;
+      stops = StopsOf(sought, updateLead);
     }
     if (stops.count == 0) break;
 
-    const std::size_t at = NextStop(s, walk, n, stops);
+    const std::size_t at = FindScanByte(s, walk, n, stops);
     if (at >= n) break;
     if (!TextStartsCharacter(reply, walk, at)) {
       walk = at + 1;  // the second byte of a character; the next one starts after it
@@ -352,54 +341,17 @@ void CutReply(const Text& reply, Cut& cut) {
         cut.updateTime.assign(reply, timeBegin, at - timeBegin);
         update = UpdateStage::kDone;
       }
-    } else if (rows.stage == BlockStage::kClosed) {
-      // Only the update time is still looked for.
-    } else if (byte == '/') {
-      const std::size_t end = CommentedCallEnd(s, n, at);
-      if (end != Text::npos) {
-        CutOut(rows, s, at, end);
-        next = end;
-      }
-    } else if (byte == 'p') {
-      const std::size_t end = MarkerEnd(s, n, at, kRowCall);
-      if (end != Text::npos) {
-        const bool first = rows.stage == BlockStage::kBeforeFirstCall;
-        if (!first) EndCall(rows, s, at, /*last=*/false, cut);
-        rows.stage = BlockStage::kInCalls;
-        BeginCall(rows, end, first);
-        next = end;
-      }
-    } else if (byte == '<') {
-      const std::size_t end = MarkerEnd(s, n, at, kScriptEnd);
-      if (end != Text::npos) {
-        EndCall(rows, s, at, /*last=*/true, cut);
-        rows.stage = BlockStage::kClosed;
-        next = end;
-      }
-    } else if (byte == ',') {
-      EndField(rows, s, at, cut);
+    } else if (rows.stage != BlockStage::kClosed) {
+      next = RowStop(rows, s, n, at, next, cut);
     }
     walk = next;
   }
 
   // Without the end of the script after the first call there is no block of rows.
   if (rows.stage != BlockStage::kClosed) {
-    DropRows(cut);
+    cut.cells = {};
     cut.rowCalls = 0;
   }
-}
-
-}  // namespace
-
-TicketReply CutTicketReply(const Text& reply) {
-  TicketReply cut;
-  CutReply(reply, cut);
-  return cut;
-}
-
-TicketTable CutTicketTable(const Text& reply) {
-  TicketTable cut;
-  CutReply(reply, cut);
   return cut;
 }
 

@@ -41,37 +41,23 @@ Text TicketQueryBody(const TicketQueryForm& form);
 // Number of cells a reply row fills after its ID: 车次 to 无座.
 constexpr std::size_t kTicketRowCells = 14;
 
-// One train of the reply: the number of its row call and the cells of columns 1 to 14.
-struct TicketRow {
-  int id = 0;
-  std::array<Text, kTicketRowCells> cells;
-};
+// Texts per row of the result list: the ID, then the cells of columns 1 to 14.
+constexpr std::size_t kTicketTableWidth = kTicketRowCells + 1;
 
-// A reply cut into what the window shows.
-struct TicketReply {
-  Text updateTime;              // empty when the reply has none
-  std::vector<TicketRow> rows;  // in reply order; calls with fewer than 18 fields give none
-  int rowCalls = 0;             // every row call, short ones included
+// A reply cut into what the window shows, its rows laid out as the result list takes them.
+struct TicketTable {
+  Text updateTime;  // empty when the reply has none
+  // Row after row, in reply order, kTicketTableWidth texts each: the number of the row's
+  // call in decimal, then the cells of columns 1 to 14. Calls with fewer than 18 fields
+  // give no row.
+  std::vector<Text> cells;
+  int rowCalls = 0;  // every row call, short ones included
 };
 
 // Cuts the reply text (already GBK) into its update time, its rows and the number of
 // its row calls. Commented-out calls are dropped before the rows are read. The reply is
 // walked once and not copied: besides its result the cut keeps only fields 3 to 16 of
 // the call it is reading, so its memory grows with the rows it gives.
-TicketReply CutTicketReply(const Text& reply);
-
-// Texts per row of the result list: the ID, then the cells of columns 1 to 14.
-constexpr std::size_t kTicketTableWidth = kTicketRowCells + 1;
-
-// The same cut with its rows laid out as the result list takes them, all in one block.
-struct TicketTable {
-  Text updateTime;
-  std::vector<Text> cells;  // row after row, kTicketTableWidth texts each: the ID in decimal
-                            // and the row's cells, exactly those of CutTicketReply
-  int rowCalls = 0;
-};
-
-// CutTicketReply with the rows as one table, ready for the list.
 TicketTable CutTicketTable(const Text& reply);
 
 // Whether the reply text holds the update-time marker "本次信息更新时间为", which every

@@ -124,7 +124,7 @@ void RunWatchStep() {
   BoardChanged();
 }
 
-std::optional<Text> StartWatch(const TicketQueryForm& form, const TicketRow& row) {
+std::optional<Text> StartWatch(const TicketQueryForm& form, const WatchRow& row) {
   const WatchClockReading now = WatchClockNow();
   std::optional<Text> reason = AddWatch(
       ProgramWatches(),

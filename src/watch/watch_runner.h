@@ -48,6 +48,6 @@ void SetWatchRunOptions(WatchRunOptions options);
 void RunWatchStep();
 
 // The one-line reason why a watch of the row could not be added, or nothing when it was.
-std::optional<Text> StartWatch(const TicketQueryForm& form, const TicketRow& row);
+std::optional<Text> StartWatch(const TicketQueryForm& form, const WatchRow& row);
 // Ends every watch, as the program's end or 全部取消 does.
 void EndAllWatches();

@@ -31,10 +31,15 @@ Text Unpadded(const Text& digits) {
   return std::to_string(static_cast<int>(TextToNumber(digits)));
 }
 
-const TicketRow* RowOfTrain(const TicketReply& reply, const Text& trainCode) {
-  for (const TicketRow& row : reply.rows)
-    if (row.cells[0] == trainCode) return &row;
-  return nullptr;
+// The row of the train `trainCode` in a cut answer; empty when the answer has none.
+std::optional<WatchRow> RowOfTrain(const TicketTable& table, const Text& trainCode) {
+  for (std::size_t at = 0; at + kTicketTableWidth <= table.cells.size(); at += kTicketTableWidth) {
+    if (table.cells[at + 1] != trainCode) continue;
+    WatchRow row;
+    for (std::size_t c = 0; c < kTicketRowCells; ++c) row.cells[c] = table.cells[at + 1 + c];
+    return row;
+  }
+  return std::nullopt;
 }
 
 // The classes with tickets and their counts, "硬卧 5　软卧 有".
@@ -73,7 +78,7 @@ LocalDate WatchTravelDay(const TicketQueryForm& form, const LocalDate& today) {
   return day;
 }
 
-WatchedTrain NewWatch(const TicketQueryForm& form, const TicketRow& row, const LocalDate& today,
+WatchedTrain NewWatch(const TicketQueryForm& form, const WatchRow& row, const LocalDate& today,
                       std::int64_t now, int intervalSeconds, double unit) {
   WatchedTrain watch;
   watch.form = form;
@@ -143,9 +148,8 @@ WatchNews TakeWatchAnswer(WatchBoard& board, std::size_t index, const Text& repl
   if (index >= board.watches.size()) return news;
   WatchedTrain& watch = board.watches[index];
   if (!Running(watch)) return news;
-  const TicketReply cut = CutTicketReply(reply);
-  const TicketRow* row = RowOfTrain(cut, watch.trainCode);
-  if (row == nullptr) {
+  const std::optional<WatchRow> row = RowOfTrain(CutTicketTable(reply), watch.trainCode);
+  if (!row) {
     ++watch.failures;
     watch.state = WatchState::kFailed;
     watch.news = reason.empty() ? "没有该车次的余票信息"_gbk : reason;

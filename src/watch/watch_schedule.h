@@ -22,7 +22,12 @@ constexpr std::size_t kMostWatches = 10;
 constexpr int kLongestWatchWaitSeconds = 30 * 60;
 // The seat and berth classes: cells 7 to 14 of an answer's row (硬座 to 无座).
 constexpr std::size_t kWatchedClassCount = 8;
-constexpr std::size_t kFirstClassCell = 6;  // in TicketRow::cells, which starts at 车次
+constexpr std::size_t kFirstClassCell = 6;  // in WatchRow::cells, which starts at 车次
+
+// One train of an answer: the cells of columns 1 to 14 of its row (车次 to 无座).
+struct WatchRow {
+  std::array<Text, kTicketRowCells> cells;
+};
 
 enum class WatchState { kWaiting, kHasTickets, kFailed, kEnded };
 
@@ -61,7 +66,7 @@ LocalDate WatchTravelDay(const TicketQueryForm& form, const LocalDate& today);
 // A watch of `trainCode` from a row of the answer to `form`, its first request due `now`
 // plus one wait. The form keeps everything the answer was asked with, the train box set to
 // the train.
-WatchedTrain NewWatch(const TicketQueryForm& form, const TicketRow& row, const LocalDate& today,
+WatchedTrain NewWatch(const TicketQueryForm& form, const WatchRow& row, const LocalDate& today,
                       std::int64_t now, int intervalSeconds, double unit);
 
 // Adds `watch` unless the board is full or already watches the same train with the same form;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/settings.h"
+#include "window/accessible_names.h"
 #include "window/controls.h"
 
 // The table names only the fields a control sets; the others keep their defaults.
@@ -125,7 +126,7 @@ WindowLayout BuildMainWindowLayout() {
      .height = 16, .caption = bannerCaption, .textColour = kRed, .handPointer = true},
     {.id = 编辑框1, .kind = K::EditBox, .name = "编辑框1"_gbk,
      .parent = 主选择夹, .page = 3, .left = 8, .top = 40, .width = 776, .height = 336,
-     .caption = Disclaimer(), .background = kDisclaimerGrey,
+     .caption = Disclaimer() + kLineBreak + "版本 "_gbk + ProgramVersion(), .background = kDisclaimerGrey,
      .readOnly = true, .verticalScrollBar = true, .wordWrap = true},
     {.id = 时钟1, .kind = K::Timer, .name = "时钟1"_gbk,
      .parent = 主选择夹, .page = 1, .left = 616, .top = 40, .width = 24, .height = 24,
@@ -229,7 +230,13 @@ WindowLayout BuildMainWindowLayout() {
       直特选择框, 动车选择框, 快速选择框, 普快选择框, 临客选择框, 查询按钮,
       学生按钮,   农民工按钮, 列表框,     编辑框1,    浏览器,
   };
+  layout.accessibleNames = MainWindowAccessibleNames();
+  layout.announcedLabels = MainWindowAnnouncedLabels();
   return layout;
+}
+
+Text ProgramVersion() {
+  return QUENLOR_VERSION;
 }
 
 Text BannerCaption(const Text& homePage) {

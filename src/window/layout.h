@@ -14,3 +14,5 @@ WindowLayout BuildMainWindowLayout();
 Text BannerCaption(const Text& homePage);
 // The form legend 透明标签1 with `year` as the travel date's year.
 Text FormLegend(int year);
+// The program's version, as its release notes give it.
+Text ProgramVersion();

@@ -14,8 +14,7 @@ namespace {
 // "1" to "9"), so that no selection (-1) gives "0".
 Text TwoDigits(UnitId box, int index) {
   Text item = ComboItemText(kMainWindow, box, index);
-  if (index < 9) item.insert(0, "0");
-  return item;
+  return index < 9 ? "0" + item : item;
 }
 
 }  // namespace

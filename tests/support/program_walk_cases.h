@@ -38,7 +38,9 @@ class ProgramWalkCases : public ProgramWalkTest {
       ASSERT_TRUE(waitFor(step.done, 5000));
       const std::vector<RecordedRequest> requests = server_->requests();
       ASSERT_EQ(requests.size(), sent + (step.sends ? 1 : 0));
-      if (step.sends && checked) EXPECT_EQ(RequestMismatch(requests[sent], step.request), "");
+      if (step.sends && checked) {
+        EXPECT_EQ(RequestMismatch(requests[sent], step.request), "");
+      }
       if (step.sends) ++sent;
     }
   }

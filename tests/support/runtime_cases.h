@@ -118,8 +118,16 @@ ControlLayout Control(UnitId id, ControlKind kind, int left, int top, int width,
 }
 
 WindowLayout TestWindow() {
-  WindowLayout layout{
-      .id = kWindow, .left = 0, .top = 0, .width = 420, .height = 340, .title = "runtime test"};
+  WindowLayout layout{.id = kWindow,
+                      .left = 0,
+                      .top = 0,
+                      .width = 420,
+                      .height = 340,
+                      .title = "runtime test",
+                      .controls = {},
+                      .tabOrder = {},
+                      .accessibleNames = {},
+                      .announcedLabels = {}};
   ControlLayout pick = Control(kPick, ControlKind::ComboBox, 10, 10, 120, 20);
   pick.items = {"a", "b", "c", "d", "e"};
   pick.selection = 0;
@@ -186,7 +194,7 @@ class RuntimeTest : public ::testing::Test {
   void ReleaseLeftWithAlt(UnitId control, int x, int y);
   // What the list view's own control shows: the rows "r1", "r2" (with the cell
   // "上海虹桥" in column 2) and "r3", the first column left-aligned, the second centred, 60
-  // pixels wide and headers that take no clicks; and then no row at all.
+  // pixels wide and headers that take clicks; and then no row at all.
   void ExpectTheViewShowsTheRows();
   void ExpectTheViewIsEmpty();
   // Whether the list view's own control comes to show `rows` rows; the ASCII text it shows

@@ -22,9 +22,8 @@ inline TicketQueryForm WatchedForm(const char* month = "02", const char* day = "
 
 // A row of an answer for `train` from 北京 to 上海, its class cells from `counts` (UTF-8)
 // and "--" past them.
-inline TicketRow WatchedRow(const char* train, const std::vector<std::string>& counts = {}) {
-  TicketRow row;
-  row.id = 1;
+inline WatchRow WatchedRow(const char* train, const std::vector<std::string>& counts = {}) {
+  WatchRow row;
   row.cells[0] = train;
   row.cells[1] = "北京"_gbk;
   row.cells[2] = "上海"_gbk;

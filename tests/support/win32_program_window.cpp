@@ -29,9 +29,12 @@ HWND ProgramWindowTest::handle(UnitId id) {
 }
 
 void ProgramWindowTest::pickItem(UnitId combo, int index) {
-  RECT box;
-  GetClientRect(handle(combo), &box);
-  Click(handle(combo), box.right - 8, box.bottom / 2);
+  // A station box's suggestions may be open already.
+  if (!SendMessageW(handle(combo), CB_GETDROPPEDSTATE, 0, 0)) {
+    RECT box;
+    GetClientRect(handle(combo), &box);
+    Click(handle(combo), box.right - 8, box.bottom / 2);
+  }
   ASSERT_TRUE(PumpUntil([&] { return SendMessageW(handle(combo), CB_GETDROPPEDSTATE, 0, 0); }));
   COMBOBOXINFO info{};
   info.cbSize = sizeof info;

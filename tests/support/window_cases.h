@@ -27,6 +27,9 @@ namespace {
 //   UnitId focused();                  the control that holds the focus, 0 for none
 //   void pressTab(bool back);          a real Tab (Shift+Tab when `back`) key press
 //   void pressArrow(int step);         a real Right (1) or Left (-1) arrow key press
+//   void pressPageKey(bool back, bool pageKeys);  a real Ctrl+Tab (Ctrl+Shift+Tab when
+//                                      `back`), or with `pageKeys` Ctrl+PgDn (Ctrl+PgUp)
+//   void pressEscape();                a real Escape key press
 //   void showTab(int page);            a real click on the tab of the 1-based page
 //   void expectTheTabsShow(int page);  the tab control's own state shows that page only
 //   bool shownOnScreen(UnitId control);
@@ -62,13 +65,15 @@ TEST_F(MainWindowCases, TabFollowsTheReadingOrderOfTheForm) {
     pressTab(false);
     EXPECT_EQ(focused(), order[i]) << "Tab number " << i;
   }
-  // Shift+Tab walks back from the result table, and wraps from the first stop to the
-  // last.
+  // Shift+Tab walks back from the result table to the tab strip, a stop before the first
+  // control of its pages, and wraps from there to the last stop.
   focusOn(列表框);
   for (int i = static_cast<int>(order.size()) - 3; i >= 0; --i) {
     pressTab(true);
     EXPECT_EQ(focused(), order[static_cast<std::size_t>(i)]) << "Shift+Tab to number " << i;
   }
+  pressTab(true);
+  EXPECT_EQ(focused(), 主选择夹);
   pressTab(true);
   EXPECT_EQ(focused(), 浏览器);
 }
@@ -115,6 +120,42 @@ TEST_F(MainWindowCases, EachPageShowsOnlyItsOwnControls) {
     EXPECT_TRUE(shownOnScreen(浏览器));
     EXPECT_FALSE(shownOnScreen(超级链接框1));
   }
+}
+
+TEST_F(MainWindowCases, KeysSwitchThePagesAndTheTabStripTakesTheArrows) {
+  struct Case {
+    const char* what;
+    bool back, pageKeys;
+    int page;  // afterwards
+  };
+  const Case cases[] = {
+      {"Ctrl+Tab", false, false, 2},
+      {"Ctrl+PgDn", false, true, 3},
+      {"Ctrl+Tab wraps round", false, false, 1},
+      {"Ctrl+Shift+Tab wraps back", true, false, 3},
+      {"Ctrl+PgUp", true, true, 2},
+      {"Ctrl+PgUp again", true, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pressPageKey(c.back, c.pageKeys);
+    expectTheTabsShow(c.page);
+  }
+  // A page that hides the focused control leaves the focus on the tab strip.
+  focusOn(发站组合框);
+  pressPageKey(false, false);
+  EXPECT_EQ(focused(), 主选择夹);
+  pressArrow(1);
+  expectTheTabsShow(3);
+  pressArrow(-1);
+  pressArrow(-1);
+  expectTheTabsShow(1);
+  pressTab(false);
+  EXPECT_EQ(focused(), 月组合框);
+  // Escape leaves the window open.
+  pressEscape();
+  EXPECT_TRUE(shownOnScreen(列表框));
+  EXPECT_TRUE(shownOnScreen(浏览器));
 }
 
 TEST_F(MainWindowCases, TheDisclaimerCannotBeEdited) {

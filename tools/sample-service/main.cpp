@@ -133,7 +133,7 @@ bool FixClockAt(const std::string& text) {
 
 // Reads `--port N` (or --port=N) into `port` and `--clock HH:MM` into the service's clock;
 // on Windows also `--stop N`, which sets `stop`.
-bool ParseArguments(int argc, char** argv, int& port, bool& stop) {
+bool ParseArguments(int argc, char** argv, int& port, [[maybe_unused]] bool& stop) {
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
     std::string text;

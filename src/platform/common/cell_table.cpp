@@ -1,6 +1,7 @@
 #include "platform/common/cell_table.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 CellTable::CellTable(std::vector<ListColumn> columns)
@@ -54,4 +55,24 @@ void CellTable::setRows(std::vector<Text> cells, int width) {
     }
     cells_ = std::move(laid);
   }
+}
+
+std::vector<int> CellTable::reorderRows(const std::vector<int>& order) {
+  const std::size_t count = static_cast<std::size_t>(rows());
+  if (order.size() != count) return {};
+  std::vector<int> newRowOf(count, -1);
+  for (std::size_t i = 0; i < count; ++i) {
+    const int from = order[i];
+    if (from < 0 || static_cast<std::size_t>(from) >= count || newRowOf[from] >= 0) return {};
+    newRowOf[from] = static_cast<int>(i);
+  }
+  std::vector<Text> laid;
+  laid.reserve(cells_.size());
+  for (const int from : order) {
+    const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(from * width_);
+    laid.insert(laid.end(), std::make_move_iterator(first),
+                std::make_move_iterator(first + static_cast<std::ptrdiff_t>(width_)));
+  }
+  cells_ = std::move(laid);
+  return newRowOf;
 }

@@ -34,6 +34,9 @@ class CellTable {
   // row is a row, texts past the last column are dropped and missing ones left empty, no
   // width leaves no row. Taken over without a copy when `width` is the column count.
   void setRows(std::vector<Text> cells, int width);
+  // Row i becomes the row that was at order[i]; gives where each row went (indexed by its
+  // old place). Unless `order` names every row once, nothing changes and nothing is given.
+  std::vector<int> reorderRows(const std::vector<int>& order);
 
  private:
   Text& at(int row, int column) { return cells_[static_cast<std::size_t>(row) * width_ + column]; }

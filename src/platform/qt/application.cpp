@@ -2,6 +2,7 @@
 // exit routine, the fatal-error box and the busy pointer.
 #include <QApplication>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
@@ -9,19 +10,40 @@
 
 #include "platform/common/window_records.h"
 #include "platform/gui_runtime.h"
+#include "platform/qt/accessibility.h"
 #include "platform/qt/qstring_text.h"
 #include "platform/qt/runtime_state.h"
 #include "platform/qt/theme.h"
+
+namespace {
+
+// The engine's messages held back: its report at start and what its pages write to their
+// console (its own categories), its note that the sandbox is off (an info message of the
+// default category, which nothing else of the program uses), and what its own logging
+// writes below a fatal error. Rules and flags from the environment (QT_LOGGING_RULES,
+// QTWEBENGINE_CHROMIUM_FLAGS) still come after these.
+void HoldBackBrowserMessages() {
+  QLoggingCategory::setFilterRules(
+      QStringLiteral("qt.webengine*=false\njs=false\ndefault.info=false"));
+  QByteArray flags = "--log-level=3";
+  const QByteArray given = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  if (!given.isEmpty()) flags += " " + given;
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
+}  // namespace
 
 void RuntimeInit(int& argc, char** argv, const RuntimeOptions& options) {
   RuntimeState& state = State();
   if (state.application != nullptr) return;
   if (!options.browserSandbox) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  if (!options.browserMessages) HoldBackBrowserMessages();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   state.application = new QApplication(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setStyle(CreateRuntimeStyle());
   QApplication::setFont(DefaultGuiFont());
+  InstallAccessibleInterfaces();
   state.exitRoutineRun = false;
 }
 

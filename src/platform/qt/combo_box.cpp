@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
@@ -141,7 +142,119 @@ void GuiComboBox::ReplayPress(const QMouseEvent& press) {
   QCoreApplication::sendEvent(handle, &replayed);
 }
 
+void GuiComboBox::showSuggestions() {
+  QLineEdit* edit = lineEdit();
+  if (edit == nullptr || count() == 0 || !edit->hasFocus() || !isVisible()) return;
+  if (suggestions_.isNull()) {
+    auto* list = new QListView(this);
+    // A window of the kind that never becomes the active one, as a tool tip.
+    list->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    list->setAttribute(Qt::WA_ShowWithoutActivating);
+    list->setFocusPolicy(Qt::NoFocus);
+    list->setModel(model());
+    list->setModelColumn(modelColumn());
+    list->setItemDelegate(new ListRowDelegate(list));
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setPalette(view()->palette());
+    connect(list, &QListView::clicked, this, [this](const QModelIndex& item) {
+      if (item.isValid()) pickSuggestion(item.row());
+    });
+    // Emptied by the program (a new request for what is typed now): nothing to suggest.
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, [this] {
+      if (count() == 0) hideSuggestions();
+    });
+    connect(model(), &QAbstractItemModel::modelReset, this, [this] {
+      if (count() == 0) hideSuggestions();
+    });
+    edit->installEventFilter(this);
+    window()->installEventFilter(this);
+    suggestions_ = list;
+  }
+  placeSuggestions();
+  const QModelIndex first = model()->index(0, modelColumn(), rootModelIndex());
+  suggestions_->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
+  suggestions_->scrollTo(first);
+  suggestions_->show();
+  suggestions_->raise();
+}
+
+bool GuiComboBox::suggestionsOpen() const {
+  return !suggestions_.isNull() && suggestions_->isVisible();
+}
+
+void GuiComboBox::hideSuggestions() {
+  if (!suggestions_.isNull()) suggestions_->hide();
+}
+
+void GuiComboBox::placeSuggestions() {
+  const int rows = std::min(count(), maxVisibleItems());
+  int rowHeight = suggestions_->sizeHintForRow(0);
+  if (rowHeight <= 0) rowHeight = kLeastRowHeight;
+  const int frame = 2 * suggestions_->frameWidth();
+  const int width = std::max(this->width(), suggestions_->sizeHintForColumn(0) + frame + 20);
+  suggestions_->setGeometry(
+      QRect(mapToGlobal(QPoint(0, height())), QSize(width, rows * rowHeight + frame)));
+}
+
+void GuiComboBox::pickSuggestion(int row) {
+  hideSuggestions();
+  if (row < 0 || row >= count()) return;
+  setCurrentIndex(row);
+  emit activated(row);
+}
+
+bool GuiComboBox::suggestionKeys(QKeyEvent* key) {
+  const QModelIndex current = suggestions_->currentIndex();
+  int row = current.isValid() ? current.row() : -1;
+  switch (key->key()) {
+    case Qt::Key_Escape:
+      hideSuggestions();
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      pickSuggestion(row);
+      return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+      if (key->modifiers() & Qt::AltModifier) return false;  // Alt+Down opens the full list
+      const int page = std::max(1, std::min(count(), maxVisibleItems()) - 1);
+      const int steps[] = {-1, 1, -page, page};
+      const int step = steps[key->key() == Qt::Key_Up       ? 0
+                             : key->key() == Qt::Key_Down   ? 1
+                             : key->key() == Qt::Key_PageUp ? 2
+                                                            : 3];
+      row = std::clamp(row + step, 0, count() - 1);
+      const QModelIndex next = model()->index(row, modelColumn(), rootModelIndex());
+      suggestions_->selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
+      suggestions_->scrollTo(next);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void GuiComboBox::keyPressEvent(QKeyEvent* event) {
+  if (suggestionsOpen() && suggestionKeys(event)) return;
+  QComboBox::keyPressEvent(event);
+}
+
 bool GuiComboBox::eventFilter(QObject* watched, QEvent* event) {
+  if (!suggestions_.isNull() && (watched == lineEdit() || watched == window())) {
+    const QEvent::Type type = event->type();
+    if (watched == lineEdit() && type == QEvent::KeyPress && suggestionsOpen()) {
+      if (suggestionKeys(static_cast<QKeyEvent*>(event))) return true;
+    } else if ((watched == lineEdit() && type == QEvent::FocusOut) ||
+               (watched == window() &&
+                (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Hide))) {
+      hideSuggestions();
+    }
+    return QComboBox::eventFilter(watched, event);
+  }
   auto* container = qobject_cast<QWidget*>(watched);
   if (container == nullptr || event->type() != QEvent::MouseButtonPress) {
     return QComboBox::eventFilter(watched, event);

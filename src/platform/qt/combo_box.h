@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QComboBox>
+#include <QListView>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -14,7 +16,8 @@
 //   when none is current), in rows with room around the glyphs;
 // - a click outside the open list closes it and still reaches what was clicked;
 // - emptying the list and putting the same edit text straight back keeps the caret,
-//   the selection and the undo history of the edit field.
+//   the selection and the undo history of the edit field;
+// - the list can open as suggestions that leave the focus in the edit field.
 class GuiComboBox : public QComboBox {
  public:
   explicit GuiComboBox(QWidget* parent = nullptr);
@@ -24,9 +27,18 @@ class GuiComboBox : public QComboBox {
   void removeAllItems();
   // Sets the edit field of an editable box (a pick-only box has none).
   void putEditText(const QString& text);
+  // The list as suggestions under an editable box that has the focus (see
+  // ComboShowSuggestions): it takes neither the focus nor the typing.
+  void showSuggestions();
+  bool suggestionsOpen() const;
+  void hideSuggestions();
+  // The suggestions' own list, for tests; null before they first opened.
+  QListView* suggestionList() const { return suggestions_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The keys reach the box first (its edit field is its focus proxy).
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // True when a press at `global` (outside the list) lands on this box's own button:
@@ -45,4 +57,9 @@ class GuiComboBox : public QComboBox {
   };
   std::optional<ClearedEdit> cleared_;
   bool watchingEdits_ = false;
+  // The keys of the edit field while the suggestions are open.
+  bool suggestionKeys(QKeyEvent* key);
+  void pickSuggestion(int row);
+  void placeSuggestions();
+  QPointer<QListView> suggestions_;
 };

@@ -7,12 +7,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "platform/qt/accessibility.h"
 #include "platform/qt/combo_box.h"
+#include "platform/qt/list_view.h"
 #include "platform/qt/qstring_text.h"
 #include "platform/qt/theme.h"
 #include "platform/qt/transparent_label.h"
@@ -49,6 +52,7 @@ void MakeHyperlinkBox(const ControlLayout& layout, const BuildContext&, Built& b
 void MakeShapeBox(const ControlLayout&, const BuildContext&, Built& built) {
   auto* shape = new QWidget;
   shape->setFocusPolicy(Qt::NoFocus);
+  ReadChildrenInReadingOrder(shape, QAccessible::Pane);
   built.widget = shape;
 }
 
@@ -85,6 +89,7 @@ void MakeWebBrowser(const ControlLayout&, const BuildContext&, Built& built) {
   // A stop of the Tab key; the web view takes the focus once it is there.
   holder->setFocusPolicy(Qt::StrongFocus);
   SetRole(holder, QPalette::Window, Qt::white);
+  ReadChildrenInReadingOrder(holder, QAccessible::Pane);
   built.widget = holder;
 }
 
@@ -98,32 +103,8 @@ void MakeButton(const ControlLayout& layout, const BuildContext& context, Built&
 }
 
 void MakeListView(const ControlLayout& layout, const BuildContext& context, Built& built) {
-  auto* view = new QTableView;
-  auto* model = new GuiListModel(layout.columns, view);
-  view->setModel(model);
-  view->setSelectionBehavior(QAbstractItemView::SelectRows);
-  view->setSelectionMode(QAbstractItemView::SingleSelection);
-  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  // Tab leaves the table for the next control instead of walking its cells.
-  view->setTabKeyNavigation(false);
-  view->setShowGrid(true);
-  view->setWordWrap(false);
-  view->setSortingEnabled(false);
-  view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  view->verticalHeader()->hide();
-  view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  view->verticalHeader()->setDefaultSectionSize(17);
-  QHeaderView* header = view->horizontalHeader();
-  header->setSectionsClickable(false);
-  header->setHighlightSections(false);
-  header->setSortIndicatorShown(false);
-  header->setStretchLastSection(false);
-  header->setSectionResizeMode(QHeaderView::Interactive);
-  header->setFixedHeight(19);
-  for (std::size_t i = 0; i < layout.columns.size(); ++i) {
-    header->resizeSection(static_cast<int>(i), layout.columns[i].width);
-  }
+  auto* model = new GuiListModel(layout.columns);
+  QTableView* view = CreateListView(layout, context.window, model);
   SetRole(view, QPalette::Base, Qt::white);
   SetRole(view, QPalette::Text, Qt::black);
   context.record.model = model;
@@ -190,14 +171,21 @@ void MakeComboBox(const ControlLayout& layout, const BuildContext& context, Buil
 void MakeTabbedContainer(const ControlLayout& layout, const BuildContext&, Built& built) {
   auto* tabs = new QTabWidget;
   tabs->setFocusPolicy(Qt::NoFocus);
-  tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
+  // The tab strip is a stop of the Tab key; its arrows switch pages.
+  tabs->tabBar()->setFocusPolicy(Qt::StrongFocus);
   tabs->tabBar()->setExpanding(false);
   tabs->tabBar()->setDrawBase(true);
   if (layout.font) tabs->tabBar()->setFont(QFontOf(*layout.font));
+  // Screen readers meet the tab strip and then the page layers, each under its title; the
+  // empty pages of the strip's own stack show nothing and are left out.
+  ReadChildrenInReadingOrder(tabs, QAccessible::Pane);
+  if (auto* stack = tabs->findChild<QStackedWidget*>()) HideFromReaders(stack);
   for (const Text& pageCaption : layout.pageCaptions) {
     tabs->addTab(new QWidget, QStringFromGbk(pageCaption));
     auto* page = new QWidget(tabs);
     page->setFocusPolicy(Qt::NoFocus);
+    ReadChildrenInReadingOrder(page, QAccessible::PropertyPage);
+    page->setAccessibleName(QStringFromGbk(pageCaption));
     page->setVisible(built.pages.empty());
     built.pages.push_back(page);
   }
@@ -245,9 +233,8 @@ Maker MakerOf(ControlKind kind) {
 // The properties that every kind of control takes from its layout the same way.
 void ApplyCommonLayout(const ControlLayout& layout, QWidget* widget) {
   widget->setObjectName(QStringFromGbk(layout.name));
-  if (layout.kind == ControlKind::TransparentLabel || layout.kind == ControlKind::TabbedContainer) {
-    widget->setFocusPolicy(Qt::NoFocus);
-  }
+  // A tab widget hands its focus policy on to its strip, which keeps its own.
+  if (layout.kind == ControlKind::TransparentLabel) widget->setFocusPolicy(Qt::NoFocus);
   if (layout.handPointer) widget->setCursor(Qt::PointingHandCursor);
   if (layout.background && layout.kind != ControlKind::ComboBox) {
     SetRole(widget, QPalette::Base, ColourOf(*layout.background));

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QSet>
+#include <QTabBar>
+#include <QTabWidget>
 #include <map>
 #include <utility>
 #include <vector>
@@ -43,10 +45,24 @@ void ApplyTabOrder(const WindowLayout& layout, WindowRecord& record) {
   std::vector<QWidget*> chain;
   QSet<QWidget*> listed;
   std::map<std::pair<UnitId, int>, std::vector<QRadioButton*>> groups;
+  QSet<UnitId> stripsPlaced;
+  QWidget* first = nullptr;
   for (const UnitId id : layout.tabOrder) {
     auto found = record.controls.find(id);
     if (found == record.controls.end() || found->second.widget.isNull()) continue;
     QWidget* widget = found->second.widget;
+    // A tab strip is the stop before the first control of its container.
+    for (const ControlLayout& control : layout.controls) {
+      if (control.id != id || stripsPlaced.contains(control.parent)) continue;
+      auto container = record.controls.find(control.parent);
+      if (container == record.controls.end()) continue;
+      if (auto* tabs = qobject_cast<QTabWidget*>(container->second.widget.data())) {
+        chain.push_back(tabs->tabBar());
+        listed.insert(tabs->tabBar());
+        stripsPlaced.insert(control.parent);
+      }
+    }
+    if (first == nullptr) first = widget;
     chain.push_back(widget);
     listed.insert(widget);
     if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
@@ -57,7 +73,7 @@ void ApplyTabOrder(const WindowLayout& layout, WindowRecord& record) {
   }
   for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
   // The window opens with the focus on its first stop, as a dialog does.
-  if (!chain.empty()) chain.front()->setFocus(Qt::ActiveWindowFocusReason);
+  if (first != nullptr) first->setFocus(Qt::ActiveWindowFocusReason);
   for (auto& [id, control] : record.controls) {
     QWidget* widget = control.widget;
     if (widget != nullptr && !listed.contains(widget) && (widget->focusPolicy() & Qt::TabFocus)) {
@@ -85,9 +101,10 @@ void ShowFocusFrame(WindowRecord& record) {
     if (owner == nullptr) return;
     // The list of an open combo box takes the focus for a while: the frame stays put.
     if (now != nullptr && now->window()->windowType() == Qt::Popup) return;
-    QWidget* control = nullptr;
-    for (QWidget* widget = now; widget != nullptr && control == nullptr;
-         widget = widget->parentWidget()) {
+    // The tab strip has a frame of its own, not its container's.
+    QWidget* control = qobject_cast<QTabBar*>(now);
+    for (QWidget* widget = control != nullptr ? nullptr : now;
+         widget != nullptr && control == nullptr; widget = widget->parentWidget()) {
       for (auto& [unit, entry] : owner->controls) {
         if (entry.widget == widget) {
           control = widget;

@@ -56,6 +56,31 @@ void GuiListModel::setRows(std::vector<Text> cells, int width) {
   changed(true);
 }
 
+void GuiListModel::reorderRows(const std::vector<int>& order) {
+  // Rows the view has not been told about yet come to it whole with the pending change.
+  const bool shownAsTheyAre = !flushPosted_ || (!structureChanged_ && shownRows_ == rows());
+  if (!shownAsTheyAre) {
+    table_.reorderRows(order);
+    return;
+  }
+  const int count = rows();
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const std::vector<int> newRowOf = table_.reorderRows(order);
+  if (!newRowOf.empty()) {
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before) {
+      after.push_back(
+          index.row() < count
+              ? this->index(newRowOf[static_cast<std::size_t>(index.row())], index.column())
+              : QModelIndex());
+    }
+    changePersistentIndexList(before, after);
+  }
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
 void GuiListModel::deleteAllRows() {
   table_.clear();
   changed(true);

@@ -29,6 +29,10 @@ class GuiListModel : public QAbstractTableModel {
   void setRows(std::vector<Text> cells, int width);
   int rows() const { return table_.rows(); }
   Text cell(int row, int column) const { return table_.cell(row, column); }
+  Text title(int column) const { return table_.columns()[static_cast<std::size_t>(column)].title; }
+  // Row i becomes the row that was at order[i] (see ListViewReorderRows). The view's
+  // selection and current row follow their rows.
+  void reorderRows(const std::vector<int>& order);
   // Sends the pending change to the view now.
   void flush();
 

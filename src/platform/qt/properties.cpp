@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/gui_runtime.h"
+#include "platform/qt/accessibility.h"
 #include "platform/qt/combo_box.h"
 #include "platform/qt/qstring_text.h"
 #include "platform/qt/runtime_state.h"
@@ -60,12 +61,14 @@ Text ControlCaption(WindowId window, UnitId control) {
 void SetControlCaption(WindowId window, UnitId control, const Text& caption) {
   ControlRecord* record = FindControl(window, control);
   if (record == nullptr) return;
+  const bool changed = record->caption != caption;
   record->caption = caption;
   QWidget* widget = record->widget;
   if (widget == nullptr) return;
   const QString shown = DisplayFromGbk(caption);
   if (auto* label = dynamic_cast<GuiTransparentLabel*>(widget)) {
     label->setCaption(caption);
+    TellCaptionWritten(*record, changed);
   } else if (auto* link = qobject_cast<QLabel*>(widget)) {
     link->setText(shown);
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -108,6 +111,11 @@ void SetLabelToolTip(WindowId window, UnitId label, const Text& tip) {
   if (record == nullptr || record->kind != ControlKind::TransparentLabel) return;
   record->toolTip = tip;
   if (record->widget) record->widget->setToolTip(DisplayFromGbk(tip));
+}
+
+void SetControlToolTip(WindowId window, UnitId control, const Text& tip) {
+  ControlRecord* record = FindControl(window, control);
+  if (record != nullptr && record->widget) record->widget->setToolTip(QStringFromGbk(tip));
 }
 
 // ---- Check boxes and radio buttons ----------------------------------------------------
@@ -176,6 +184,11 @@ void ComboAddItem(WindowId window, UnitId combo, const Text& text) {
 void ComboRemoveAllItems(WindowId window, UnitId combo) {
   auto* box = dynamic_cast<GuiComboBox*>(WidgetAs<QComboBox>(window, combo));
   if (box != nullptr) box->removeAllItems();
+}
+
+void ComboShowSuggestions(WindowId window, UnitId combo) {
+  auto* box = dynamic_cast<GuiComboBox*>(WidgetAs<QComboBox>(window, combo));
+  if (box != nullptr) box->showSuggestions();
 }
 
 // ---- Timer --------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
+#include <QRect>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/gui_runtime.h"
 #include "platform/qt/list_model.h"
@@ -31,11 +33,26 @@ struct ControlRecord {
   Text browserAddress;
   QUrl pendingLoad;  // a browser's address waiting for the window's first paint
   int interval = 0;
+  bool announced = false;  // a label whose new captions screen readers announce
+  // How the control follows the window's growth (ResizeAnchor bits) from its layout place.
+  int anchors = kAnchorNone;
+  QRect layoutPlace;                     // its place in its parent, as the layout gives it
+  std::vector<QPointer<QWidget>> pages;  // tabbed container: its page layers
+  // List view: the sort mark its header shows, and its context menu.
+  ListSortMark sortMark;
+  std::vector<ListMenuItem> menu;
 };
+
+// The event under which the handler of item `index` of a list's context menu is kept
+// with the window's wired handlers, so that it runs as they do.
+constexpr int MenuItemEvent(int index) {
+  return 1000 + index;
+}
 
 struct WindowRecord {
   WindowId id = 0;
   QPointer<QWidget> window;
+  QSize layoutSize;  // the client size the layout gives: the least the window takes
   // Closed and hidden, its widgets waiting to be destroyed (see CloseWindow).
   bool closed = false;
   std::unordered_map<UnitId, ControlRecord> controls;
@@ -73,6 +90,9 @@ T* WidgetAs(WindowId window, UnitId control) {
 // raised it has been dealt with.
 void Raise(WindowId window, UnitId control, int event, int x = 0, int y = 0, int keys = 0);
 bool HasHandler(const WindowRecord& record, UnitId control, int event);
+
+// Places the controls with resize anchors for the window's present size.
+void ApplyResizeAnchors(WindowId window);
 
 // The window was closed: it is hidden, raises no more events and is out of reach of
 // the runtime's calls. The last open window closing ends the message loop and makes

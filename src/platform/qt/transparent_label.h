@@ -19,6 +19,7 @@ class GuiTransparentLabel : public QWidget {
  public:
   explicit GuiTransparentLabel(QWidget* parent = nullptr);
   void setCaption(const Text& caption);
+  const Text& caption() const { return caption_; }
   void setTextColour(const QColor& colour);
   QColor textColour() const { return colour_; }
   void setCellFont(const QFont& font, int cellHeight);

@@ -1,6 +1,7 @@
 // Builds a window and its controls from the window's layout: makes every control, gives
 // it its parent, place and stacking, and binds the wiring table.
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <algorithm>
@@ -9,10 +10,12 @@
 
 #include "platform/common/layout_check.h"
 #include "platform/gui_runtime.h"
+#include "platform/qt/accessibility.h"
 #include "platform/qt/browser.h"
 #include "platform/qt/control_factory.h"
 #include "platform/qt/event_relay.h"
 #include "platform/qt/focus.h"
+#include "platform/qt/form_keys.h"
 #include "platform/qt/qstring_text.h"
 #include "platform/qt/runtime_state.h"
 #include "platform/qt/transparent_label.h"
@@ -29,7 +32,7 @@ constexpr int kFrameWidth = 6;
 constexpr int kFrameHeight = 30;
 
 // A window's own widget. Once closed it is hidden and left to the runtime, which destroys
-// it when no handler runs any more (see CloseWindow).
+// it when no handler runs any more (see CloseWindow). Its controls follow its size.
 class GuiWindow : public QWidget {
  public:
   explicit GuiWindow(WindowId id) : id_(id) {}
@@ -38,6 +41,10 @@ class GuiWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override {
     QWidget::closeEvent(event);
     if (event->isAccepted()) CloseWindow(id_);
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    ApplyResizeAnchors(id_);
   }
 
  private:
@@ -50,6 +57,7 @@ class TabStripPassThrough : public QObject {
  public:
   TabStripPassThrough(QTabBar* tabs, QWidget* shape) : QObject(shape), tabs_(tabs), shape_(shape) {
     tabs->installEventFilter(this);
+    shape->installEventFilter(this);
   }
   void update() {
     if (tabs_.isNull() || shape_.isNull()) return;
@@ -141,12 +149,15 @@ void PlaceControls(const WindowLayout& layout, WindowRecord& record, QWidget* wi
       }
     }
     widget->setParent(parent);
-    widget->setGeometry(control.left - controlRecord.offsetX, control.top - controlRecord.offsetY,
-                        control.width, control.height);
+    controlRecord.layoutPlace =
+        QRect(control.left - controlRecord.offsetX, control.top - controlRecord.offsetY,
+              control.width, control.height);
+    widget->setGeometry(controlRecord.layoutPlace);
     for (QWidget* page : built.at(control.id).pages) {
       page->setGeometry(0, kPageLayerTop, control.width,
                         std::max(0, control.height - kPageLayerTop));
       page->raise();
+      controlRecord.pages.emplace_back(page);
     }
     widget->setVisible(control.visible);
     RelayMouseEvents(record, control, widget);
@@ -188,6 +199,34 @@ void LetTabsThroughShapes(const WindowLayout& layout, WindowRecord& record) {
 
 }  // namespace
 
+void ApplyResizeAnchors(WindowId id) {
+  WindowRecord* record = FindWindow(id);
+  if (record == nullptr || record->window.isNull()) return;
+  const int extraWidth = std::max(0, record->window->width() - record->layoutSize.width());
+  const int extraHeight = std::max(0, record->window->height() - record->layoutSize.height());
+  for (auto& [unit, control] : record->controls) {
+    if (control.anchors == kAnchorNone || control.widget.isNull()) continue;
+    QRect place = control.layoutPlace;
+    if (control.anchors & kAnchorGrowWidth) place.setWidth(place.width() + extraWidth);
+    if (control.anchors & kAnchorGrowHeight) place.setHeight(place.height() + extraHeight);
+    if (control.anchors & kAnchorMoveDown) place.translate(0, extraHeight);
+    control.widget->setGeometry(place);
+    for (QWidget* page : control.pages) {
+      if (page != nullptr) {
+        page->setGeometry(0, kPageLayerTop, place.width(),
+                          std::max(0, place.height() - kPageLayerTop));
+      }
+    }
+  }
+}
+
+void SetControlResizeAnchors(WindowId window, UnitId control, int anchors) {
+  ControlRecord* record = FindControl(window, control);
+  if (record == nullptr) return;
+  record->anchors = anchors;
+  ApplyResizeAnchors(window);
+}
+
 bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>& wiring) {
   RuntimeState& state = State();
   if (state.application == nullptr || state.windows.count(layout.id) != 0) return false;
@@ -200,17 +239,23 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
   auto* window = new GuiWindow(layout.id);
   window->setWindowTitle(QStringFromGbk(layout.title));
   window->setObjectName(QStringFromGbk(layout.title));
+  ReadChildrenInReadingOrder(window, QAccessible::Window);
   window->move(layout.left, layout.top);
-  window->setFixedSize(std::max(1, layout.width - kFrameWidth),
-                       std::max(1, layout.height - kFrameHeight));
+  // The layout's size is the least the window takes; it may grow and be maximised.
+  record->layoutSize =
+      QSize(std::max(1, layout.width - kFrameWidth), std::max(1, layout.height - kFrameHeight));
+  window->setMinimumSize(record->layoutSize);
+  window->resize(record->layoutSize);
   record->window = window;
 
   const std::map<UnitId, Built> built = BuildControls(layout, *record, window);
   PlaceControls(layout, *record, window, built);
   StackControls(layout, *record);
   LetTabsThroughShapes(layout, *record);
+  NameControlsForReaders(layout, *record);
   ApplyTabOrder(layout, *record);
   ShowFocusFrame(*record);
+  InstallFormKeys(layout, *record);
 
   const WindowId id = layout.id;
   QObject::connect(window, &QObject::destroyed, [id] { ForgetWindow(id); });

@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <string>
+
 // The superuser's rights on Windows: a token that is elevated (an administrator's, with
 // User Account Control's elevation, or any token where that control is off).
 bool ProcessRunsAsSuperuser() {
@@ -15,4 +18,17 @@ bool ProcessRunsAsSuperuser() {
       elevation.TokenIsElevated != 0;
   CloseHandle(token);
   return elevated;
+}
+
+void ShowCommandLineAnswer(const Text& text) {
+  // Standard output reaches a file or a pipe that the caller set up; a GUI process
+  // started from a console has none, so the box shows the same text.
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+  std::wstring shown;
+  for (const char c : text) {
+    if (c == '\n') shown += L'\r';
+    shown += static_cast<wchar_t>(static_cast<unsigned char>(c));
+  }
+  MessageBoxW(nullptr, shown.c_str(), L"Quenlor", MB_OK | MB_ICONINFORMATION);
 }

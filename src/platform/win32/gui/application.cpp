@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "focus.h"
+#include "form_keys.h"
 #include "gbk_wide.h"
 #include "message_dispatch.h"
 #include "notify_icon.h"
@@ -24,7 +25,7 @@ namespace {
 // a group of radio buttons) move the focus in the window they were typed in. Every loop
 // of the thread dispatches through this, the waits for worker threads included.
 void Dispatch(MSG& message) {
-  if (MoveFocusByKey(message)) return;
+  if (HandleFormKey(message) || MoveFocusByKey(message)) return;
   HWND top = message.hwnd == nullptr ? nullptr : GetAncestor(message.hwnd, GA_ROOT);
   if (top != nullptr && WindowOfHandle(top) != 0 && IsDialogMessageW(top, &message)) {
     return;

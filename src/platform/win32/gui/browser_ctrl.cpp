@@ -26,9 +26,31 @@ constexpr wchar_t kHostClass[] = L"QuenlorBrowserHost";
 // The container side of the embedding: client site, in-place site and in-place frame
 // in one object. The browser asks these for its window and its place; the program has
 // no menus, toolbars or accelerators to share with it.
+namespace {
+
+// The host keeps a margin round the browser object, where it shows that it has the focus.
+constexpr int kFocusMargin = 2;
+
+// The browser object's place in its host.
+RECT PaneOf(HWND host) {
+  RECT pane;
+  GetClientRect(host, &pane);
+  InflateRect(&pane, -kFocusMargin, -kFocusMargin);
+  return pane;
+}
+
+}  // namespace
+
 class BrowserSite : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame {
  public:
   explicit BrowserSite(HWND host) : host_(host) {}
+
+  // The object takes its host's new size.
+  void FitHost() {
+    if (inPlace_ == nullptr) return;
+    const RECT pane = PaneOf(host_);
+    inPlace_->SetObjectRects(&pane, &pane);
+  }
 
   // Embeds a new browser object in the host window; false when the system has none.
   bool Embed() {
@@ -39,8 +61,7 @@ class BrowserSite : public IOleClientSite, public IOleInPlaceSite, public IOleIn
     }
     object_ = object;
     if (FAILED(object_->SetClientSite(static_cast<IOleClientSite*>(this)))) return false;
-    RECT area;
-    GetClientRect(host_, &area);
+    RECT area = PaneOf(host_);
     if (FAILED(object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr,
                                static_cast<IOleClientSite*>(this), 0, host_, &area))) {
       return false;
@@ -147,8 +168,8 @@ class BrowserSite : public IOleClientSite, public IOleInPlaceSite, public IOleIn
       AddRef();
     }
     if (document != nullptr) *document = nullptr;
-    if (position != nullptr) GetClientRect(host_, position);
-    if (clip != nullptr) GetClientRect(host_, clip);
+    if (position != nullptr) *position = PaneOf(host_);
+    if (clip != nullptr) *clip = PaneOf(host_);
     if (info != nullptr) {
       info->fMDIApp = FALSE;
       info->hwndFrame = GetAncestor(host_, GA_ROOT);
@@ -193,11 +214,41 @@ class BrowserSite : public IOleClientSite, public IOleInPlaceSite, public IOleIn
 
 namespace {
 
+// The host's margin: in the scheme's edge colour while the host has the focus (a stop of
+// the Tab key shows where the keyboard is, whatever the page shows), white otherwise.
+void PaintFocusMargin(HWND hwnd) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(hwnd, &paint);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  const bool focused = GetFocus() == hwnd;
+  HBRUSH margin = focused ? SolidBrushOf(CurrentScheme().edge) : WhiteBrush();
+  for (int i = 0; i < kFocusMargin; ++i) {
+    FrameRect(dc, &client, margin);
+    InflateRect(&client, -1, -1);
+  }
+  EndPaint(hwnd, &paint);
+}
+
 LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ERASEBKGND:
       FillClientArea(hwnd, reinterpret_cast<HDC>(wParam), WhiteBrush());
       return 1;
+    case WM_PAINT:
+      PaintFocusMargin(hwnd);
+      return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      InvalidateRect(hwnd, nullptr, TRUE);
+      break;
+    case WM_SIZE:
+      if (ControlRecord* record = ControlOfHandle(hwnd)) {
+        if (BrowserState* own = StateOf<BrowserState>(*record); own && own->site) {
+          own->site->FitHost();
+        }
+      }
+      break;
     case WM_SETCURSOR:
       if (ShowBusyPointer()) return TRUE;
       break;

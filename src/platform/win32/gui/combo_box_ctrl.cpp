@@ -70,9 +70,15 @@ constexpr UINT kPickDone = WM_APP + 4;
 // lays itself out again.
 constexpr UINT kReleaseList = WM_APP + 5;
 
+COMBOBOXINFO PartsOf(HWND combo) {
+  COMBOBOXINFO parts{};
+  parts.cbSize = sizeof(parts);
+  if (!GetComboBoxInfo(combo, &parts)) parts = COMBOBOXINFO{};
+  return parts;
+}
+
 HWND ListOf(HWND combo) {
-  COMBOBOXINFO parts{sizeof(parts)};
-  return GetComboBoxInfo(combo, &parts) ? parts.hwndList : nullptr;
+  return PartsOf(combo).hwndList;
 }
 
 bool Dropped(HWND combo) {
@@ -136,6 +142,21 @@ LRESULT CALLBACK SettleProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     if (ControlRecord* record = ControlOfHandle(hwnd)) Own(*record).justPicked = false;
     return 0;
   }
+  if ((message == WM_KEYDOWN || message == WM_MOUSEWHEEL) && !Dropped(hwnd)) {
+    ControlRecord* record = ControlOfHandle(hwnd);
+    ComboBoxState* own = record == nullptr ? nullptr : StateOf<ComboBoxState>(*record);
+    if (own != nullptr) {
+      own->selectionBeforeInput = static_cast<int>(SendMessageW(hwnd, CB_GETCURSEL, 0, 0));
+      const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+      // The box may be gone by now.
+      if (ControlRecord* still = ControlOfHandle(hwnd)) {
+        if (ComboBoxState* stillOwn = StateOf<ComboBoxState>(*still)) {
+          stillOwn->selectionBeforeInput = -2;
+        }
+      }
+      return result;
+    }
+  }
   if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, SettleProc, 1);
   return DefSubclassProc(hwnd, message, wParam, lParam);
 }
@@ -166,6 +187,13 @@ LRESULT CALLBACK OpenListProc(HWND list, UINT message, WPARAM wParam, LPARAM lPa
   return result;
 }
 
+// Whether the key or the wheel being dealt with has left the closed box's selection as it
+// was (it went past either end of the list).
+bool PastTheEnd(const ComboBoxState& own, HWND combo) {
+  return own.selectionBeforeInput != -2 &&
+         own.selectionBeforeInput == SendMessageW(combo, CB_GETCURSEL, 0, 0);
+}
+
 Text ItemText(HWND combo, int index) {
   const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, index, 0);
   if (length == CB_ERR || length <= 0) return Text();
@@ -177,6 +205,10 @@ Text ItemText(HWND combo, int index) {
 }
 
 }  // namespace
+
+HWND ComboEditField(HWND combo) {
+  return PartsOf(combo).hwndItem;
+}
 
 HWND CreateComboBox(HWND parent, const ControlLayout& layout, ControlRecord& record) {
   record.own.emplace<ComboBoxState>().style = layout.comboStyle;
@@ -198,9 +230,8 @@ HWND CreateComboBox(HWND parent, const ControlLayout& layout, ControlRecord& rec
   SendMessageW(combo, CB_SETCURSEL, layout.selection < count ? layout.selection : -1, 0);
   FitFieldHeight(combo, record.font, layout.height);
   SetWindowSubclass(combo, SettleProc, 1, 0);
-  COMBOBOXINFO parts{sizeof(parts)};
-  if (GetComboBoxInfo(combo, &parts) && parts.hwndList != nullptr) {
-    SetWindowSubclass(parts.hwndList, OpenListProc, 1, reinterpret_cast<DWORD_PTR>(combo));
+  if (HWND list = ListOf(combo); list != nullptr) {
+    SetWindowSubclass(list, OpenListProc, 1, reinterpret_cast<DWORD_PTR>(combo));
   }
   return combo;
 }
@@ -231,6 +262,9 @@ void OnComboCommand(ControlRecord& record, WORD code) {
       break;
     }
     case CBN_SELENDOK: {  // Enter or a click on an item: the highlighted item is picked
+      // A key on the closed box comes here too; one that went past the end of the list
+      // (Down on the last item) leaves the selection as it was and picks nothing.
+      if (!Dropped(combo) && PastTheEnd(Own(record), combo)) break;
       HWND list = ListOf(combo);
       const LRESULT highlighted = list ? SendMessageW(list, LB_GETCURSEL, 0, 0) : LB_ERR;
       if (highlighted != LB_ERR && highlighted != SendMessageW(combo, CB_GETCURSEL, 0, 0)) {
@@ -248,22 +282,45 @@ void OnComboCommand(ControlRecord& record, WORD code) {
       if (still == nullptr || !Dropped(combo)) break;
       const ComboBoxState& own = Own(*still);
       ProgramWrite writing;
-      if (SendMessageW(combo, CB_GETCURSEL, 0, 0) != own.selectionAtDrop)
+      if (own.suggesting) {
+        // The field is the user's: only the list's highlight goes back.
+        if (HWND list = ListOf(combo)) {
+          SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(own.selectionAtDrop), 0);
+        }
+      } else if (SendMessageW(combo, CB_GETCURSEL, 0, 0) != own.selectionAtDrop) {
         SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(own.selectionAtDrop), 0);
-      if (own.style == ComboStyle::Editable && !own.editEmptied &&
+      }
+      if (own.style == ComboStyle::Editable && !own.editEmptied && !own.suggesting &&
           FieldText(combo) != own.editTextAtDrop) {
         SetWindowTextW(combo, WideFromGbk(own.editTextAtDrop).c_str());
       }
       break;
     }
-    case CBN_SELCHANGE:  // the selection has changed already
+    case CBN_SELCHANGE: {  // the selection has changed already
       // In an open list only the highlight moves; a pick raised its event at CBN_SELENDOK.
       if (Dropped(combo)) break;
-      if (Own(record).justPicked) {
-        Own(record).justPicked = false;
+      ComboBoxState& own = Own(record);
+      if (own.justPicked) {
+        own.justPicked = false;
         break;
       }
+      if (PastTheEnd(own, combo)) break;
       Raise(window, id, kEventListItemSelected);
+      break;
+    }
+    case CBN_CLOSEUP:
+      Own(record).suggesting = false;
+      break;
+    case CBN_KILLFOCUS:  // a field the user has left shows no selection, the caret stays
+      if (Own(record).style == ComboStyle::Editable) {
+        if (HWND field = ComboEditField(combo); field != nullptr) {
+          DWORD start = 0, end = 0;
+          SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                       reinterpret_cast<LPARAM>(&end));
+          ProgramWrite writing;
+          SendMessageW(field, EM_SETSEL, end, end);
+        }
+      }
       break;
     case CBN_EDITCHANGE:  // the user changed the edit field's text
       Raise(record.window, record.id, kEventEditChanged);
@@ -344,6 +401,10 @@ void ComboRemoveAllItems(WindowId window, UnitId combo) {
   if (Own(*record).style == ComboStyle::PickOnly) {
     SendMessageW(record->hwnd, CB_RESETCONTENT, 0, 0);
     return;
+  }
+  // Suggestions for what was typed close: the list has none left.
+  if (Own(*record).suggesting && Dropped(record->hwnd)) {
+    SendMessageW(record->hwnd, CB_SHOWDROPDOWN, FALSE, 0);
   }
   // The edit field counts as empty at once, but keeps its text on the screen until
   // control is back in a message loop: a handler that puts the same text back at once

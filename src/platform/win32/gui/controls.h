@@ -18,8 +18,8 @@ struct ControlWindow {
   const wchar_t* windowClass = L"";
   DWORD style = 0;
   DWORD extendedStyle = 0;
-  std::wstring text;
-  std::optional<int> height;
+  std::wstring text{};
+  std::optional<int> height{};
   // Whether the control draws in the layout's font, which its window is given.
   bool takesFont = true;
 };
@@ -38,3 +38,15 @@ HWND CreateShapeBox(HWND parent, const ControlLayout& layout, ControlRecord& rec
 
 // edit_ctrl.cpp
 HWND CreateEditBox(HWND parent, const ControlLayout& layout, ControlRecord& record);
+
+// accessibility.cpp: the control's accessible object for screen readers: named by the
+// record's accessible name (a label by its caption, as static text), a list view a table.
+void ExposeToReaders(const ControlRecord& record);
+// The program wrote the label's caption: screen readers hear that its name changed (when
+// it did), and an announced label raises the system's alert, once.
+void TellCaptionWritten(const ControlRecord& label, bool changed);
+// window_growth.cpp: the window's layout size (remembered once it is made) as its least
+// size, and the controls placed by their resize anchors for its present size.
+void RememberLayoutSize(WindowId window, HWND hwnd);
+void LimitToLayoutSize(WindowId window, MINMAXINFO& limits);
+void ApplyResizeAnchors(WindowId window);

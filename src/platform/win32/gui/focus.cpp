@@ -134,8 +134,11 @@ bool MoveFocusByKey(const MSG& message) {
 }
 
 void FocusFirstStop(const WindowRecord& window) {
-  if (window.tabOrder.empty()) return;
-  if (const ControlRecord* first = MadeControl(window.id, window.tabOrder.front())) {
+  // The first control: a tab strip before it is a stop, not where the window opens.
+  for (const UnitId id : window.tabOrder) {
+    const ControlRecord* first = MadeControl(window.id, id);
+    if (first == nullptr || first->kind == ControlKind::TabbedContainer) continue;
     if (first->hwnd != nullptr) SetFocus(first->hwnd);
+    return;
   }
 }

@@ -34,9 +34,11 @@ int FormatOf(Alignment alignment) {
   return LVCFMT_LEFT;
 }
 
-// Tells the control how many rows there are; it draws again what it shows.
+// Tells the control how many rows there are; it draws again what it shows. Rows in a new
+// place start unselected.
 void RowsChanged(const ControlRecord& record, const CellTable& table) {
   if (record.hwnd == nullptr) return;
+  ClearListViewSelection(record.hwnd);
   SendMessageW(record.hwnd, LVM_SETITEMCOUNT, table.rows(), LVSICF_NOSCROLL);
   InvalidateRect(record.hwnd, nullptr, FALSE);
 }
@@ -64,12 +66,11 @@ void InsertColumns(HWND list, const CellTable& table) {
 
 HWND CreateListView(HWND parent, const ControlLayout& layout, ControlRecord& record) {
   const CellTable& table = record.own.emplace<ListViewState>(CellTable(layout.columns)).table;
-  HWND list = CreateControlWindow(
-      parent, layout, record,
-      {.windowClass = WC_LISTVIEWW,
-       .style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | LVS_REPORT | LVS_OWNERDATA |
-                LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
-       .extendedStyle = WS_EX_CLIENTEDGE});
+  HWND list = CreateControlWindow(parent, layout, record,
+                                  {.windowClass = WC_LISTVIEWW,
+                                   .style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS |
+                                            LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
+                                   .extendedStyle = WS_EX_CLIENTEDGE});
   if (list == nullptr) return nullptr;
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES,
                LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
@@ -79,12 +80,19 @@ HWND CreateListView(HWND parent, const ControlLayout& layout, ControlRecord& rec
   SendMessageW(list, LVM_SETTEXTBKCOLOR, 0, back);
   SendMessageW(list, LVM_SETBKCOLOR, 0, back);
   InsertColumns(list, table);
+  InstallListViewMenu(list);
   return list;
 }
 
 LRESULT OnListViewNotify(ControlRecord& record, NMHDR* header) {
   ListViewState* own = StateOf<ListViewState>(record);
-  if (own == nullptr || header->code != LVN_GETDISPINFOW) return 0;
+  if (own == nullptr) return 0;
+  if (header->code == LVN_COLUMNCLICK) {
+    Raise(record.window, record.id, kEventColumnClicked,
+          reinterpret_cast<NMLISTVIEW*>(header)->iSubItem, 0, 0);
+    return 0;
+  }
+  if (header->code != LVN_GETDISPINFOW) return 0;
   auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
   LVITEMW& item = info->item;
   if (!(item.mask & LVIF_TEXT) || item.pszText == nullptr || item.cchTextMax <= 0) return 0;

@@ -64,12 +64,14 @@ Text ControlCaption(WindowId window, UnitId control) {
 void SetControlCaption(WindowId window, UnitId control, const Text& caption) {
   ControlRecord* record = MadeControl(window, control);
   if (record == nullptr) return;
+  const bool changed = record->caption != caption;
   record->caption = caption;
   if (record->hwnd == nullptr) return;
   ProgramWrite writing;
   switch (record->kind) {
     case ControlKind::TransparentLabel:
       RepaintLabel(*record);
+      TellCaptionWritten(*record, changed);
       break;
     case ControlKind::HyperlinkBox:
     case ControlKind::Button:

@@ -19,3 +19,5 @@ HWND RuntimeTabPageHandle(WindowId window, UnitId tabs, int page);
 void RuntimeDestroyWindow(WindowId window);
 // True when the browser control holds the system's web browser object.
 bool BrowserEmbedded(WindowId window, UnitId browser);
+// The tool-tip control of the window, or null before its first tip.
+HWND RuntimeToolTipHandle(WindowId window);

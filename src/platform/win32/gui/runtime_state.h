@@ -49,6 +49,10 @@ struct ControlRecord {
   bool waiting = false;
   // The font the control draws with.
   HFONT font = nullptr;
+  // What a screen reader calls the control when it has no caption of its own, and for a
+  // label whether its new captions are announced.
+  Text accessibleName;
+  bool announced = false;
   OwnState own;
 };
 

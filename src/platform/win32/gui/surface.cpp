@@ -7,6 +7,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "controls.h"
@@ -107,10 +108,35 @@ void RaiseMouseLeaveAll(WindowId window) {
   for (UnitId control : controls) Raise(window, control, kEventMouseLeave);
 }
 
-// The messages about the window itself: its timers, its activation, its closing and its
-// end. Empty for a message it leaves to the system.
-std::optional<LRESULT> OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam) {
+// The messages about the window itself: its size, its timers, its activation, its closing
+// and its end. Empty for a message it leaves to the system.
+std::optional<LRESULT> OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_GETMINMAXINFO: {
+      const WindowId window = WindowOfHandle(hwnd);
+      if (window == 0) return std::nullopt;
+      LimitToLayoutSize(window, *reinterpret_cast<MINMAXINFO*>(lParam));
+      return 0;
+    }
+    case WM_WINDOWPOSCHANGING: {
+      // Never below the layout's size, whoever sizes the window.
+      const WindowId window = WindowOfHandle(hwnd);
+      if (window == 0) return std::nullopt;
+      auto* place = reinterpret_cast<WINDOWPOS*>(lParam);
+      if (!(place->flags & SWP_NOSIZE)) {
+        MINMAXINFO limits{};
+        LimitToLayoutSize(window, limits);
+        place->cx = std::max<int>(place->cx, limits.ptMinTrackSize.x);
+        place->cy = std::max<int>(place->cy, limits.ptMinTrackSize.y);
+      }
+      return std::nullopt;
+    }
+    case WM_SIZE: {
+      const WindowId window = WindowOfHandle(hwnd);
+      if (window == 0) return std::nullopt;
+      ApplyResizeAnchors(window);
+      return 0;
+    }
     case WM_TIMER:
       OnTimerMessage(WindowOfHandle(hwnd), wParam);
       return 0;
@@ -166,7 +192,8 @@ LRESULT CALLBACK SurfaceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       if (ShowBusyPointer()) return TRUE;
       break;
     default:
-      if (std::optional<LRESULT> result = OnWindowMessage(hwnd, message, wParam)) return *result;
+      if (std::optional<LRESULT> result = OnWindowMessage(hwnd, message, wParam, lParam))
+        return *result;
       break;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);

@@ -42,6 +42,12 @@ HWND CreateTabs(HWND parent, const ControlLayout& layout, ControlRecord& record)
   return tabs;
 }
 
+void ShowTabPage(ControlRecord& record, int index) {
+  SendMessageW(record.hwnd, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+  NMHDR changed{record.hwnd, 0, static_cast<UINT>(TCN_SELCHANGE)};
+  OnTabsNotify(record, &changed);
+}
+
 void OnTabsNotify(ControlRecord& record, NMHDR* header) {
   if (header->code != TCN_SELCHANGE) return;
   const LRESULT current = SendMessageW(record.hwnd, TCM_GETCURSEL, 0, 0);
@@ -58,10 +64,14 @@ bool DrawSchemeTab(const DRAWITEMSTRUCT& item) {
   if (item.CtlType != ODT_TAB) return false;
   const ControlRecord* record = ControlOfHandle(item.hwndItem);
   if (record == nullptr || StateOf<TabsState>(*record) == nullptr) return false;
-  // The current tab has the face of the page below it, the others the buttons' colour.
+  // As the system draws its tabs: the current one stands out in front, raised and light,
+  // joined to its page; the others lie behind it in the page's face, raised a little.
   const Scheme& scheme = CurrentScheme();
   const bool current = (item.itemState & ODS_SELECTED) != 0;
-  FillRect(item.hDC, &item.rcItem, SolidBrushOf(current ? scheme.face : scheme.buttonBottom));
+  RECT face = item.rcItem;
+  FillRect(item.hDC, &face, SolidBrushOf(current ? scheme.buttonTop : scheme.face));
+  DrawEdge(item.hDC, &face, current ? EDGE_RAISED : BDR_RAISEDINNER,
+           BF_LEFT | BF_TOP | BF_RIGHT | (current ? 0 : BF_BOTTOM));
   wchar_t caption[64] = L"";
   TCITEMW tab{};
   tab.mask = TCIF_TEXT;
@@ -72,7 +82,14 @@ bool DrawSchemeTab(const DRAWITEMSTRUCT& item) {
   SetBkMode(item.hDC, TRANSPARENT);
   SetTextColor(item.hDC, scheme.text);
   RECT text = item.rcItem;
+  if (!current) OffsetRect(&text, 0, 1);
   DrawTextW(item.hDC, caption, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  // The tab strip's own focus mark, on the current tab, while the strip has the focus.
+  if (current && (item.itemState & ODS_FOCUS) && GetFocus() == item.hwndItem) {
+    RECT focus = item.rcItem;
+    InflateRect(&focus, -3, -3);
+    DrawFocusRect(item.hDC, &focus);
+  }
   SelectObject(item.hDC, oldFont);
   return true;
 }

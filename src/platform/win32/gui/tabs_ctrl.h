@@ -16,6 +16,8 @@ struct TabsState {
 
 HWND CreateTabs(HWND parent, const ControlLayout& layout, ControlRecord& record);
 void OnTabsNotify(ControlRecord& record, NMHDR* header);
+// Makes page `index` (0-based) the current one, as a click on its tab does.
+void ShowTabPage(ControlRecord& record, int index);
 // Draws one tab in the scheme's colours; false for an item that is not a tab.
 bool DrawSchemeTab(const DRAWITEMSTRUCT& item);
 // Lets the tabs of `tabs` through `shape` where the shape lies over the tab strip.

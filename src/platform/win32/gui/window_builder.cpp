@@ -17,8 +17,10 @@
 
 namespace {
 
-constexpr DWORD kMainWindowStyle =
-    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+// The window can be resized and maximised; its layout size is its least (window_growth.cpp).
+constexpr DWORD kMainWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
+                                   WS_MAXIMIZEBOX | WS_THICKFRAME | WS_CLIPCHILDREN |
+                                   WS_CLIPSIBLINGS;
 
 // A layout this runtime builds: a sound one (see common/layout_check.h) whose containers
 // sit on the window itself, since they are made first, before the controls on them.
@@ -166,6 +168,7 @@ bool MakeControl(WindowRecord& record, const ControlLayout& layout, ControlRecor
     RelayMouseEvents(hwnd);
   }
   if (!layout.visible) ShowWindow(hwnd, SW_HIDE);
+  ExposeToReaders(made);
   return true;
 }
 
@@ -182,6 +185,12 @@ ControlRecord RecordOf(const WindowLayout& window, const ControlLayout& control)
   made.caption = control.caption;
   made.textColour = control.textColour;
   made.background = control.background;
+  for (const AccessibleName& named : window.accessibleNames) {
+    if (named.control == control.id) made.accessibleName = named.name;
+  }
+  made.announced = control.kind == ControlKind::TransparentLabel &&
+                   std::find(window.announcedLabels.begin(), window.announcedLabels.end(),
+                             control.id) != window.announcedLabels.end();
   return made;
 }
 
@@ -232,8 +241,22 @@ WindowRecord* OpenWindow(const WindowLayout& layout, const std::vector<WiringRow
                       layout.left, layout.top, layout.width, layout.height, nullptr, nullptr,
                       GetModuleHandleW(nullptr), nullptr);
   if (record.hwnd == nullptr) return nullptr;
-  // Only the stops of the tab order take the Tab key; the window opens on the first.
-  record.tabOrder = layout.tabOrder;
+  // Only the stops of the tab order take the Tab key; the window opens on the first. A tab
+  // strip is the stop before the first control of its pages.
+  for (const UnitId id : layout.tabOrder) {
+    for (const ControlLayout& control : layout.controls) {
+      if (control.id != id || control.parent == 0 || control.parent == layout.id) continue;
+      const bool strip = std::any_of(
+          layout.controls.begin(), layout.controls.end(), [&](const ControlLayout& container) {
+            return container.id == control.parent && container.kind == ControlKind::TabbedContainer;
+          });
+      if (strip && std::find(record.tabOrder.begin(), record.tabOrder.end(), control.parent) ==
+                       record.tabOrder.end()) {
+        record.tabOrder.push_back(control.parent);
+      }
+    }
+    record.tabOrder.push_back(id);
+  }
   State().windows[layout.id] = std::move(owned);
   return &record;
 }
@@ -298,6 +321,7 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
     return false;
   }
   LetTabsThroughShapes(*record, layout);
+  RememberLayoutSize(layout.id, record->hwnd);
 
   const WindowId id = layout.id;
   HWND window = record->hwnd;

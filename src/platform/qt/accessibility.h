@@ -1,0 +1,26 @@
+// What screen readers meet of the Qt runtime's windows (through Qt's accessibility, and
+// from there the system's accessibility bus): every control named, in reading order.
+#pragma once
+
+#include <QAccessible>
+#include <QWidget>
+
+#include "platform/gui_layout.h"
+#include "platform/qt/runtime_state.h"
+
+// Installs the interfaces of the runtime's own widgets: transparent labels as static text
+// named by their caption, combo boxes named by their caption (not by their value), and
+// containers whose children are read in reading order. Once per process.
+void InstallAccessibleInterfaces();
+// `container` reads out its children in reading order, under `role`. Set before the
+// container is first asked for (at creation).
+void ReadChildrenInReadingOrder(QWidget* container, QAccessible::Role role);
+// `widget` and what lies in it are left out of the tree (a container's inner workings
+// that show nothing).
+void HideFromReaders(QWidget* widget);
+// Gives the controls of a window just built the names of layout.accessibleNames and marks
+// its announced labels.
+void NameControlsForReaders(const WindowLayout& layout, WindowRecord& record);
+// The program wrote the caption of `label`: screen readers are told that its name
+// changed (when it did), and an announced label says its new caption once.
+void TellCaptionWritten(const ControlRecord& label, bool changed);

@@ -1,0 +1,92 @@
+#include "platform/qt/form_keys.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "platform/qt/combo_box.h"
+
+namespace {
+
+// Raises kEventEnterPressed on a combo box (closed: an open list takes its own Enter), a
+// check box or a radio button when Enter is pressed in it.
+class EnterRelay : public QObject {
+ public:
+  EnterRelay(WindowId window, UnitId control, QObject* parent)
+      : QObject(parent), window_(window), control_(control) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    if (auto* combo = dynamic_cast<GuiComboBox*>(parent())) {
+      if (combo->suggestionsOpen()) return false;  // Enter picks a suggestion
+    }
+    Raise(window_, control_, kEventEnterPressed);
+    return true;  // `this` may be gone by now
+  }
+
+ private:
+  WindowId window_;
+  UnitId control_;
+};
+
+// Shows the page `step` pages on from the current one, wrapping round. A focused control
+// that the new page hides gives the focus to the tab strip.
+void StepPage(QTabWidget* tabs, int step) {
+  const int count = tabs->count();
+  if (count == 0) return;
+  QWidget* focused = QApplication::focusWidget();
+  tabs->setCurrentIndex(((tabs->currentIndex() + step) % count + count) % count);
+  if (focused == nullptr || !focused->isVisible()) tabs->tabBar()->setFocus(Qt::TabFocusReason);
+}
+
+}  // namespace
+
+void InstallFormKeys(const WindowLayout& layout, WindowRecord& record) {
+  QWidget* window = record.window;
+  if (window == nullptr) return;
+  const WindowId id = record.id;
+  auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), window);
+  refresh->setContext(Qt::WindowShortcut);
+  QObject::connect(refresh, &QShortcut::activated, [id] { Raise(id, id, kEventRefreshPressed); });
+
+  for (const ControlLayout& control : layout.controls) {
+    ControlRecord& entry = record.controls[control.id];
+    if (control.kind == ControlKind::TabbedContainer) {
+      auto* tabs = qobject_cast<QTabWidget*>(entry.widget.data());
+      if (tabs == nullptr) continue;
+      const struct {
+        QKeySequence keys;
+        int step;
+      } pageKeys[] = {
+          {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+          {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+          {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+      };
+      for (const auto& [keys, step] : pageKeys) {
+        auto* shortcut = new QShortcut(keys, window);
+        shortcut->setContext(Qt::WindowShortcut);
+        QPointer<QTabWidget> target(tabs);
+        QObject::connect(shortcut, &QShortcut::activated, [target, step = step] {
+          if (!target.isNull()) StepPage(target, step);
+        });
+      }
+      continue;
+    }
+    if (!HasHandler(record, control.id, kEventEnterPressed) || entry.widget.isNull()) continue;
+    QWidget* widget = entry.widget;
+    auto* relay = new EnterRelay(id, control.id, widget);
+    widget->installEventFilter(relay);
+    if (auto* combo = qobject_cast<QComboBox*>(widget); combo != nullptr && combo->lineEdit()) {
+      combo->lineEdit()->installEventFilter(relay);
+    }
+  }
+}

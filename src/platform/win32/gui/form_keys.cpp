@@ -1,0 +1,89 @@
+#include "form_keys.h"
+
+#include <commctrl.h>
+
+#include "tabs_ctrl.h"
+
+namespace {
+
+bool Held(int key) {
+  return GetKeyState(key) < 0;
+}
+
+// The window that the key of `message` was typed in, if it has a record.
+WindowRecord* WindowTypedIn(const MSG& message) {
+  return FindWindowRecord(WindowOfHandle(GetAncestor(message.hwnd, GA_ROOT)));
+}
+
+// The control that the focus is in (a combo box's edit field counts as the combo box).
+ControlRecord* FocusedControl(const WindowRecord& window) {
+  for (HWND hwnd = GetFocus(); hwnd != nullptr && hwnd != window.hwnd; hwnd = GetParent(hwnd)) {
+    ControlRecord* control = ControlOfHandle(hwnd);
+    if (control != nullptr && control->window == window.id && control->hwnd == hwnd) {
+      return control;
+    }
+  }
+  return nullptr;
+}
+
+// Ctrl+Tab and Ctrl+PgDn show the next page of the window's tabbed container, Ctrl+Shift+Tab
+// and Ctrl+PgUp the previous one, wrapping round. A focused control that the new page hides
+// gives the focus to the tab strip.
+bool StepPage(WindowRecord& window, const MSG& message) {
+  if (!Held(VK_CONTROL) || Held(VK_MENU)) return false;
+  int step = 0;
+  if (message.wParam == VK_TAB) step = Held(VK_SHIFT) ? -1 : 1;
+  if (message.wParam == VK_NEXT) step = 1;
+  if (message.wParam == VK_PRIOR) step = -1;
+  if (step == 0) return false;
+  for (auto& [id, control] : window.controls) {
+    if (StateOf<TabsState>(control) == nullptr || control.hwnd == nullptr) continue;
+    const int count = static_cast<int>(SendMessageW(control.hwnd, TCM_GETITEMCOUNT, 0, 0));
+    if (count == 0) return true;
+    const int current = static_cast<int>(SendMessageW(control.hwnd, TCM_GETCURSEL, 0, 0));
+    ShowTabPage(control, ((current + step) % count + count) % count);
+    HWND focused = GetFocus();
+    if (focused == nullptr || !IsWindowVisible(focused)) SetFocus(control.hwnd);
+    return true;
+  }
+  return false;
+}
+
+// Enter in a combo box whose list is closed, on a check box or a radio button raises the
+// control's Enter event, when a handler takes it.
+bool RaiseEnter(WindowRecord& window) {
+  ControlRecord* control = FocusedControl(window);
+  if (control == nullptr) return false;
+  const bool takesEnter = control->kind == ControlKind::ComboBox ||
+                          control->kind == ControlKind::CheckBox ||
+                          control->kind == ControlKind::RadioButton;
+  if (!takesEnter || window.handlers.count({control->id, kEventEnterPressed}) == 0) return false;
+  if (control->kind == ControlKind::ComboBox &&
+      SendMessageW(control->hwnd, CB_GETDROPPEDSTATE, 0, 0)) {
+    return false;  // Enter picks in the open list
+  }
+  Raise(window.id, control->id, kEventEnterPressed);
+  return true;
+}
+
+}  // namespace
+
+bool HandleFormKey(const MSG& message) {
+  if (message.message != WM_KEYDOWN) return false;
+  WindowRecord* window = WindowTypedIn(message);
+  if (window == nullptr) return false;
+  switch (message.wParam) {
+    case VK_F5:
+      if (Held(VK_CONTROL) || Held(VK_SHIFT) || Held(VK_MENU)) return false;
+      Raise(window->id, window->id, kEventRefreshPressed);
+      return true;
+    case VK_RETURN:
+      return RaiseEnter(*window);
+    case VK_TAB:
+    case VK_NEXT:
+    case VK_PRIOR:
+      return StepPage(*window, message);
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,232 @@
+// What the report view does beyond its rows: the sort arrow of its header, a new order of
+// its rows, whole-row selection of many rows, its context menu and the menu's keys; and
+// the clipboard, where its rows go.
+
+// The Windows headers come first, through the runtime's own header.
+#include "controls.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <utility>
+
+#include "gbk_wide.h"
+#include "window_builder.h"
+
+namespace {
+
+// The list view's record and its own state, or nulls.
+std::pair<ControlRecord*, ListViewState*> ListOf(WindowId window, UnitId list) {
+  ControlRecord* record = MadeControl(window, list);
+  ListViewState* own = record == nullptr ? nullptr : StateOf<ListViewState>(*record);
+  if (own == nullptr || record->hwnd == nullptr) return {nullptr, nullptr};
+  return {record, own};
+}
+
+// The event under which a menu item's handler is kept with the window's wired handlers.
+constexpr int MenuItemEvent(int index) {
+  return 1000 + index;
+}
+
+HWND HeaderOf(HWND list) {
+  return reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+}
+
+std::vector<int> SelectedIndices(HWND list) {
+  std::vector<int> rows;
+  for (int row = -1;;) {
+    row = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, row, LVNI_SELECTED));
+    if (row < 0) break;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+void SetRowState(HWND list, int row, UINT state, UINT mask) {
+  LVITEMW item{};
+  item.stateMask = mask;
+  item.state = state;
+  SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+}
+
+// Shows the list's menu at `screen` and runs the item picked.
+void ShowMenu(ControlRecord& record, POINT screen) {
+  const ListViewState* own = StateOf<ListViewState>(record);
+  if (own == nullptr || own->menu.empty()) return;
+  const WindowId window = record.window;
+  const UnitId list = record.id;
+  HWND hwnd = record.hwnd;
+  HMENU menu = CreatePopupMenu();
+  const std::vector<ListMenuItem>& items = own->menu;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    std::wstring caption = WideFromGbk(items[i].caption);
+    if (items[i].ctrlKey != 0) caption += std::wstring(L"\tCtrl+") + wchar_t(items[i].ctrlKey);
+    AppendMenuW(menu, MF_STRING, i + 1, caption.c_str());
+  }
+  const int picked = static_cast<int>(TrackPopupMenu(
+      menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, 0, hwnd, nullptr));
+  DestroyMenu(menu);
+  if (picked > 0) Raise(window, list, MenuItemEvent(picked - 1));
+}
+
+// The menu where the keyboard is: under the focused row when it shows, else at the top of
+// the rows.
+POINT MenuPointOfKeyboard(HWND list) {
+  RECT rows{};
+  GetClientRect(list, &rows);
+  POINT at{8, 24};
+  const int focused = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, -1, LVNI_FOCUSED));
+  RECT row{};
+  row.left = LVIR_BOUNDS;
+  if (focused >= 0 &&
+      SendMessageW(list, LVM_GETITEMRECT, focused, reinterpret_cast<LPARAM>(&row)) &&
+      row.bottom > 0 && row.top < rows.bottom) {
+    at.y = row.bottom;
+  }
+  ClientToScreen(list, &at);
+  return at;
+}
+
+LRESULT CALLBACK ListKeysProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR) {
+  switch (message) {
+    case WM_CONTEXTMENU: {
+      ControlRecord* record = ControlOfHandle(hwnd);
+      if (record == nullptr) break;
+      POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      // From the keyboard (the Menu key, Shift+F10) the point is -1, -1.
+      if (at.x == -1 && at.y == -1) at = MenuPointOfKeyboard(hwnd);
+      ShowMenu(*record, at);
+      return 0;
+    }
+    case WM_KEYDOWN: {
+      if (GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0) break;
+      if (wParam < 'A' || wParam > 'Z') break;
+      ControlRecord* record = ControlOfHandle(hwnd);
+      const ListViewState* own = record == nullptr ? nullptr : StateOf<ListViewState>(*record);
+      if (own == nullptr) break;
+      for (std::size_t i = 0; i < own->menu.size(); ++i) {
+        if (own->menu[i].ctrlKey == static_cast<char>(wParam)) {
+          Raise(record->window, record->id, MenuItemEvent(static_cast<int>(i)));
+          return 0;
+        }
+      }
+      break;
+    }
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(hwnd, ListKeysProc, 0);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+void InstallListViewMenu(HWND list) {
+  SetWindowSubclass(list, ListKeysProc, 0, 0);
+}
+
+void ClearListViewSelection(HWND list) {
+  SetRowState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+std::vector<Text> ListViewColumnTitles(WindowId window, UnitId list) {
+  std::vector<Text> titles;
+  if (auto [record, own] = ListOf(window, list); own != nullptr) {
+    for (const ListColumn& column : own->table.columns()) titles.push_back(column.title);
+  }
+  return titles;
+}
+
+void ListViewReorderRows(WindowId window, UnitId list, const std::vector<int>& order) {
+  auto [record, own] = ListOf(window, list);
+  if (record == nullptr) return;
+  HWND hwnd = record->hwnd;
+  const std::vector<int> selected = SelectedIndices(hwnd);
+  const int focused = static_cast<int>(SendMessageW(hwnd, LVM_GETNEXTITEM, -1, LVNI_FOCUSED));
+  const std::vector<int> newRowOf = own->table.reorderRows(order);
+  if (newRowOf.empty()) return;
+  ProgramWrite writing;
+  // The selection and the focused row go with their rows.
+  const int count = static_cast<int>(newRowOf.size());
+  SetRowState(hwnd, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  for (const int row : selected) {
+    if (row < count) SetRowState(hwnd, newRowOf[row], LVIS_SELECTED, LVIS_SELECTED);
+  }
+  if (focused >= 0 && focused < count)
+    SetRowState(hwnd, newRowOf[focused], LVIS_FOCUSED, LVIS_FOCUSED);
+  InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+ListSortMark ListViewSortMark(WindowId window, UnitId list) {
+  auto [record, own] = ListOf(window, list);
+  return own == nullptr ? ListSortMark() : own->sortMark;
+}
+
+void SetListViewSortMark(WindowId window, UnitId list, ListSortMark mark) {
+  auto [record, own] = ListOf(window, list);
+  if (record == nullptr) return;
+  ProgramWrite writing;
+  HWND header = HeaderOf(record->hwnd);
+  const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+  if (mark.column < 0 || mark.column >= columns) mark = ListSortMark();
+  own->sortMark = mark;
+  for (int column = 0; column < columns; ++column) {
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    SendMessageW(header, HDM_GETITEMW, column, reinterpret_cast<LPARAM>(&item));
+    item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+    if (column == mark.column) item.fmt |= mark.descending ? HDF_SORTDOWN : HDF_SORTUP;
+    SendMessageW(header, HDM_SETITEMW, column, reinterpret_cast<LPARAM>(&item));
+  }
+}
+
+std::vector<int> ListViewSelectedRows(WindowId window, UnitId list) {
+  auto [record, own] = ListOf(window, list);
+  return record == nullptr ? std::vector<int>() : SelectedIndices(record->hwnd);
+}
+
+void ListViewSelectAllRows(WindowId window, UnitId list) {
+  auto [record, own] = ListOf(window, list);
+  if (record == nullptr) return;
+  ProgramWrite writing;
+  SetRowState(record->hwnd, -1, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+void SetListViewMenu(WindowId window, UnitId list, std::vector<ListMenuItem> items) {
+  WindowRecord* owner = FindWindowRecord(window);
+  auto [record, own] = ListOf(window, list);
+  if (owner == nullptr || own == nullptr) return;
+  std::vector<ListMenuItem>& kept = own->menu;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    owner->handlers.erase({list, MenuItemEvent(static_cast<int>(i))});
+  }
+  kept = std::move(items);
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    owner->handlers[{list, MenuItemEvent(static_cast<int>(i))}] = kept[i].handler;
+  }
+}
+
+void SetClipboardText(const Text& text) {
+  std::wstring wide;
+  for (const wchar_t c : WideFromGbk(text)) {
+    if (c == L'\n') wide += L'\r';
+    wide += c;
+  }
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t));
+  if (block == nullptr) return;
+  if (void* bytes = GlobalLock(block)) {
+    std::copy(wide.c_str(), wide.c_str() + wide.size() + 1, static_cast<wchar_t*>(bytes));
+    GlobalUnlock(block);
+  }
+  if (!OpenClipboard(nullptr)) {
+    GlobalFree(block);
+    return;
+  }
+  EmptyClipboard();
+  // The clipboard owns the block once it has taken it.
+  if (SetClipboardData(CF_UNICODETEXT, block) == nullptr) GlobalFree(block);
+  CloseClipboard();
+}

@@ -1,0 +1,81 @@
+// A window that grows: its layout size is the least it takes, and each control with resize
+// anchors moves and grows by the window's growth beyond that size.
+
+// The Windows headers come first, through the runtime's own header.
+#include "controls.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "window_builder.h"
+
+namespace {
+
+struct Growth {
+  SIZE layoutClient{};  // the client size of the layout
+  SIZE layoutOuter{};   // the outer size of the layout
+  std::map<UnitId, int> anchors;
+};
+
+std::map<WindowId, Growth>& Growths() {
+  static std::map<WindowId, Growth> growths;
+  return growths;
+}
+
+}  // namespace
+
+void RememberLayoutSize(WindowId window, HWND hwnd) {
+  Growth& growth = Growths()[window];
+  growth = Growth();
+  RECT client{}, outer{};
+  GetClientRect(hwnd, &client);
+  GetWindowRect(hwnd, &outer);
+  growth.layoutClient = {client.right, client.bottom};
+  growth.layoutOuter = {outer.right - outer.left, outer.bottom - outer.top};
+}
+
+void LimitToLayoutSize(WindowId window, MINMAXINFO& limits) {
+  auto found = Growths().find(window);
+  if (found == Growths().end() || found->second.layoutOuter.cx == 0) return;
+  limits.ptMinTrackSize.x = found->second.layoutOuter.cx;
+  limits.ptMinTrackSize.y = found->second.layoutOuter.cy;
+}
+
+void ApplyResizeAnchors(WindowId window) {
+  auto found = Growths().find(window);
+  WindowRecord* record = FindWindowRecord(window);
+  if (found == Growths().end() || record == nullptr || record->hwnd == nullptr) return;
+  const Growth& growth = found->second;
+  RECT client{};
+  GetClientRect(record->hwnd, &client);
+  const int extraWidth = std::max<int>(0, client.right - growth.layoutClient.cx);
+  const int extraHeight = std::max<int>(0, client.bottom - growth.layoutClient.cy);
+  ProgramWrite writing;
+  for (const auto& [id, anchors] : growth.anchors) {
+    auto control = record->controls.find(id);
+    if (control == record->controls.end() || control->second.hwnd == nullptr) continue;
+    const ControlRecord& made = control->second;
+    int left = made.left - made.offsetX, top = made.top - made.offsetY;
+    int width = made.width, height = made.height;
+    if (anchors & kAnchorGrowWidth) width += extraWidth;
+    if (anchors & kAnchorGrowHeight) height += extraHeight;
+    if (anchors & kAnchorMoveDown) top += extraHeight;
+    SetWindowPos(made.hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    // A tabbed container's pages lie under its strip and fill the rest of it.
+    const TabsState* tabs = StateOf<TabsState>(made);
+    for (HWND page : tabs == nullptr ? std::vector<HWND>() : tabs->pages) {
+      RECT place{};
+      GetWindowRect(page, &place);
+      MapWindowPoints(nullptr, made.hwnd, reinterpret_cast<POINT*>(&place), 2);
+      SetWindowPos(page, nullptr, 0, 0, width, height - place.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+}
+
+void SetControlResizeAnchors(WindowId window, UnitId control, int anchors) {
+  if (MadeControl(window, control) == nullptr) return;
+  Growths()[window].anchors[control] = anchors;
+  ApplyResizeAnchors(window);
+}

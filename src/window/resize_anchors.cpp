@@ -1,0 +1,14 @@
+#include "window/resize_anchors.h"
+
+#include "platform/gui_runtime.h"
+#include "window/controls.h"
+
+const std::vector<ResizeAnchorRow>& MainWindowResizeAnchors() {
+  static const std::vector<ResizeAnchorRow> rows = {
+      {主选择夹, kAnchorGrowWidth | kAnchorGrowHeight},
+      {列表框, kAnchorGrowWidth | kAnchorGrowHeight},
+      {浏览器, kAnchorGrowWidth | kAnchorMoveDown},
+      {外形框1, kAnchorGrowWidth},
+  };
+  return rows;
+}
