@@ -262,16 +262,6 @@ void TimerGapDuringSlowReply() {
                200.0, "<= 250 ms", "ms");
 }
 
-// The resident set of the process, in KiB.
-double ResidentKiB() {
-  long pages = 0, resident = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(statm);
-  }
-  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1024.0;
-}
-
 // Every reply sets 80 cookies of 3 KB whose names were never seen before. The growth of
 // the resident set over queries 21 to 200, beside its growth over the first 20 (while the
 // store fills up): a store without bounds grows by the same amount on every query.

@@ -1,7 +1,8 @@
 // Fuzzes the reading of the user's settings file. An input whose first byte is even is the
 // whole file; one whose first byte is odd gives one value, put after the key that its second
 // byte picks in an otherwise well-formed file. The laws: a host setting is its default or a
-// text from the file without blanks, an address starts with http:// or https://, every
+// text from the file without blanks, an address starts with http:// or https://, the watch
+// interval is 300 or a number of the file from 60 to 3600, every
 // rejected value is reported once on its line and under its key, every report line names the
 // file, at most 21 lines are written, and reading the same file again gives the same.
 #include <fcntl.h>
@@ -132,6 +133,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(value.find('/') == Text::npos);
     }
   }
+
+  // The watch interval is always one the schedule may use.
+  const int interval = WatchIntervalSeconds();
+  FUZZ_CHECK(interval >= 60 && interval <= 3600);
+  FUZZ_CHECK(interval == 300 || contents.find(std::to_string(interval)) != std::string::npos);
 
   int lines = 0;
   for (std::size_t at = 0; at < reading.report.size();) {

@@ -1020,6 +1020,36 @@ TEST_F(SampleServiceTest, FixedPagesAndUnknownPaths) {
   EXPECT_NE(weather.find("北京"), std::string::npos);
 }
 
+// A class sold out on a train has 2 tickets again in minutes 10 to 14 of every quarter hour
+// of the service's local clock, and every other count stays as it is.
+TEST(SampleServiceProcess, SoldOutClassesGetTwoTicketsBackLateInEveryQuarterHour) {
+  auto counts = [](const SampleService& service) {
+    const Reply reply =
+        Exchange(service.port(), "POST", "/TrainQuery/iframeLeftTicketByStation.jsp",
+                 TicketBody({"北京", "上海"}));
+    EXPECT_EQ(reply.status, 200);
+    std::vector<std::string> all;
+    for (const auto& row : RowPieces(reply.body))
+      all.insert(all.end(), row.begin() + 8, row.begin() + 16);
+    return all;
+  };
+  const std::vector<std::string> plain = counts(SampleService("00:00"));
+  ASSERT_NE(std::find(plain.begin(), plain.end(), "0"), plain.end()) << "no sold-out class";
+  std::vector<std::string> returned = plain;
+  std::replace(returned.begin(), returned.end(), std::string("0"), std::string("2"));
+  const struct {
+    const char* clock;
+    bool back;
+  } cases[] = {{"07:09", false}, {"07:10", true}, {"07:14", true},
+               {"07:15", false}, {"12:40", true}, {"23:59", true}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(counts(SampleService(c.clock)), c.back ? returned : plain) << c.clock;
+  }
+  // A clock that is no time of day is refused.
+  for (const char* bad : {"24:00", "12:60", "7:30", "0730", "ab:cd"})
+    EXPECT_EQ(ExitCode(SampleService::path(), std::string("--port 0 --clock ") + bad), 2) << bad;
+}
+
 TEST(SampleServiceProcess, OwnPortsStopOnDestructionAndRefuseATakenPort) {
   int stoppedPort = 0;
   {

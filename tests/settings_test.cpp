@@ -1,5 +1,6 @@
 // The four host settings: environment variable, then the user's settings file, then the
-// compiled default; and what a broken settings file says on standard error.
+// compiled default; the watch interval from the file; and what a broken settings file says
+// on standard error.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -256,7 +257,8 @@ TEST_F(SettingsTest, EnvironmentThenFileThenDefault) {
        "[proxy]\nticket = 127.0.0.5\n[hosts]\nweather = 127.0.0.6\n[hosts\n",
        {},
        {kDefaults.ticket, "127.0.0.6", kDefaults.mobileWeather, kDefaults.homePage},
-       "quenlor: FILE:1: unknown section [proxy] (only [hosts] is read); its keys are ignored\n"
+       "quenlor: FILE:1: unknown section [proxy] (only [hosts] and [watch] are read); its keys "
+       "are ignored\n"
        "quenlor: FILE:5: \"[hosts\" is not a [section] heading; the line is ignored\n"},
       {"a key given twice: the later value",
        "[hosts]\nticket = 127.0.0.5\nticket = 127.0.0.6\n",
@@ -358,6 +360,41 @@ TEST_F(SettingsTest, EnvironmentThenFileThenDefault) {
     EXPECT_EQ(values.weather, c.expected.weather);
     EXPECT_EQ(values.mobileWeather, c.expected.mobileWeather);
     EXPECT_EQ(values.homePage, c.expected.homePage);
+  }
+}
+
+TEST_F(SettingsTest, WatchIntervalFromTheFileWithinItsRange) {
+  struct Case {
+    std::optional<std::string> file;
+    int expected;
+    std::string errors;
+  };
+  const std::string useDefault = "; the default 300 is used\n";
+  const std::string notSeconds = " is not a whole number of seconds from 60 to 3600" + useDefault;
+  const Case cases[] = {
+      {std::nullopt, 300, ""},
+      {"[hosts]\nticket = 127.0.0.5\n", 300, ""},
+      {"[watch]\ninterval = 60\n", 60, ""},
+      {"[watch]\ninterval=3600\n", 3600, ""},
+      {"[hosts]\nticket = 127.0.0.5\n[watch]\n interval = 900 \n", 900, ""},
+      {"[watch]\ninterval = 59\n", 300, "quenlor: FILE:2: interval: \"59\"" + notSeconds},
+      {"[watch]\ninterval = 3601\n", 300, "quenlor: FILE:2: interval: \"3601\"" + notSeconds},
+      {"[watch]\ninterval = 5m\n", 300, "quenlor: FILE:2: interval: \"5m\"" + notSeconds},
+      {"[watch]\ninterval = -120\n", 300, "quenlor: FILE:2: interval: \"-120\"" + notSeconds},
+      {"[watch]\ninterval = 0000120\n", 300, "quenlor: FILE:2: interval: \"0000120\"" + notSeconds},
+      {"[watch]\ninterval =\n", 300, "quenlor: FILE:2: interval: no value" + useDefault},
+      {"[hosts]\ninterval = 120\n", 300,
+       "quenlor: FILE:2: unknown key interval in [hosts] (known: ticket, weather, mobile_weather, "
+       "home_page); the line is ignored\n"},
+      {"[watch]\nticket = 127.0.0.5\n", 300,
+       "quenlor: FILE:2: unknown key ticket in [watch] (known: interval); the line is ignored\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.value_or("(no file)"));
+    fs::remove(path_);
+    if (c.file) WriteFile(*c.file);
+    EXPECT_EQ(ReadCapturingErrors(), Replace(c.errors, "FILE", path_));
+    EXPECT_EQ(WatchIntervalSeconds(), c.expected);
   }
 }
 

@@ -18,9 +18,11 @@
 #include "platform/caption_lines.h"
 #include "platform/gui_runtime.h"
 #include "platform/local_clock.h"
+#include "platform/notification.h"
 #include "platform/settings.h"
 #include "platform/text.h"
 #include "platform/win32/gui/gbk_wide.h"
+#include "platform/win32/gui/notify_icon.h"
 #include "platform/win32/gui/runtime_handles.h"
 #include "support/recording_server.h"
 #include "support/ticket_reply_fixtures.h"
@@ -112,7 +114,9 @@ TEST_F(ProgramWindowTest, EachFailedQueryIsSaidInRed) {
   _putenv_s("QUENLOR_TICKET_HOST", "");
 }
 
-// Keeps the first tool-tip window of the thread in `*found` (an HWND) and stops there.
+// Keeps the first tool-tip window of the thread in the HWND that `found` points at. A
+// function of the system's calling convention: on 32-bit Windows a lambda does not convert
+// to one.
 BOOL CALLBACK KeepToolTipWindow(HWND hwnd, LPARAM found) {
   wchar_t name[64] = {};
   GetClassNameW(hwnd, name, 64);
@@ -599,6 +603,64 @@ TEST_F(ProgramWindowTest, KeysKeepTheirMeaningWhileAQueryWaits) {
   ASSERT_EQ(ListViewRowCount(kMainWindow, 列表框),
             static_cast<int>(ExampleTicketReply().rows.size()));
   EXPECT_EQ(ListViewCell(kMainWindow, 列表框, 0, 1), ExampleTicketReply().rows[0][1]);
+}
+
+// A notification reaches the shell as the balloon of the program's icon in the notification
+// area; clicking the balloon brings the window forward and tells the program, and the icon
+// goes when the program ends.
+TEST_F(ProgramWindowTest, NewsIsABalloonOfTheNotificationIcon) {
+  struct Call {
+    DWORD message;
+    NOTIFYICONDATAW data;
+  };
+  std::vector<Call> calls;
+  SetNotifyIconSinkForTesting([&](DWORD message, const NOTIFYICONDATAW& data) {
+    calls.push_back({message, data});
+    return TRUE;
+  });
+  static int activations = 0;
+  activations = 0;
+  SetNotificationActivatedHandler([] { ++activations; });
+
+  NotifyUser(kMainWindow, "有票：Z13 北京→上海 2月1日"_gbk, "硬卧 5　软卧 有"_gbk, "quenlor");
+  // A title longer than the balloon's is cut to its 63 characters.
+  const Text longTitle(100, 'T');
+  NotifyUser(kMainWindow, longTitle, "无座 2"_gbk, "quenlor");
+  ASSERT_EQ(calls.size(), 2u);
+  const struct {
+    DWORD message;
+    std::wstring title, text;
+  } expected[] = {{NIM_ADD, L"有票：Z13 北京→上海 2月1日", L"硬卧 5　软卧 有"},
+                  {NIM_MODIFY, std::wstring(63, L'T'), L"无座 2"}};
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const NOTIFYICONDATAW& data = calls[i].data;
+    EXPECT_EQ(calls[i].message, expected[i].message);
+    EXPECT_EQ(data.cbSize, sizeof(NOTIFYICONDATAW));
+    EXPECT_EQ(data.uFlags & (NIF_INFO | NIF_MESSAGE | NIF_ICON),
+              static_cast<UINT>(NIF_INFO | NIF_MESSAGE | NIF_ICON));
+    EXPECT_EQ(std::wstring(data.szInfoTitle), expected[i].title);
+    EXPECT_EQ(std::wstring(data.szInfo), expected[i].text);
+    EXPECT_EQ(data.dwInfoFlags, static_cast<DWORD>(NIIF_INFO));
+    EXPECT_EQ(data.uCallbackMessage, kNotifyIconMessage);
+    EXPECT_EQ(data.hWnd, NotifyIconWindow());
+    EXPECT_NE(data.hIcon, nullptr);
+    EXPECT_EQ(data.uID, calls[0].data.uID);
+  }
+
+  // The pointer passing over the icon is no activation; a click on the balloon is.
+  SendMessageW(NotifyIconWindow(), kNotifyIconMessage, calls[0].data.uID, WM_MOUSEMOVE);
+  EXPECT_EQ(activations, 0);
+  SendMessageW(NotifyIconWindow(), kNotifyIconMessage, calls[0].data.uID, NIN_BALLOONUSERCLICK);
+  EXPECT_EQ(activations, 1);
+  EXPECT_TRUE(IsWindowVisible(window));
+
+  RemoveNotifyIcon();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[2].message, static_cast<DWORD>(NIM_DELETE));
+  EXPECT_EQ(calls[2].data.uID, calls[0].data.uID);
+  EXPECT_EQ(NotifyIconWindow(), nullptr);
+  SetNotificationActivatedHandler(nullptr);
+  SetNotifyIconSinkForTesting(nullptr);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ packages=(
   libcurl4-openssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev
   clang clang-format libclang-rt-14-dev llvm-14
-  fonts-arphic-uming xvfb xauth
+  fonts-arphic-uming xvfb xauth dbus-daemon
   librsvg2-bin dpkg-dev file man-db
   desktop-file-utils appstream x11-utils libglib2.0-bin
   at-spi2-core dbus-daemon

@@ -1,5 +1,7 @@
 #include "support/report.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 void ReportFigure(const std::string& name, double figure, const std::string& baselineName,
@@ -10,4 +12,13 @@ void ReportFigure(const std::string& name, double figure, const std::string& bas
   std::printf("BENCH|%s|%.6g|%.6g|%.4f|%s|%s\n", name.c_str(), figure, baseline, ratio,
               goal.c_str(), unit.c_str());
   std::fflush(stdout);
+}
+
+double ResidentKiB() {
+  long pages = 0, resident = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1024.0;
 }

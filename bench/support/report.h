@@ -9,3 +9,6 @@
 // `goal` is free text such as "<= 1.5x".
 void ReportFigure(const std::string& name, double figure, const std::string& baselineName,
                   double baseline, const std::string& goal, const std::string& unit);
+
+// The resident set of the process now, in KiB.
+double ResidentKiB();

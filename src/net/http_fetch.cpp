@@ -1,5 +1,6 @@
 #include "net/http_fetch.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -42,6 +43,16 @@ void RecordCookies(const Text& host, const Text& headerText) {
 Text UnlessBlank(const Text& text) {
   return TextIsBlank(text) ? Text() : text;
 }
+
+std::atomic<int> fetchesWaiting{0};
+
+// Counts the call among those waiting while it lives.
+struct WaitingFetch {
+  WaitingFetch() { ++fetchesWaiting; }
+  ~WaitingFetch() { --fetchesWaiting; }
+  WaitingFetch(const WaitingFetch&) = delete;
+  WaitingFetch& operator=(const WaitingFetch&) = delete;
+};
 
 // How the exchange went, as the worker leaves it in the record.
 void NoteOutcome(FetchHandoff& record, FetchOutcome outcome, int status = 0) {
@@ -90,6 +101,10 @@ void ReportFailure(const Text& url, const HttpFetchResult& result) {
 }
 
 }  // namespace
+
+int HttpFetchesWaiting() {
+  return fetchesWaiting.load();
+}
 
 int HttpWorker(FetchHandoff* record) {
   // The request.
@@ -175,6 +190,7 @@ int HttpWorker(FetchHandoff* record) {
 
 HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options) {
   const auto start = std::chrono::steady_clock::now();
+  const WaitingFetch waiting;
 
   // The record, holding the request.
   auto record = std::make_shared<FetchHandoff>();

@@ -8,6 +8,8 @@
 //   weather = 127.0.0.1:8306
 //   mobile_weather = 127.0.0.1:8306
 //   home_page = http://127.0.0.1:8306/
+//   [watch]
+//   interval = 300
 // Any key may be left out; blank lines and lines starting with '#' or ';' are comments.
 // The file is read once, when the first of the four is asked for, and only when it is a
 // regular file of at most 64 KiB: anything else (a FIFO, a device, a huge file) gets one
@@ -36,6 +38,10 @@ Text WeatherHost();
 Text WeatherMobileHost();
 // QUENLOR_HOME_PAGE, key home_page: the maker's home page (a full http:// or https:// address).
 Text HomePageAddress();
+
+// Key interval of [watch]: the seconds between two requests of a watched train, 60 to 3600;
+// 300 when the file gives none or one out of that range.
+int WatchIntervalSeconds();
 
 // $XDG_CONFIG_HOME/quenlor/quenlor.conf, or ~/.config/quenlor/quenlor.conf when
 // XDG_CONFIG_HOME is unset, empty or not an absolute path; empty when neither that nor

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -32,13 +33,18 @@ bool ReapWithin(pid_t pid, std::chrono::steady_clock::duration limit) {
 
 }  // namespace
 
-SampleService::SampleService() {
+SampleService::SampleService(const std::string& clock) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("sample service: no pipe");
   const std::string binary = path();
   const char* path = binary.c_str();
-  char* const argv[] = {const_cast<char*>(path), const_cast<char*>("--port"),
-                        const_cast<char*>("0"), nullptr};
+  std::vector<char*> argv = {const_cast<char*>(path), const_cast<char*>("--port"),
+                             const_cast<char*>("0")};
+  if (!clock.empty()) {
+    argv.push_back(const_cast<char*>("--clock"));
+    argv.push_back(const_cast<char*>(clock.c_str()));
+  }
+  argv.push_back(nullptr);
   pid_t parent = getpid();
   pid_ = fork();
   if (pid_ == 0) {
@@ -47,7 +53,7 @@ SampleService::SampleService() {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(126);
     dup2(pipeFds[1], STDOUT_FILENO);
-    execv(path, argv);
+    execv(path, argv.data());
     _exit(127);
   }
   close(pipeFds[1]);

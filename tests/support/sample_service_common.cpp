@@ -2,19 +2,12 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "support/environment.h"
 #include "support/sample_service.h"
 
 namespace {
 
 constexpr const char* kGreeting = "listening on 127.0.0.1:";
-
-void SetVariable(const char* name, const std::string& value) {
-#ifdef _WIN32
-  _putenv_s(name, value.c_str());
-#else
-  setenv(name, value.c_str(), 1);
-#endif
-}
 
 }  // namespace
 
@@ -37,8 +30,8 @@ std::string SampleService::hostPort() const {
 
 void SampleService::PointProgramHere() const {
   const std::string host = hostPort();
-  SetVariable("QUENLOR_TICKET_HOST", host);
-  SetVariable("QUENLOR_WEATHER_HOST", host);
-  SetVariable("QUENLOR_WEATHER_MOBILE_HOST", host);
-  SetVariable("QUENLOR_HOME_PAGE", "http://" + host + "/");
+  SetProcessVariable("QUENLOR_TICKET_HOST", host);
+  SetProcessVariable("QUENLOR_WEATHER_HOST", host);
+  SetProcessVariable("QUENLOR_WEATHER_MOBILE_HOST", host);
+  SetProcessVariable("QUENLOR_HOME_PAGE", "http://" + host + "/");
 }

@@ -27,7 +27,7 @@ std::string SampleService::path() {
   return folder + relative;
 }
 
-SampleService::SampleService() {
+SampleService::SampleService(const std::string& clock) {
   // The service writes into the pipe; only the read end stays here, and only the write
   // end is inherited.
   SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
@@ -40,6 +40,7 @@ SampleService::SampleService() {
   const std::string binary = path();
   const char* path = binary.c_str();
   std::string commandLine = "\"" + binary + "\" --port 0";
+  if (!clock.empty()) commandLine += " --clock " + clock;
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;

@@ -1,9 +1,11 @@
 // A loopback stand-in for the ticketing service and the two weather sites that the
-// program talks to: `quenlor-sample-service [--port N]` (8306 by default, 0 for any
-// free port). It listens on 127.0.0.1 only, prints one line saying where, keeps no
+// program talks to: `quenlor-sample-service [--port N] [--clock HH:MM]` (port 8306 by
+// default, 0 for any free port; the clock fixes the local time of day that returned tickets
+// follow, for tests). It listens on 127.0.0.1 only, prints one line saying where, keeps no
 // files, and stops on SIGTERM or SIGINT (on Windows: Ctrl+C, Ctrl+Break, the console
 // closing, the end of the process that started it, or `quenlor-sample-service --stop N`
 // for the service on port N).
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -68,7 +70,8 @@ HttpResponse TicketQueryPage(const HttpRequest& request) {
   if (request.method != "POST") return Status(404, "not found");
   std::string problem;
   std::optional<TicketQuery> query = ReadTicketQuery(RequestForm(request), problem);
-  HttpResponse response = query ? Page(TicketFramePage(*query)) : Status(400, problem);
+  HttpResponse response =
+      query ? Page(TicketFramePage(*query, ServiceMinuteOfHour())) : Status(400, problem);
   StartSessionIfNew(request, response);
   return response;
 }
@@ -108,16 +111,36 @@ HttpResponse Route(const HttpRequest& request) {
 }
 
 #ifdef _WIN32
-constexpr const char* kUsage = "usage: %s [--port N] | --stop N\n";
+constexpr const char* kUsage = "usage: %s [--port N] [--clock HH:MM] | --stop N\n";
 #else
-constexpr const char* kUsage = "usage: %s [--port N]\n";
+constexpr const char* kUsage = "usage: %s [--port N] [--clock HH:MM]\n";
 #endif
 
-// Reads `--port N` (or --port=N) into `port`; on Windows also `--stop N`, which sets `stop`.
+// Reads "HH:MM" (00:00 to 23:59) and fixes the service's clock at it.
+bool FixClockAt(const std::string& text) {
+  const bool shaped = text.size() == 5 && text[2] == ':' &&
+                      std::isdigit(static_cast<unsigned char>(text[0])) &&
+                      std::isdigit(static_cast<unsigned char>(text[1])) &&
+                      std::isdigit(static_cast<unsigned char>(text[3])) &&
+                      std::isdigit(static_cast<unsigned char>(text[4]));
+  if (!shaped) return false;
+  const int hour = std::stoi(text.substr(0, 2));
+  const int minute = std::stoi(text.substr(3, 2));
+  if (hour > 23 || minute > 59) return false;
+  FixServiceClock(hour, minute);
+  return true;
+}
+
+// Reads `--port N` (or --port=N) into `port` and `--clock HH:MM` into the service's clock;
+// on Windows also `--stop N`, which sets `stop`.
 bool ParseArguments(int argc, char** argv, int& port, [[maybe_unused]] bool& stop) {
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
     std::string text;
+    if (argument == "--clock" && i + 1 < argc) {
+      if (!FixClockAt(argv[++i])) return false;
+      continue;
+    }
     if (argument == "--port" && i + 1 < argc) {
       text = argv[++i];
     } else if (argument.starts_with("--port=")) {

@@ -69,10 +69,14 @@ std::string InternalCode(const std::string& trainCode) {
   return "24" + padded + trainCode + "0A";
 }
 
+// The time of day FixServiceClock set, as minutes since midnight; -1 for the system's clock.
+int fixedMinutes = -1;
+
 // One row call's arguments: 18 comma-separated fields, none holding a comma.
 // The counts are those of `countsDay`, which an out-of-date copy of a row takes from
-// the day before.
-std::string RowFields(int rowId, const Leg& leg, int month, int day, int countsDay) {
+// the day before, as shown at `minuteOfHour`.
+std::string RowFields(int rowId, const Leg& leg, int month, int day, int countsDay,
+                      int minuteOfHour) {
   const Train& train = *leg.train;
   const Stop& boarding = train.stops[leg.from];
   const Stop& alighting = train.stops[leg.to];
@@ -85,7 +89,8 @@ std::string RowFields(int rowId, const Leg& leg, int month, int day, int countsD
     auto seatClass = static_cast<SeatClass>(c);
     fields += ",";
     fields += (train.seats & (1u << c)) != 0
-                  ? std::to_string(RemainingTickets(month, countsDay, train.code, seatClass))
+                  ? std::to_string(ShownTickets(
+                        RemainingTickets(month, countsDay, train.code, seatClass), minuteOfHour))
                   : "--";
   }
   fields += "," + InternalCode(train.code) + "," + std::to_string(kTimetableYear) +
@@ -232,7 +237,22 @@ int RemainingTickets(int month, int day, const std::string& trainCode, SeatClass
   return static_cast<int>((hash >> 3) % static_cast<std::uint32_t>(kMost[seatClass] + 1));
 }
 
-std::string TicketFramePage(const TicketQuery& query) {
+int ShownTickets(int remaining, int minuteOfHour) {
+  constexpr int kReturned = 2;
+  const int minuteOfQuarter = minuteOfHour % 15;
+  return remaining == 0 && minuteOfQuarter >= 10 ? kReturned : remaining;
+}
+
+int ServiceMinuteOfHour() {
+  if (fixedMinutes >= 0) return fixedMinutes % 60;
+  return LocalTime(std::time(nullptr)).tm_min;
+}
+
+void FixServiceClock(int hour, int minute) {
+  fixedMinutes = hour * 60 + minute;
+}
+
+std::string TicketFramePage(const TicketQuery& query, int minuteOfHour) {
   // The figures are refreshed once an hour; which hour is fixed for the day asked about.
   int hour = 6 + static_cast<int>(Mix(std::to_string(query.month * 100 + query.day)) % 16);
   std::string updated = "本次信息更新时间为" + TwoDigits(hour) + ":00";
@@ -248,13 +268,13 @@ std::string TicketFramePage(const TicketQuery& query) {
     if (!KeepsStopKind(leg, query.stopKind)) continue;
     if (!query.kinds.contains(KindOf(leg.train->code))) continue;
     ++rows;
-    page +=
-        "parent.mygrid.addRow(" + RowFields(rows, leg, query.month, query.day, query.day) + ");\n";
+    page += "parent.mygrid.addRow(" +
+            RowFields(rows, leg, query.month, query.day, query.day, minuteOfHour) + ");\n";
     // Every fourth row is followed by the stale copy of it from the day before,
     // commented out, as the grid's page generator leaves them.
     if (rows % 4 == 0) {
       page += "//parent.mygrid.addRow(" +
-              RowFields(rows, leg, query.month, query.day, query.day - 1) + ");\n";
+              RowFields(rows, leg, query.month, query.day, query.day - 1, minuteOfHour) + ");\n";
     }
   }
   page += "parent.mygrid.setSizes();\n</script>\n";

@@ -27,8 +27,9 @@ std::optional<TicketQuery> ReadTicketQuery(const Form& form, std::string& proble
 // year, then the two-digit month and day of a date in it ("20100201").
 void CheckLookupDate(const Form& form, const char* key, std::string& problem);
 
-// The frame page of a remaining-ticket query: the update time and one row call per train.
-std::string TicketFramePage(const TicketQuery& query);
+// The frame page of a remaining-ticket query: the update time and one row call per train,
+// its counts as they stand at `minuteOfHour` (0 to 59) of the local clock.
+std::string TicketFramePage(const TicketQuery& query, int minuteOfHour);
 // The <complete> list of stations whose initials begin with `input` (any case).
 std::string StationNamesXml(const std::string& input);
 // The <complete> list of the trains between two stations, each with its route.
@@ -44,3 +45,13 @@ std::string HomePage();
 // The remaining count of one class of one train on a day: fixed for the same
 // month, day, train and class, and 0 now and then.
 int RemainingTickets(int month, int day, const std::string& trainCode, SeatClass seatClass);
+
+// Returned tickets: a class sold out on a train has 2 tickets again in minutes 10 to 14 of
+// every quarter hour, the same for every client. The count shown at `minuteOfHour`.
+int ShownTickets(int remaining, int minuteOfHour);
+// The minute of the hour on the local clock: the system's, or the time of day that
+// FixServiceClock set.
+int ServiceMinuteOfHour();
+// Makes the service's pages follow the local time of day `hour`:`minute` from now on,
+// instead of the system's clock. Called before any request is served.
+void FixServiceClock(int hour, int minute);

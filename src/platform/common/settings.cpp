@@ -17,25 +17,47 @@
 
 namespace {
 
-enum class ValueKind { Host, Address };
+enum class ValueKind { Host, Address, WatchSeconds };
 
 struct Setting {
-  const char* key;       // the key in the [hosts] section of the file
-  const char* variable;  // the environment variable that overrides it
+  const char* section;   // the section of the file that holds the key
+  const char* key;       // the key in that section
+  const char* variable;  // the environment variable that overrides it; none when null
   const char* fallback;  // the compiled default
   ValueKind kind;
 };
 
-enum SettingIndex { kTicket, kWeather, kMobileWeather, kHomePage, kSettingCount };
+enum SettingIndex { kTicket, kWeather, kMobileWeather, kHomePage, kWatchInterval, kSettingCount };
 
 constexpr std::array<Setting, kSettingCount> kSettings = {{
-    {"ticket", "QUENLOR_TICKET_HOST", "127.0.0.1:8306", ValueKind::Host},
-    {"weather", "QUENLOR_WEATHER_HOST", "127.0.0.1:8306", ValueKind::Host},
-    {"mobile_weather", "QUENLOR_WEATHER_MOBILE_HOST", "127.0.0.1:8306", ValueKind::Host},
-    {"home_page", "QUENLOR_HOME_PAGE", "http://127.0.0.1:8306/", ValueKind::Address},
+    {"hosts", "ticket", "QUENLOR_TICKET_HOST", "127.0.0.1:8306", ValueKind::Host},
+    {"hosts", "weather", "QUENLOR_WEATHER_HOST", "127.0.0.1:8306", ValueKind::Host},
+    {"hosts", "mobile_weather", "QUENLOR_WEATHER_MOBILE_HOST", "127.0.0.1:8306", ValueKind::Host},
+    {"hosts", "home_page", "QUENLOR_HOME_PAGE", "http://127.0.0.1:8306/", ValueKind::Address},
+    {"watch", "interval", nullptr, "300", ValueKind::WatchSeconds},
 }};
 
-constexpr std::string_view kSection = "hosts";
+// The seconds between two requests of a watched train.
+constexpr long kLeastWatchSeconds = 60;
+constexpr long kMostWatchSeconds = 3600;
+
+bool IsKnownSection(std::string_view section) {
+  for (const Setting& setting : kSettings)
+    if (section == setting.section) return true;
+  return false;
+}
+
+// The keys of `section`, for the message about one that is not among them.
+std::string KeysOf(std::string_view section) {
+  std::string keys;
+  for (const Setting& setting : kSettings) {
+    if (section != setting.section) continue;
+    if (!keys.empty()) keys += ", ";
+    keys += setting.key;
+  }
+  return keys;
+}
+
 // A broken file (a binary one, say) is not allowed to flood the terminal.
 constexpr int kMostReportedProblems = 20;
 // A settings file holds a few lines; anything larger is not one.
@@ -172,13 +194,35 @@ bool IsAddress(std::string_view value) {
   return IsHost(authority);
 }
 
+// A whole number of seconds that a watch may wait.
+bool IsWatchSeconds(std::string_view value) {
+  if (!IsDigits(value) || value.size() > 4) return false;
+  const long number = std::strtol(std::string(value).c_str(), nullptr, 10);
+  return number >= kLeastWatchSeconds && number <= kMostWatchSeconds;
+}
+
 bool IsValid(ValueKind kind, std::string_view value) {
-  return kind == ValueKind::Host ? IsHost(value) : IsAddress(value);
+  switch (kind) {
+    case ValueKind::Host:
+      return IsHost(value);
+    case ValueKind::Address:
+      return IsAddress(value);
+    case ValueKind::WatchSeconds:
+      return IsWatchSeconds(value);
+  }
+  return false;
 }
 
 const char* Expected(ValueKind kind) {
-  return kind == ValueKind::Host ? "a host or host:port (port 1 to 65535)"
-                                 : "an http:// or https:// address";
+  switch (kind) {
+    case ValueKind::Host:
+      return "a host or host:port (port 1 to 65535)";
+    case ValueKind::Address:
+      return "an http:// or https:// address";
+    case ValueKind::WatchSeconds:
+      return "a whole number of seconds from 60 to 3600";
+  }
+  return "";
 }
 
 // `text` as a message shows it: its first kMostQuotedBytes bytes (not ending inside a UTF-8
@@ -218,7 +262,7 @@ std::string TheDefault(const Setting& setting) {
   return std::string("the default ") + setting.fallback;
 }
 
-// Reads "key = value" lines of the [hosts] section into `values`.
+// Reads "key = value" lines of the known sections into `values`.
 void ParseSettings(std::string_view contents, Report& report, FileValues& values) {
   std::array<int, kSettingCount> givenOnLine{};
   std::string_view section;
@@ -243,11 +287,11 @@ void ParseSettings(std::string_view contents, Report& report, FileValues& values
       }
       section = Trim(line.substr(1, line.size() - 2));
       inAnySection = true;
-      sectionKnown = section == kSection;
+      sectionKnown = IsKnownSection(section);
       if (!sectionKnown)
         Complain(report, lineNumber,
                  "unknown section [" + Shown(section) +
-                     "] (only [hosts] is read); its keys are ignored");
+                     "] (only [hosts] and [watch] are read); its keys are ignored");
       continue;
     }
 
@@ -272,12 +316,13 @@ void ParseSettings(std::string_view contents, Report& report, FileValues& values
     if (!sectionKnown) continue;  // reported once, at the section's heading
 
     std::size_t index = 0;
-    while (index < kSettingCount && key != kSettings[index].key) ++index;
+    while (index < kSettingCount &&
+           (section != kSettings[index].section || key != kSettings[index].key))
+      ++index;
     if (index == kSettingCount) {
       Complain(report, lineNumber,
-               "unknown key " + Shown(key) +
-                   " in [hosts] (known: ticket, weather, mobile_weather, home_page); the line is "
-                   "ignored");
+               "unknown key " + Shown(key) + " in [" + Shown(section) +
+                   "] (known: " + KeysOf(section) + "); the line is ignored");
       continue;
     }
     const Setting& setting = kSettings[index];
@@ -337,7 +382,7 @@ FileValues ReadFileValues() {
 // reported once, the first time it is seen, and the file's value or the default stands in.
 std::string CheckedVariable(SettingIndex index) {
   const Setting& setting = kSettings[index];
-  const char* variable = std::getenv(setting.variable);
+  const char* variable = setting.variable != nullptr ? std::getenv(setting.variable) : nullptr;
   std::string value = variable != nullptr ? variable : "";
   if (value.empty()) return value;
   const bool valid = IsValid(setting.kind, value);
@@ -387,6 +432,10 @@ Text WeatherMobileHost() {
 }
 Text HomePageAddress() {
   return SettingValue(kHomePage);
+}
+
+int WatchIntervalSeconds() {
+  return static_cast<int>(std::strtol(SettingValue(kWatchInterval).c_str(), nullptr, 10));
 }
 
 void ReadSettingsFile() {

@@ -14,6 +14,7 @@
 #include "form_keys.h"
 #include "gbk_wide.h"
 #include "message_dispatch.h"
+#include "notify_icon.h"
 #include "platform/common/window_records.h"
 #include "runtime_handles.h"
 #include "surface.h"
@@ -76,6 +77,7 @@ void RuntimeShutdown() {
   if (!state.initialised) return;
   CloseEveryWindow(state.windows, [](WindowId id) { CloseWindow(id); });
   DestroyClosedWindows();
+  RemoveNotifyIcon();
   if (state.oleStarted) OleUninitialize();
   state.oleStarted = false;
   SetMessageDispatcher(nullptr);

@@ -1,0 +1,144 @@
+// Notifications on Windows: a balloon of the program's icon in the notification area
+// (Shell_NotifyIconW with NIF_INFO), the window's taskbar button flashing (FlashWindowEx) and
+// the system's sound for information (MessageBeep). Clicking the balloon or the icon brings
+// the window forward.
+#include "platform/notification.h"
+
+#include <cwchar>
+#include <string>
+#include <utility>
+
+#include "gbk_wide.h"
+#include "notify_icon.h"
+#include "runtime_state.h"
+
+namespace {
+
+constexpr UINT kIconId = 1;
+
+struct IconState {
+  HWND window = nullptr;  // message-only, receives kNotifyIconMessage
+  bool shown = false;     // the icon is in the notification area
+  WindowId owner = 0;     // the window of the last notification
+  void (*activated)() = nullptr;
+  std::function<BOOL(DWORD, const NOTIFYICONDATAW&)> sink;
+};
+
+IconState& Icon() {
+  static IconState state;
+  return state;
+}
+
+BOOL CallShell(DWORD message, NOTIFYICONDATAW& data) {
+  if (Icon().sink) return Icon().sink(message, data);
+  return Shell_NotifyIconW(message, &data);
+}
+
+void BringOwnerForward() {
+  if (WindowRecord* record = FindWindowRecord(Icon().owner); record != nullptr) {
+    ShowWindow(record->hwnd, IsIconic(record->hwnd) ? SW_RESTORE : SW_SHOW);
+    SetForegroundWindow(record->hwnd);
+  }
+  if (Icon().activated != nullptr) Icon().activated();
+}
+
+LRESULT CALLBACK IconWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kNotifyIconMessage) {
+    const UINT event = static_cast<UINT>(lParam);
+    if (event == NIN_BALLOONUSERCLICK || event == WM_LBUTTONUP) BringOwnerForward();
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+HWND IconWindow() {
+  IconState& icon = Icon();
+  if (icon.window != nullptr) return icon.window;
+  static const wchar_t kClass[] = L"QuenlorNotifyIcon";
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = IconWindowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kClass;
+    registered = RegisterClassExW(&windowClass) != 0;
+  }
+  icon.window = CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  return icon.window;
+}
+
+// Copies as much of `text` as fits `size` wide characters, the terminating zero included.
+template <std::size_t size>
+void CopyInto(wchar_t (&field)[size], const std::wstring& text) {
+  const std::size_t length = text.size() < size ? text.size() : size - 1;
+  std::wmemcpy(field, text.data(), length);
+  field[length] = L'\0';
+}
+
+}  // namespace
+
+void NotifyUser(WindowId window, const Text& summary, const Text& body, const Text& /*icon*/) {
+  IconState& icon = Icon();
+  icon.owner = window;
+  HWND owner = nullptr;
+  if (WindowRecord* record = FindWindowRecord(window); record != nullptr) owner = record->hwnd;
+
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = IconWindow();
+  data.uID = kIconId;
+  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_INFO;
+  data.uCallbackMessage = kNotifyIconMessage;
+  // The program's own icon: that of its window.
+  data.hIcon =
+      owner != nullptr ? reinterpret_cast<HICON>(GetClassLongPtrW(owner, GCLP_HICON)) : nullptr;
+  if (data.hIcon == nullptr) data.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  CopyInto(data.szTip, L"Quenlor");
+  CopyInto(data.szInfoTitle, WideFromGbk(summary));
+  CopyInto(data.szInfo, WideFromGbk(body));
+  data.dwInfoFlags = NIIF_INFO;
+  if (data.hWnd != nullptr) {
+    // Without a notification area the balloon is lost; the flash and the sound still come.
+    if (!icon.shown)
+      icon.shown = CallShell(NIM_ADD, data) != FALSE;
+    else if (CallShell(NIM_MODIFY, data) == FALSE)
+      icon.shown = CallShell(NIM_ADD, data) != FALSE;
+  }
+
+  if (owner != nullptr) {
+    FLASHWINFO flash{};
+    flash.cbSize = sizeof flash;
+    flash.hwnd = owner;
+    flash.dwFlags = FLASHW_TRAY | FLASHW_TIMERNOFG;
+    FlashWindowEx(&flash);
+  }
+  MessageBeep(MB_ICONINFORMATION);
+}
+
+void SetNotificationActivatedHandler(void (*handler)()) {
+  Icon().activated = handler;
+}
+
+void SetNotifyIconSinkForTesting(std::function<BOOL(DWORD, const NOTIFYICONDATAW&)> sink) {
+  Icon().sink = std::move(sink);
+}
+
+HWND NotifyIconWindow() {
+  return Icon().window;
+}
+
+void RemoveNotifyIcon() {
+  IconState& icon = Icon();
+  if (icon.shown) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = icon.window;
+    data.uID = kIconId;
+    CallShell(NIM_DELETE, data);
+    icon.shown = false;
+  }
+  if (icon.window != nullptr) DestroyWindow(icon.window);
+  icon.window = nullptr;
+}

@@ -1,0 +1,140 @@
+#include "watch/watch_runner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <random>
+#include <utility>
+
+#include "net/http_fetch.h"
+#include "net/reply_text.h"
+#include "net/shared_texts.h"
+#include "platform/notification.h"
+#include "platform/settings.h"
+
+namespace {
+
+constexpr std::int32_t kWatchTimeoutSeconds = 10;
+
+std::function<WatchClockReading()>& ClockSource() {
+  static std::function<WatchClockReading()> source;
+  return source;
+}
+
+std::function<double()>& JitterSource() {
+  static std::function<double()> source;
+  return source;
+}
+
+WatchRunOptions& RunOptions() {
+  static WatchRunOptions options;
+  return options;
+}
+
+void BoardChanged() {
+  if (RunOptions().boardChanged) RunOptions().boardChanged();
+}
+
+Text TimeOfDay(std::time_t now) {
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+  return text;
+}
+
+// The answer to a watch's request.
+HttpFetchResult FetchWatchReply(const WatchedTrain& watch) {
+  const Text url = "http://" + TicketHost() + "/TrainQuery/iframeLeftTicketByStation.jsp";
+  return HttpFetch(url, {.method = Text("POST"),
+                         .proxy = HttpProxy,
+                         .body = WatchQueryBody(watch),
+                         .timeoutSeconds = kWatchTimeoutSeconds,
+                         .userName = HttpUserName,
+                         .password = HttpPassword});
+}
+
+}  // namespace
+
+void SetWatchClockForTesting(std::function<WatchClockReading()> clock) {
+  ClockSource() = std::move(clock);
+}
+
+void SetWatchJitterForTesting(std::function<double()> unit) {
+  JitterSource() = std::move(unit);
+}
+
+WatchClockReading WatchClockNow() {
+  if (ClockSource()) return ClockSource()();
+  const auto steady = std::chrono::steady_clock::now().time_since_epoch();
+  const std::time_t now = std::time(nullptr);
+  return {std::chrono::duration_cast<std::chrono::seconds>(steady).count(), TodayLocalDate(),
+          TimeOfDay(now)};
+}
+
+double WatchJitterUnit() {
+  if (JitterSource()) return JitterSource()();
+  static std::mt19937 random{std::random_device{}()};
+  return std::uniform_real_distribution<double>(0.0, 1.0)(random);
+}
+
+WatchBoard& ProgramWatches() {
+  static WatchBoard board;
+  return board;
+}
+
+void SetWatchRunOptions(WatchRunOptions options) {
+  RunOptions() = std::move(options);
+}
+
+void RunWatchStep() {
+  WatchBoard& board = ProgramWatches();
+  if (board.inFlight) return;
+  const WatchClockReading before = WatchClockNow();
+  const std::size_t running = RunningWatches(board);
+  EndPastWatches(board, before.today);
+  if (RunningWatches(board) != running) BoardChanged();
+  const std::optional<std::size_t> due =
+      NextDueWatch(board, before.steadySeconds, HttpFetchesWaiting() > 0);
+  if (!due) return;
+
+  board.inFlight = due;
+  const HttpFetchResult result = FetchWatchReply(board.watches[*due]);
+  board.inFlight.reset();
+  const WatchClockReading after = WatchClockNow();
+  // A failed request is shown with the words the query uses for it.
+  const Text reply = result.outcome == FetchOutcome::kAnswered ? Utf8ToGbk(result.body) : Text();
+  const Text reason = FetchFailureWords(result);
+  const WatchNews news =
+      TakeWatchAnswer(board, *due, reply, reason, after.steadySeconds, after.timeOfDay,
+                      WatchIntervalSeconds(), WatchJitterUnit());
+  if (!news.classes.empty()) {
+    const Text summary = WatchNewsSummary(board.watches[*due]);
+    const Text body = WatchNewsBody(news);
+    if (RunOptions().notify) {
+      RunOptions().notify(summary, body);
+    } else {
+      NotifyUser(RunOptions().window, summary, body, RunOptions().icon);
+    }
+  }
+  BoardChanged();
+}
+
+std::optional<Text> StartWatch(const TicketQueryForm& form, const WatchRow& row) {
+  const WatchClockReading now = WatchClockNow();
+  std::optional<Text> reason = AddWatch(
+      ProgramWatches(),
+      NewWatch(form, row, now.today, now.steadySeconds, WatchIntervalSeconds(), WatchJitterUnit()));
+  if (!reason) BoardChanged();
+  return reason;
+}
+
+void EndAllWatches() {
+  WatchBoard& board = ProgramWatches();
+  for (std::size_t i = 0; i < board.watches.size(); ++i) EndWatch(board, i);
+  BoardChanged();
+}

@@ -1,0 +1,53 @@
+// The program's watched trains at work: the board of watches, the step of their schedule that
+// a timer of the window runs, and the news told through the notification call.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "platform/gui_layout.h"
+#include "platform/local_clock.h"
+#include "platform/text.h"
+#include "watch/watch_schedule.h"
+
+// What the schedule reads of the clock: steady seconds, and the local date and time of day.
+struct WatchClockReading {
+  std::int64_t steadySeconds = 0;
+  LocalDate today;
+  Text timeOfDay;  // "HH:MM:SS"
+};
+
+// Replaces the clock with `clock`, and the jitter's unit (0 to 1) with `unit`; empty functions
+// give back the system's clock and a random unit.
+void SetWatchClockForTesting(std::function<WatchClockReading()> clock);
+void SetWatchJitterForTesting(std::function<double()> unit);
+
+// The clock the schedule reads now, and a unit for the next wait's jitter.
+WatchClockReading WatchClockNow();
+double WatchJitterUnit();
+
+// The program's watches; they are not kept between runs.
+WatchBoard& ProgramWatches();
+
+// What a watch's request goes to, and where its news is told.
+struct WatchRunOptions {
+  WindowId window = 0;  // the window whose notification it is
+  Text icon;            // the program's icon
+  // Called whenever the board changed (the page shows it afresh).
+  std::function<void()> boardChanged;
+  // Tells news (summary, body); NotifyUser of the window with the icon when empty.
+  std::function<void(const Text& summary, const Text& body)> notify;
+};
+void SetWatchRunOptions(WatchRunOptions options);
+
+// One step of the schedule, run by a timer of the window: ends the watches whose travel day
+// is over, then sends the request of the watch that is due, unless a request of any kind is
+// waiting already (the user's goes first), waits for its answer with the window live, and
+// tells the news of the answer. A step run while another's request waits returns at once.
+void RunWatchStep();
+
+// The one-line reason why a watch of the row could not be added, or nothing when it was.
+std::optional<Text> StartWatch(const TicketQueryForm& form, const WatchRow& row);
+// Ends every watch, as the program's end or 全部取消 does.
+void EndAllWatches();

@@ -1,0 +1,189 @@
+// The watch schedule at work against a loopback service: the watches' requests wait behind
+// a request of the user's and behind each other, the news of an answer is told once, and a
+// failed request is shown and waited out. The clock is the test's own.
+#include "watch/watch_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "net/http_fetch.h"
+#include "platform/settings.h"
+#include "support/environment.h"
+#include "support/event_timer.h"
+#include "support/recording_server.h"
+#include "support/watch_fixtures.h"
+
+namespace {
+
+// The service's page for `train` with 硬卧 at `sleeper` (UTF-8).
+std::string Page(const std::string& train, const std::string& sleeper) {
+  return "<script>\nparent.mygrid.addRow(1,1," + train +
+         "^x^0,北京^BJ,上海^SH,17:00,09:00,16:00,0,--," + sleeper +
+         ",0,--,--,--,0,x,20100210);\n</script>\n";
+}
+
+// The train code a request's form asks for ("" for every train).
+std::string TrainOf(const RecordedRequest& request) {
+  const std::string marker = "&trainCode=";
+  const std::size_t at = request.body.find(marker);
+  if (at == std::string::npos) return "?";
+  const std::size_t from = at + marker.size();
+  return request.body.substr(from, request.body.find('&', from) - from);
+}
+
+class WatchRunnerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ProgramWatches() = WatchBoard{};
+    SetWatchClockForTesting([this] {
+      return WatchClockReading{now, LocalDate{2010, 2, 1}, "10:00:00"};
+    });
+    SetWatchJitterForTesting([] { return 0.5; });
+    WatchRunOptions options;
+    options.boardChanged = [this] { ++changes; };
+    options.notify = [this](const Text& summary, const Text& body) {
+      told.push_back(summary + "|" + body);
+    };
+    SetWatchRunOptions(std::move(options));
+  }
+  void TearDown() override {
+    ProgramWatches() = WatchBoard{};
+    SetWatchClockForTesting(nullptr);
+    SetWatchJitterForTesting(nullptr);
+    SetWatchRunOptions({});
+    SetProcessVariable("QUENLOR_TICKET_HOST", "");
+  }
+
+  void PointAt(const RecordingServer& server) {
+    SetProcessVariable("QUENLOR_TICKET_HOST", server.hostPort());
+  }
+
+  std::int64_t now = 0;
+  int changes = 0;
+  std::vector<Text> told;
+};
+
+TEST_F(WatchRunnerTest, AWatchWaitsBehindTheUsersRequestAndBehindAnotherWatch) {
+  RecordingServer server([](const RecordedRequest& request) {
+    if (TrainOf(request).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return RecordingServer::Response(200, Page(TrainOf(request), "0"));
+  });
+  PointAt(server);
+  now = -300;
+  ASSERT_FALSE(StartWatch(WatchedForm(), WatchedRow("T1")));
+  ASSERT_FALSE(StartWatch(WatchedForm(), WatchedRow("K2")));
+  now = 0;  // both are due
+
+  // The user's request waits; a step of the schedule meanwhile sends nothing.
+  int stepsDuringUsersWait = 0;
+  RunFromEventLoop([&] {
+    RunWatchStep();
+    ++stepsDuringUsersWait;
+  });
+  const HttpFetchResult users =
+      HttpFetch("http://" + server.hostPort() + "/TrainQuery/iframeLeftTicketByStation.jsp",
+                {.method = Text("POST"), .body = Text("lx=00&trainCode=&x=1")});
+  EXPECT_EQ(users.outcome, FetchOutcome::kAnswered);
+  EXPECT_EQ(stepsDuringUsersWait, 1);
+  ASSERT_EQ(server.requests().size(), 1u);
+
+  // Now one watch goes; a step run while its answer waits sends no other.
+  int stepsDuringWatchWait = 0;
+  RunFromEventLoop([&] {
+    RunWatchStep();
+    ++stepsDuringWatchWait;
+  });
+  RunWatchStep();
+  EXPECT_EQ(stepsDuringWatchWait, 1);
+  ASSERT_EQ(server.requests().size(), 2u);
+  RunWatchStep();
+  RunWatchStep();  // neither is due any more
+  const std::vector<RecordedRequest> requests = server.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(TrainOf(requests[1]), "T1");
+  EXPECT_EQ(TrainOf(requests[2]), "K2");
+  EXPECT_EQ(ProgramWatches().watches[0].dueAt, 300);
+  EXPECT_EQ(ProgramWatches().watches[0].lastAnswer, "10:00:00");
+}
+
+TEST_F(WatchRunnerTest, TicketsComingBackAreToldOnceAndAFailureWaitsLonger) {
+  std::atomic<int> answer{0};
+  // 硬卧 in the answers one after the other; "fail" is a server error.
+  const std::vector<std::string> answers = {"0", "5", "4", "fail", "4", "0", "有"};
+  RecordingServer server([&](const RecordedRequest&) {
+    const std::string sleeper = answers[static_cast<std::size_t>(answer++) % answers.size()];
+    if (sleeper == "fail") return RecordingServer::Response(500, "");
+    return RecordingServer::Response(200, Page("Z13", sleeper));
+  });
+  PointAt(server);
+  ASSERT_FALSE(StartWatch(WatchedForm(), WatchedRow("Z13")));
+  const int interval = WatchIntervalSeconds();
+  // Per answer: what was told, the state shown, and the wait to the next request.
+  const struct {
+    const char* told;
+    const char* status;
+    int wait;
+  } expected[] = {
+      {nullptr, "等待", 1},
+      {"有票：Z13 北京→上海 2月10日|硬卧 5", "有票：硬卧 5", 1},
+      {nullptr, "有票：硬卧 4", 1},
+      {nullptr, nullptr, 2},  // the failure: its status has the reason
+      {nullptr, "有票：硬卧 4", 1},
+      {nullptr, "等待", 1},
+      {"有票：Z13 北京→上海 2月10日|硬卧 有", "有票：硬卧 有", 1},
+  };
+  std::size_t toldBefore = 0;
+  for (const auto& step : expected) {
+    now = ProgramWatches().watches[0].dueAt;
+    RunWatchStep();
+    const WatchedTrain& watch = ProgramWatches().watches[0];
+    if (step.told != nullptr) {
+      ASSERT_EQ(told.size(), toldBefore + 1);
+      EXPECT_EQ(told.back(), GbkFromUtf8(step.told));
+    }
+    EXPECT_EQ(told.size(), toldBefore + (step.told != nullptr ? 1 : 0));
+    toldBefore = told.size();
+    if (step.status != nullptr) {
+      EXPECT_EQ(WatchStatusText(watch), GbkFromUtf8(step.status));
+    } else {
+      EXPECT_EQ(WatchStatusText(watch).rfind("失败："_gbk, 0), 0u) << WatchStatusText(watch);
+    }
+    EXPECT_EQ(watch.dueAt - now, step.wait * interval);
+  }
+  EXPECT_EQ(server.requests().size(), std::size(expected));
+  EXPECT_GE(changes, static_cast<int>(std::size(expected)));
+}
+
+TEST_F(WatchRunnerTest, WatchesEndWithTheirTravelDayAndWhenAllAreCancelled) {
+  RecordingServer server(
+      [](const RecordedRequest&) { return RecordingServer::Response(200, Page("T1", "0")); });
+  PointAt(server);
+  ASSERT_FALSE(StartWatch(WatchedForm(), WatchedRow("T1")));
+  TicketQueryForm later = WatchedForm();
+  later.day = "20";
+  ASSERT_FALSE(StartWatch(later, WatchedRow("T1")));
+  // 11 February: the watch of the 10th is over and sends nothing more.
+  SetWatchClockForTesting([this] {
+    return WatchClockReading{now, LocalDate{2010, 2, 11}, "00:00:01"};
+  });
+  now = 100000;
+  RunWatchStep();
+  EXPECT_EQ(ProgramWatches().watches[0].state, WatchState::kEnded);
+  EXPECT_EQ(RunningWatches(ProgramWatches()), 1u);
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_NE(server.requests()[0].body.find("nday3=20&"), std::string::npos);
+  EndAllWatches();
+  EXPECT_EQ(RunningWatches(ProgramWatches()), 0u);
+  now += 100000;
+  RunWatchStep();
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+// Watched trains without a window: the waits between requests, the order in which watches
+// and other requests go, the end of the travel day, and which answers are news.
+#include "watch/watch_schedule.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/watch_fixtures.h"
+
+namespace {
+
+constexpr int kInterval = 300;
+constexpr double kMiddle = 0.5;  // the jitter's unit that varies nothing
+
+// The reply text (GBK) of one row call for `train` with the eight class counts (UTF-8).
+Text Reply(const char* train, const std::vector<std::string>& counts) {
+  std::string call =
+      "parent.mygrid.addRow(1,1," + std::string(train) + "^x^0,北京^BJ,上海^SH,17:00,09:00,16:00";
+  for (std::size_t c = 0; c < kWatchedClassCount; ++c)
+    call += "," + (c < counts.size() ? counts[c] : std::string("--"));
+  call += ",x,20100210);\n";
+  return GbkFromUtf8("<script>\nparent.mygrid.clearAll();\n" + call + "</script>\n");
+}
+
+const LocalDate kToday{2010, 2, 1};
+
+WatchBoard BoardOf(std::size_t count) {
+  WatchBoard board;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string code = "T" + std::to_string(i + 1);
+    EXPECT_FALSE(AddWatch(board, NewWatch(WatchedForm(), WatchedRow(code.c_str(), {"0"}), kToday, 0,
+                                          kInterval, kMiddle)));
+  }
+  return board;
+}
+
+TEST(WatchSchedule, HasTicketsIsANumberAboveZeroOrYou) {
+  const struct {
+    const char* count;
+    bool has;
+  } cases[] = {{"1", true},    {"12", true},    {"有", true},  {"007", true}, {"0", false},
+               {"00", false},  {"无", false},   {"--", false}, {"", false},   {"-3", false},
+               {"1.5", false}, {"有票", false}, {" 5", false}, {"*", false}};
+  for (const auto& c : cases) EXPECT_EQ(HasTickets(GbkFromUtf8(c.count)), c.has) << c.count;
+}
+
+TEST(WatchSchedule, WaitsVaryByATenthAndDoubleOnFailureToHalfAnHour) {
+  const struct {
+    int interval;
+    int failures;
+    double unit;
+    int expected;
+  } cases[] = {
+      {300, 0, 0.5, 300},   {300, 0, 0.0, 270},   {300, 0, 1.0, 330},  {60, 0, 0.0, 54},
+      {3600, 0, 1.0, 3960}, {300, 1, 0.5, 600},   {300, 2, 0.5, 1200}, {300, 3, 0.5, 1800},
+      {300, 9, 0.5, 1800},  {300, 40, 1.0, 1980}, {60, 4, 0.5, 960},   {3600, 2, 0.5, 3600},
+      {1000, 1, 0.0, 1620}, {300, 0, -3.0, 270},  {300, 0, 7.0, 330},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WatchWaitSeconds(c.interval, c.failures, c.unit), c.expected)
+        << c.interval << " s, " << c.failures << " failures, unit " << c.unit;
+  }
+  // Every unit stays within the bounds.
+  for (double unit = 0; unit <= 1.0; unit += 0.01) {
+    const int wait = WatchWaitSeconds(kInterval, 0, unit);
+    EXPECT_GE(wait, 270);
+    EXPECT_LE(wait, 330);
+  }
+}
+
+TEST(WatchSchedule, AFailureDoublesTheWaitAndASuccessResetsIt) {
+  WatchBoard board = BoardOf(1);
+  ASSERT_EQ(board.watches[0].dueAt, kInterval);
+  std::int64_t now = board.watches[0].dueAt;
+  const int expectedWaits[] = {600, 1200, 1800, 1800};
+  for (int wait : expectedWaits) {
+    TakeWatchAnswer(board, 0, Text(), "网络错误"_gbk, now, "10:00:00", kInterval, kMiddle);
+    EXPECT_EQ(board.watches[0].dueAt - now, wait);
+    EXPECT_EQ(WatchStatusText(board.watches[0]), "失败：网络错误"_gbk);
+    now = board.watches[0].dueAt;
+  }
+  // An answer without the train is a failure too.
+  TakeWatchAnswer(board, 0, Reply("K2", {"5"}), Text(), now, "10:00:00", kInterval, kMiddle);
+  EXPECT_EQ(board.watches[0].dueAt - now, 1800);
+  EXPECT_EQ(board.watches[0].lastAnswer, "");
+  TakeWatchAnswer(board, 0, Reply("T1", {"0"}), Text(), now, "10:30:00", kInterval, kMiddle);
+  EXPECT_EQ(board.watches[0].dueAt - now, kInterval);
+  EXPECT_EQ(board.watches[0].lastAnswer, "10:30:00");
+  EXPECT_EQ(WatchStatusText(board.watches[0]), "等待"_gbk);
+}
+
+TEST(WatchSchedule, OneRequestAtATimeAndNoneWhileAnotherWaits) {
+  WatchBoard board = BoardOf(3);
+  board.watches[0].dueAt = 100;
+  board.watches[1].dueAt = 50;
+  board.watches[2].dueAt = 400;
+  EXPECT_EQ(NextDueWatch(board, 49, false), std::nullopt);
+  // The user's request waits: no watch goes, however overdue.
+  EXPECT_EQ(NextDueWatch(board, 200, true), std::nullopt);
+  // Then the one due longest ago goes first.
+  ASSERT_EQ(NextDueWatch(board, 200, false), 1u);
+  board.inFlight = 1;
+  // Behind another watch's request, none goes.
+  EXPECT_EQ(NextDueWatch(board, 200, false), std::nullopt);
+  TakeWatchAnswer(board, 1, Reply("T2", {"0"}), Text(), 200, "10:00:00", kInterval, kMiddle);
+  board.inFlight.reset();
+  EXPECT_EQ(NextDueWatch(board, 200, false), 0u);
+  EXPECT_EQ(board.watches[1].dueAt, 200 + kInterval);
+  // An ended watch is never due.
+  EndWatch(board, 0);
+  EXPECT_EQ(NextDueWatch(board, 200, false), std::nullopt);
+  EXPECT_EQ(NextDueWatch(board, 400, false), 2u);
+}
+
+TEST(WatchSchedule, AWatchEndsWhenItsTravelDayIsOver) {
+  const struct {
+    const char* month;
+    const char* day;
+    LocalDate today;  // the day the watch starts
+    LocalDate later;  // a day after that
+    bool endedByThen;
+  } cases[] = {
+      {"02", "10", {2010, 2, 1}, {2010, 2, 10}, false},
+      {"02", "10", {2010, 2, 1}, {2010, 2, 11}, true},
+      {"02", "01", {2010, 2, 1}, {2010, 2, 1}, false},
+      {"02", "01", {2010, 2, 1}, {2010, 3, 1}, true},
+      // A day of the form before today is next year's.
+      {"01", "05", {2010, 12, 30}, {2011, 1, 5}, false},
+      {"01", "05", {2010, 12, 30}, {2011, 1, 6}, true},
+      {"01", "05", {2010, 12, 30}, {2010, 12, 31}, false},
+  };
+  for (const auto& c : cases) {
+    WatchBoard board;
+    ASSERT_FALSE(AddWatch(board, NewWatch(WatchedForm(c.month, c.day), WatchedRow("T1", {}),
+                                          c.today, 0, kInterval, kMiddle)));
+    EndPastWatches(board, c.later);
+    EXPECT_EQ(board.watches[0].state == WatchState::kEnded, c.endedByThen)
+        << c.month << "-" << c.day << " watched from " << c.today.year << "-" << c.today.month
+        << "-" << c.today.day << ", seen on " << c.later.year << "-" << c.later.month << "-"
+        << c.later.day;
+    EXPECT_EQ(RunningWatches(board), c.endedByThen ? 0u : 1u);
+  }
+}
+
+TEST(WatchSchedule, TenWatchesAtMostAndNoneTwice) {
+  WatchBoard board = BoardOf(kMostWatches);
+  const WatchedTrain eleventh =
+      NewWatch(WatchedForm(), WatchedRow("K99", {}), kToday, 0, kInterval, kMiddle);
+  EXPECT_EQ(AddWatch(board, eleventh), "提示：最多同时提醒10个车次。"_gbk);
+  EXPECT_EQ(board.watches.size(), kMostWatches);
+  // A duplicate is told as such even on a full board.
+  EXPECT_EQ(
+      AddWatch(board, NewWatch(WatchedForm(), WatchedRow("T3", {}), kToday, 0, kInterval, kMiddle)),
+      "提示：已在提醒T3次列车。"_gbk);
+  // An ended watch leaves room, and its train may be watched again.
+  EndWatch(board, 2);
+  RemoveEndedWatches(board);
+  EXPECT_EQ(board.watches.size(), kMostWatches - 1);
+  EXPECT_FALSE(AddWatch(
+      board, NewWatch(WatchedForm(), WatchedRow("T3", {}), kToday, 0, kInterval, kMiddle)));
+  // The same train with another form is another watch.
+  WatchBoard small = BoardOf(1);
+  EXPECT_FALSE(AddWatch(small, NewWatch(WatchedForm("02", "11"), WatchedRow("T1", {}), kToday, 0,
+                                        kInterval, kMiddle)));
+  TicketQueryForm student = WatchedForm();
+  student.passengerType = "0X";
+  EXPECT_FALSE(
+      AddWatch(small, NewWatch(student, WatchedRow("T1", {}), kToday, 0, kInterval, kMiddle)));
+  EXPECT_TRUE(
+      AddWatch(small, NewWatch(student, WatchedRow("T1", {}), kToday, 0, kInterval, kMiddle)));
+  EXPECT_EQ(small.watches.size(), 3u);
+}
+
+TEST(WatchSchedule, AClassGettingTicketsIsToldOnceAndAgainAfterLosingThem) {
+  // Per case: the counts of 硬卧 and 软卧 in the row the watch starts from, then in each
+  // answer; and the body of the news expected after each answer ("" for none).
+  struct Step {
+    const char* sleeper;
+    const char* soft;
+    const char* told;
+  };
+  const struct {
+    const char* name;
+    Step start;
+    std::vector<Step> answers;
+  } cases[] = {
+      {"a class that gets tickets is told, then not while it keeps them",
+       {"0", "0", ""},
+       {{"5", "0", "硬卧 5"}, {"4", "0", ""}, {"有", "0", ""}}},
+      {"losing and regaining tells again",
+       {"0", "--", ""},
+       {{"2", "--", "硬卧 2"}, {"0", "--", ""}, {"无", "--", ""}, {"3", "--", "硬卧 3"}}},
+      {"what the first answer shows already is no news",
+       {"5", "0", ""},
+       {{"5", "0", ""}, {"5", "有", "软卧 有"}}},
+      {"two classes at once, in column order", {"0", "0", ""}, {{"有", "7", "硬卧 有　软卧 7"}}},
+      {"a failed answer keeps what the last one had",
+       {"0", "0", ""},
+       {{"2", "0", "硬卧 2"}, {nullptr, nullptr, ""}, {"2", "0", ""}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WatchBoard board;
+    ASSERT_FALSE(AddWatch(
+        board,
+        NewWatch(WatchedForm(), WatchedRow("T1", {"--", "--", c.start.sleeper, c.start.soft}),
+                 kToday, 0, kInterval, kMiddle)));
+    for (const Step& step : c.answers) {
+      const Text reply =
+          step.sleeper == nullptr ? Text() : Reply("T1", {"--", "--", step.sleeper, step.soft});
+      const WatchNews news =
+          TakeWatchAnswer(board, 0, reply, Text(), 0, "10:00:00", kInterval, kMiddle);
+      EXPECT_EQ(WatchNewsBody(news), GbkFromUtf8(step.told))
+          << (step.sleeper ? step.sleeper : "(failed)");
+    }
+  }
+}
+
+TEST(WatchSchedule, TheNewsAndThePageTexts) {
+  WatchBoard board;
+  ASSERT_FALSE(AddWatch(board, NewWatch(WatchedForm("03", "05"), WatchedRow("Z13", {"0", "0", "0"}),
+                                        kToday, 0, kInterval, kMiddle)));
+  EXPECT_EQ(WatchStatusText(board.watches[0]), "等待"_gbk);
+  EXPECT_EQ(WatchNewsSummary(board.watches[0]), "有票：Z13 北京→上海 3月5日"_gbk);
+  TakeWatchAnswer(board, 0, Reply("Z13", {"12", "0", "有"}), Text(), 0, "10:05:00", kInterval,
+                  kMiddle);
+  EXPECT_EQ(WatchStatusText(board.watches[0]), "有票：硬座 12　硬卧 有"_gbk);
+  EndWatch(board, 0);
+  EXPECT_EQ(WatchStatusText(board.watches[0]), "已结束"_gbk);
+  // The answer to an ended watch changes nothing.
+  TakeWatchAnswer(board, 0, Reply("Z13", {"0"}), Text(), 0, "10:10:00", kInterval, kMiddle);
+  EXPECT_EQ(board.watches[0].lastAnswer, "10:05:00");
+}
+
+TEST(WatchSchedule, TheRequestIsTheQueryFormWithTheTrainCode) {
+  TicketQueryForm form = WatchedForm();
+  form.trainEntry = "T109（北京－上海）"_gbk;
+  const WatchedTrain watch = NewWatch(form, WatchedRow("Z13", {}), kToday, 0, kInterval, kMiddle);
+  TicketQueryForm expected = WatchedForm();
+  expected.trainEntry = "Z13";
+  EXPECT_EQ(WatchQueryBody(watch), TicketQueryBody(expected));
+  EXPECT_NE(WatchQueryBody(watch).find("trainCode=Z13&"), Text::npos) << WatchQueryBody(watch);
+}
+
+}  // namespace
