@@ -6,6 +6,7 @@
 #include <QFocusFrame>
 #include <QLineEdit>
 #include <QStringList>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/common/reading_order.h"
@@ -132,7 +133,16 @@ class ReadingOrderAccessible : public QAccessibleWidget {
   }
 };
 
+// The widgets this runtime made readable in its own way. Qt asks the factory about every
+// object it meets, those of its own libraries included, whose types cannot be examined
+// from here (the browser's are not even exported); only the runtime's own are looked at.
+std::unordered_set<const QObject*>& ClaimedWidgets() {
+  static std::unordered_set<const QObject*> claimed;
+  return claimed;
+}
+
 QAccessibleInterface* RuntimeInterface(const QString&, QObject* object) {
+  if (ClaimedWidgets().count(object) == 0) return nullptr;
   auto* widget = qobject_cast<QWidget*>(object);
   if (widget == nullptr) return nullptr;
   if (auto* label = dynamic_cast<GuiTransparentLabel*>(widget)) return new LabelAccessible(label);
@@ -145,6 +155,11 @@ QAccessibleInterface* RuntimeInterface(const QString&, QObject* object) {
 }
 
 }  // namespace
+
+void ClaimForReaders(QWidget* widget) {
+  if (!ClaimedWidgets().insert(widget).second) return;
+  QObject::connect(widget, &QObject::destroyed, [widget] { ClaimedWidgets().erase(widget); });
+}
 
 void InstallAccessibleInterfaces() {
   static const bool installed = (QAccessible::installFactory(RuntimeInterface), true);
@@ -166,6 +181,7 @@ void ForgetInterfaceMadeEarlier(QWidget* widget) {
 }  // namespace
 
 void ReadChildrenInReadingOrder(QWidget* container, QAccessible::Role role) {
+  ClaimForReaders(container);
   container->setProperty(kReadingOrderRole, static_cast<int>(role));
   ForgetInterfaceMadeEarlier(container);
 }

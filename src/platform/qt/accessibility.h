@@ -12,6 +12,9 @@
 // named by their caption, combo boxes named by their caption (not by their value), and
 // containers whose children are read in reading order. Once per process.
 void InstallAccessibleInterfaces();
+// Lets the runtime's own interface for `widget` (a label, a combo box, a container read in
+// reading order) answer for it; other objects keep Qt's.
+void ClaimForReaders(QWidget* widget);
 // `container` reads out its children in reading order, under `role`. Set before the
 // container is first asked for (at creation).
 void ReadChildrenInReadingOrder(QWidget* container, QAccessible::Role role);

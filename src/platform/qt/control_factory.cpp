@@ -34,6 +34,7 @@ namespace {
 
 void MakeTransparentLabel(const ControlLayout& layout, const BuildContext&, Built& built) {
   auto* label = new GuiTransparentLabel;
+  ClaimForReaders(label);
   const QFont font = layout.font ? QFontOf(*layout.font) : DefaultGuiFont();
   label->setCellFont(font, layout.font ? layout.font->characterHeight : 12);
   label->setCaption(layout.caption);
@@ -133,6 +134,7 @@ void MakeRadioButton(const ControlLayout& layout, const BuildContext& context, B
 
 void MakeComboBox(const ControlLayout& layout, const BuildContext& context, Built& built) {
   auto* combo = new GuiComboBox;
+  ClaimForReaders(combo);
   // A placeholder keeps Qt from selecting the first item added to an empty box: adding
   // items never changes the selection, which stays none until the program or the user
   // picks one.
