@@ -192,6 +192,15 @@ HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options) {
   const auto start = std::chrono::steady_clock::now();
   const WaitingFetch waiting;
 
+  // Once the thread's waits are cancelled (the program is ending) a wait would give up
+  // at once, and a worker started now would still send the request: none is sent.
+  HttpFetchResult result;
+  if (WorkerWaitsCancelled()) {
+    result.outcome = FetchOutcome::kTimedOut;
+    ReportFailure(url, result);
+    return result;
+  }
+
   // The record, holding the request.
   auto record = std::make_shared<FetchHandoff>();
   WriteFetchRequest(
@@ -212,7 +221,6 @@ HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options) {
 
   // On time-out (or a wait that failed or was cancelled, which ends it just as early) the
   // worker is abandoned; it keeps its own share of the record until it has ended.
-  HttpFetchResult result;
   if (waited != WorkerWait::kEnded) {
     record->abandoned.store(true);
     ReleaseWorkerThread(worker);

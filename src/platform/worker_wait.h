@@ -34,6 +34,8 @@ WorkerWait WaitForWorkerThread(const WorkerThread& worker,
 void CancelWorkerWaits();
 // Lets the calling thread's waits wait again.
 void ResumeWorkerWaits();
+// Whether the calling thread's waits are cancelled: a wait begun now would return at once.
+bool WorkerWaitsCancelled();
 
 // Lets go of the worker; one that has not ended goes on by itself.
 void ReleaseWorkerThread(WorkerThread& worker);

@@ -265,3 +265,7 @@ void CancelWorkerWaits() {
 void ResumeWorkerWaits() {
   WaitsOfThisThread().Resume();
 }
+
+bool WorkerWaitsCancelled() {
+  return WaitsOfThisThread().Cancelled();
+}

@@ -116,3 +116,7 @@ void CancelWorkerWaits() {
 void ResumeWorkerWaits() {
   waitsCancelled = false;
 }
+
+bool WorkerWaitsCancelled() {
+  return waitsCancelled;
+}
