@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -32,6 +31,7 @@
 #include "net/http_fetch.h"
 #include "platform/worker_wait.h"
 #include "support/report.h"
+#include "support/tick_gap.h"
 
 namespace {
 
@@ -246,17 +246,9 @@ void WhereTheTimeGoes() {
 
 void TimerGapDuringSlowReply() {
   BodyServer server("slow", std::chrono::milliseconds(3000));
-  QTimer ticker;
-  QElapsedTimer sinceTick;
-  qint64 largestGap = 0;
-  ticker.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&ticker, &QTimer::timeout,
-                   [&] { largestGap = std::max(largestGap, sinceTick.restart()); });
-  ticker.start(200);
-  sinceTick.start();
+  TickGapMeter gaps(200);
   ByteSet body = HttpFetch(server.url(), {.method = Text("GET"), .timeoutSeconds = 10}).body;
-  largestGap = std::max(largestGap, sinceTick.elapsed());
-  ticker.stop();
+  const qint64 largestGap = gaps.Largest();
   if (body.size() != 4) std::fprintf(stderr, "warning: the slow reply did not come back\n");
   ReportFigure("timer_gap_during_3s_reply", static_cast<double>(largestGap), "timer interval",
                200.0, "<= 250 ms", "ms");

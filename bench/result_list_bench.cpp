@@ -11,7 +11,6 @@
 //                                  window is resized every 10 ms for 3 s with 10,000 rows
 //                                  shown, against the timer's interval.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
@@ -27,7 +26,9 @@
 #include "app/program.h"
 #include "platform/gui_runtime.h"
 #include "query/result_list.h"
+#include "support/bench_window.h"
 #include "support/report.h"
+#include "support/tick_gap.h"
 #include "window/controls.h"
 #include "window/result_table.h"
 
@@ -146,12 +147,6 @@ void TimerGapDuringResize(const std::vector<Text>& cells) {
   ListViewSetRows(kMainWindow, 列表框, cells, kColumns);
   RuntimeProcessPendingEvents();
   const QSize layout = window->size();
-  QTimer ticker;
-  QElapsedTimer sinceTick;
-  qint64 largestGap = 0;
-  ticker.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&ticker, &QTimer::timeout,
-                   [&] { largestGap = std::max(largestGap, sinceTick.restart()); });
   // A hand dragging the corner: a new size every 10 ms, growing and shrinking.
   int step = 0;
   QTimer dragger;
@@ -162,12 +157,10 @@ void TimerGapDuringResize(const std::vector<Text>& cells) {
   });
   QEventLoop loop;
   QTimer::singleShot(3000, &loop, &QEventLoop::quit);
-  ticker.start(200);
+  TickGapMeter gaps(200);
   dragger.start(10);
-  sinceTick.start();
   loop.exec();
-  largestGap = std::max(largestGap, sinceTick.elapsed());
-  ticker.stop();
+  const qint64 largestGap = gaps.Largest();
   dragger.stop();
   if (step < 10) std::printf("(the window was resized only %d times)\n", step);
   ReportFigure("timer gap during a resize, 10,000 rows shown", static_cast<double>(largestGap),
@@ -177,15 +170,7 @@ void TimerGapDuringResize(const std::vector<Text>& cells) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
-  RuntimeInit(argc, argv, ProgramRuntimeOptions());
-  SetBrowserNavigationRecorder([](const Text&) {});
-  SetOpenAddressRecorder([](const Text&) {});
-  if (!LoadMainWindow()) {
-    std::printf("the main window could not be built\n");
-    return 1;
-  }
-  RuntimeProcessPendingEvents();
+  if (!OpenBenchWindow(argc, argv)) return 1;
   const std::vector<Text> cells = ResultCells();
   SortEachColumn(cells);
   HeaderClick(cells);

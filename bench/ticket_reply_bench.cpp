@@ -34,6 +34,7 @@
 #include "platform/gui_runtime.h"
 #include "query/ticket_query.h"
 #include "query/ticket_reply.h"
+#include "support/bench_window.h"
 #include "support/report.h"
 #include "window/controls.h"
 
@@ -242,15 +243,7 @@ double ScrollStep(QAbstractItemView* view) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
-  RuntimeInit(argc, argv, ProgramRuntimeOptions());
-  SetBrowserNavigationRecorder([](const Text&) {});
-  SetOpenAddressRecorder([](const Text&) {});
-  if (!LoadMainWindow()) {
-    std::printf("the main window could not be built\n");
-    return 1;
-  }
-  RuntimeProcessPendingEvents();
+  if (!OpenBenchWindow(argc, argv)) return 1;
 
   const int sizes[] = {100, 1000, 10000};
   double windowMs[3] = {};

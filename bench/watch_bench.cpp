@@ -5,7 +5,6 @@
 // first 100; and the largest gap between two ticks of a 50 ms timer on the same thread while
 // the watches run, against the largest gap of the same timer on an idle loop just before.
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 
 #include "support/report.h"
 #include "support/sample_service.h"
+#include "support/tick_gap.h"
 #include "support/watch_fixtures.h"
 #include "watch/watch_runner.h"
 
@@ -27,18 +27,10 @@ constexpr int kTickMs = 50;
 // The largest gap between ticks of a `kTickMs` timer while `run` goes on in the event loop;
 // `run` gets the function that ends the loop.
 qint64 LargestTickGap(const std::function<void(const std::function<void()>&)>& run) {
-  QTimer ticker;
-  QElapsedTimer sinceTick;
-  qint64 largest = 0;
-  ticker.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&ticker, &QTimer::timeout,
-                   [&] { largest = std::max(largest, sinceTick.restart()); });
-  ticker.start(kTickMs);
-  sinceTick.start();
+  TickGapMeter gaps(kTickMs);
   QTimer::singleShot(0, [&] { run([] { QCoreApplication::quit(); }); });
   QCoreApplication::exec();
-  largest = std::max(largest, sinceTick.elapsed());
-  return largest;
+  return gaps.Largest();
 }
 
 }  // namespace

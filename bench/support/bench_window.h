@@ -1,0 +1,24 @@
+// The program's main window for a benchmark that works on it: the runtime started
+// offscreen (unless a platform is set), the browser and the system's opener kept from
+// loading anything, the window loaded and its first events handled.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/program.h"
+#include "platform/gui_runtime.h"
+
+// False, with a line saying so, when the window could not be built.
+inline bool OpenBenchWindow(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
+  RuntimeInit(argc, argv, ProgramRuntimeOptions());
+  SetBrowserNavigationRecorder([](const Text&) {});
+  SetOpenAddressRecorder([](const Text&) {});
+  if (!LoadMainWindow()) {
+    std::printf("the main window could not be built\n");
+    return false;
+  }
+  RuntimeProcessPendingEvents();
+  return true;
+}
