@@ -9,8 +9,9 @@
 #include "app/program.h"
 #include "platform/gui_runtime.h"
 
-// False, with a line saying so, when the window could not be built.
-inline bool OpenBenchWindow(int argc, char** argv) {
+// False, with a line saying so, when the window could not be built. `argc` is kept by
+// reference by the runtime, so it must outlive it (main's own).
+inline bool OpenBenchWindow(int& argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
   RuntimeInit(argc, argv, ProgramRuntimeOptions());
   SetBrowserNavigationRecorder([](const Text&) {});
