@@ -560,11 +560,11 @@ TEST_F(TicketQueryWindowTest, LongInformationLineIsElidedWithTheWholeLineInTheTo
       ASSERT_GT(shown.size(), ellipsis.size());
       EXPECT_EQ(shown.substr(shown.size() - ellipsis.size()), ellipsis);
       EXPECT_EQ(whole.rfind(shown.substr(0, shown.size() - ellipsis.size()), 0), 0u);
-      EXPECT_EQ(LabelToolTip(kMainWindow, 信息标签), whole);
+      EXPECT_EQ(ControlToolTip(kMainWindow, 信息标签), whole);
       EXPECT_EQ(DisplayFromGbk(whole), widget(信息标签)->toolTip());
     } else {
       EXPECT_EQ(shown, whole);
-      EXPECT_EQ(LabelToolTip(kMainWindow, 信息标签), "");
+      EXPECT_EQ(ControlToolTip(kMainWindow, 信息标签), "");
     }
   }
 }

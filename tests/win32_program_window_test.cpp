@@ -177,11 +177,11 @@ TEST_F(ProgramWindowTest, LongInformationLineIsElidedWithTheWholeLineInTheToolTi
       ASSERT_GT(shown.size(), ellipsis.size());
       EXPECT_EQ(shown.substr(shown.size() - ellipsis.size()), ellipsis);
       EXPECT_EQ(whole.rfind(shown.substr(0, shown.size() - ellipsis.size()), 0), 0u);
-      EXPECT_EQ(LabelToolTip(kMainWindow, 信息标签), whole);
+      EXPECT_EQ(ControlToolTip(kMainWindow, 信息标签), whole);
       EXPECT_EQ(SystemToolTipOf(handle(信息标签)), WideFromGbk(whole));
     } else {
       EXPECT_EQ(shown, whole);
-      EXPECT_EQ(LabelToolTip(kMainWindow, 信息标签), "");
+      EXPECT_EQ(ControlToolTip(kMainWindow, 信息标签), "");
       EXPECT_EQ(SystemToolTipOf(handle(信息标签)), L"");
     }
   }

@@ -119,11 +119,10 @@ void SetControlCaption(WindowId window, UnitId control, const Text& caption);
 // until it is set.
 Rgb LabelTextColour(WindowId window, UnitId label);
 void SetLabelTextColour(WindowId window, UnitId label, const Rgb& colour);
-// The tool tip shown while the pointer rests on a label; the empty text shows none.
-Text LabelToolTip(WindowId window, UnitId label);
-void SetLabelToolTip(WindowId window, UnitId label, const Text& tip);
 
-// The text shown when the pointer rests on the control (GBK); the empty text shows none.
+// The text shown while the pointer rests on the control (GBK); the empty text shows none.
+// A tip given to a control whose window is not made yet shows once it is.
+Text ControlToolTip(WindowId window, UnitId control);
 void SetControlToolTip(WindowId window, UnitId control, const Text& tip);
 
 // How a control follows the window's growth beyond its layout size (bits, or-ed).

@@ -15,7 +15,7 @@ void ShowLine(const Text& line, const Rgb& colour) {
   const Text shown = ElideCaption(line, kCellWidth, ControlWidth(kMainWindow, 信息标签));
   SetLabelTextColour(kMainWindow, 信息标签, colour);
   SetControlCaption(kMainWindow, 信息标签, shown);
-  SetLabelToolTip(kMainWindow, 信息标签, shown == line ? Text() : line);
+  SetControlToolTip(kMainWindow, 信息标签, shown == line ? Text() : line);
 }
 
 }  // namespace

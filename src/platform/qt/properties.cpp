@@ -101,21 +101,16 @@ void SetLabelTextColour(WindowId window, UnitId label, const Rgb& colour) {
     widget->setTextColour(QColor(colour.red, colour.green, colour.blue));
 }
 
-Text LabelToolTip(WindowId window, UnitId label) {
-  const ControlRecord* record = FindControl(window, label);
+Text ControlToolTip(WindowId window, UnitId control) {
+  const ControlRecord* record = FindControl(window, control);
   return record == nullptr ? Text() : record->toolTip;
-}
-
-void SetLabelToolTip(WindowId window, UnitId label, const Text& tip) {
-  ControlRecord* record = FindControl(window, label);
-  if (record == nullptr || record->kind != ControlKind::TransparentLabel) return;
-  record->toolTip = tip;
-  if (record->widget) record->widget->setToolTip(DisplayFromGbk(tip));
 }
 
 void SetControlToolTip(WindowId window, UnitId control, const Text& tip) {
   ControlRecord* record = FindControl(window, control);
-  if (record != nullptr && record->widget) record->widget->setToolTip(QStringFromGbk(tip));
+  if (record == nullptr) return;
+  record->toolTip = tip;
+  if (record->widget) record->widget->setToolTip(DisplayFromGbk(tip));
 }
 
 // ---- Check boxes and radio buttons ----------------------------------------------------

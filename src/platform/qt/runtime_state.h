@@ -28,7 +28,7 @@ struct ControlRecord {
   int left = 0, top = 0, width = 0, height = 0;  // controls without a widget
   bool visible = true;
   Text caption;
-  Text toolTip;  // of a label
+  Text toolTip;
   Text linkTarget;
   Text browserAddress;
   QUrl pendingLoad;  // a browser's address waiting for the window's first paint

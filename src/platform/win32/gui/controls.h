@@ -47,6 +47,10 @@ void ExposeToReaders(const ControlRecord& record);
 // The program wrote the label's caption: screen readers hear that its name changed (when
 // it did), and an announced label raises the system's alert, once.
 void TellCaptionWritten(const ControlRecord& label, bool changed);
+// tool_tip_ctrl.cpp: hands the control's tip to its window's tool-tip control (an empty
+// tip takes the control out of it).
+void AttachToolTip(const ControlRecord& record);
+
 // window_growth.cpp: the window's layout size (remembered once it is made) as its least
 // size, and the controls placed by their resize anchors for its present size.
 void RememberLayoutSize(WindowId window, HWND hwnd);

@@ -8,7 +8,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <map>
 #include <utility>
 
 #include "gbk_wide.h"
@@ -134,37 +133,6 @@ void RegisterLabelClass() {
   registered = RegisterClassExW(&label) != 0;
 }
 
-// The tool tips of the labels, by label; one tool-tip window serves them all.
-std::map<std::pair<WindowId, UnitId>, Text>& ToolTips() {
-  static std::map<std::pair<WindowId, UnitId>, Text> tips;
-  return tips;
-}
-HWND toolTipWindow = nullptr;
-
-// Hands the label's tip to the tool-tip window (an empty tip takes the label out of it).
-void AttachToolTip(const ControlRecord& record) {
-  if (record.hwnd == nullptr) return;
-  const auto found = ToolTips().find({record.window, record.id});
-  const std::wstring tip = found == ToolTips().end() ? std::wstring() : WideFromGbk(found->second);
-  if (toolTipWindow == nullptr || !IsWindow(toolTipWindow)) {
-    if (tip.empty()) return;
-    toolTipWindow = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                                    WS_POPUP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
-                                    CW_USEDEFAULT, CW_USEDEFAULT, GetAncestor(record.hwnd, GA_ROOT),
-                                    nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (toolTipWindow == nullptr) return;
-  }
-  TTTOOLINFOW tool{};
-  tool.cbSize = sizeof tool;
-  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  tool.hwnd = GetParent(record.hwnd);
-  tool.uId = reinterpret_cast<UINT_PTR>(record.hwnd);
-  SendMessageW(toolTipWindow, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-  if (tip.empty()) return;
-  tool.lpszText = const_cast<wchar_t*>(tip.c_str());
-  SendMessageW(toolTipWindow, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-}
-
 ControlRecord* LabelRecord(WindowId window, UnitId label) {
   ControlRecord* record = FindControl(window, label);
   return record != nullptr && record->kind == ControlKind::TransparentLabel ? record : nullptr;
@@ -182,22 +150,6 @@ void SetLabelTextColour(WindowId window, UnitId label, const Rgb& colour) {
   if (record == nullptr) return;
   record->textColour = colour;
   if (record->hwnd != nullptr) RepaintLabel(*record);
-}
-
-Text LabelToolTip(WindowId window, UnitId label) {
-  const auto found = ToolTips().find({window, label});
-  return found == ToolTips().end() ? Text() : found->second;
-}
-
-void SetLabelToolTip(WindowId window, UnitId label, const Text& tip) {
-  ControlRecord* record = LabelRecord(window, label);
-  if (record == nullptr) return;
-  if (tip.empty()) {
-    ToolTips().erase({window, label});
-  } else {
-    ToolTips()[{window, label}] = tip;
-  }
-  AttachToolTip(*record);
 }
 
 HWND CreateTransparentLabel(HWND parent, const ControlLayout& layout, ControlRecord& record) {

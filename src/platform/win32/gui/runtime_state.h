@@ -54,6 +54,8 @@ struct ControlRecord {
   // What a screen reader calls the control when it has no caption of its own, and for a
   // label whether its new captions are announced.
   Text accessibleName;
+  // The tip shown while the pointer rests on the control; kept before its window is made.
+  Text toolTip;
   bool announced = false;
   OwnState own;
 };

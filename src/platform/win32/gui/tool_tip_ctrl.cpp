@@ -47,20 +47,33 @@ HWND RuntimeToolTipHandle(WindowId window) {
   return found == TipControls().end() ? nullptr : found->second;
 }
 
-void SetControlToolTip(WindowId window, UnitId control, const Text& tip) {
-  WindowRecord* owner = FindWindowRecord(window);
-  ControlRecord* record = MadeControl(window, control);
-  if (owner == nullptr || record == nullptr || record->hwnd == nullptr) return;
+void AttachToolTip(const ControlRecord& record) {
+  WindowRecord* owner = FindWindowRecord(record.window);
+  if (owner == nullptr || owner->hwnd == nullptr || record.hwnd == nullptr) return;
+  auto made = TipControls().find(owner->hwnd);
+  if (record.toolTip.empty() && (made == TipControls().end() || !IsWindow(made->second))) return;
   HWND tips = TipControlOf(owner->hwnd);
   if (tips == nullptr) return;
-  std::wstring text = WideFromGbk(tip);
+  std::wstring text = WideFromGbk(record.toolTip);
   TTTOOLINFOW tool{};
   tool.cbSize = sizeof(tool);
   tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  tool.hwnd = GetParent(record->hwnd);
-  tool.uId = reinterpret_cast<UINT_PTR>(record->hwnd);
+  tool.hwnd = GetParent(record.hwnd);
+  tool.uId = reinterpret_cast<UINT_PTR>(record.hwnd);
   SendMessageW(tips, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   if (text.empty()) return;
   tool.lpszText = text.data();
   SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+Text ControlToolTip(WindowId window, UnitId control) {
+  const ControlRecord* record = FindControl(window, control);
+  return record == nullptr ? Text() : record->toolTip;
+}
+
+void SetControlToolTip(WindowId window, UnitId control, const Text& tip) {
+  ControlRecord* record = FindControl(window, control);
+  if (record == nullptr) return;
+  record->toolTip = tip;
+  AttachToolTip(*record);
 }

@@ -173,6 +173,7 @@ bool MakeControl(WindowRecord& record, const ControlLayout& layout, ControlRecor
   }
   if (!layout.visible) ShowWindow(hwnd, SW_HIDE);
   ExposeToReaders(made);
+  if (!made.toolTip.empty()) AttachToolTip(made);
   return true;
 }
 
