@@ -89,6 +89,12 @@ class NotificationTest : public MainWindowTest {
   static void TearDownTestSuite() { TheBus().reset(); }
 
   void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+    // QtDBus hands every message to its own thread and back through Qt's locks, which
+    // ThreadSanitizer cannot see (Qt is not instrumented): each message would read as a
+    // race between the memory our calls allocate and the thread that frees it.
+    GTEST_SKIP() << "QtDBus's thread hand-offs are invisible to ThreadSanitizer";
+#endif
     ASSERT_FALSE(Bus().address().isEmpty()) << "no private bus (is dbus-daemon installed?)";
     MainWindowTest::SetUp();
     activations = 0;
