@@ -19,10 +19,10 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/caption_lines.h"
 #include "platform/gui_runtime.h"
 #include "platform/qt/qstring_text.h"
 #include "query/ticket_reply.h"
+#include "support/information_line_checks.h"
 #include "support/main_window_fixture.h"
 #include "support/recording_server.h"
 #include "support/sample_rows.h"
@@ -550,22 +550,9 @@ TEST_F(TicketQueryWindowTest, LongInformationLineIsElidedWithTheWholeLineInTheTo
     runQuery(查询按钮);
     const Text whole = "日期：20100517；"_gbk + GbkFromUtf8(c.departure) + "→"_gbk +
                        GbkFromUtf8(c.arrival) + "列车过路车余票信息3条："_gbk;
-    const Text shown = ControlCaption(kMainWindow, 信息标签);
-    // The label reaches the sort note on its right, and the line stays on one line in it.
-    EXPECT_EQ(ControlLeft(kMainWindow, 信息标签) + ControlWidth(kMainWindow, 信息标签),
-              ControlLeft(kMainWindow, 透明标签3));
-    EXPECT_EQ(CaptionLines(shown, 12, ControlWidth(kMainWindow, 信息标签)).size(), 1u);
-    if (c.elided) {
-      const Text ellipsis = "…"_gbk;
-      ASSERT_GT(shown.size(), ellipsis.size());
-      EXPECT_EQ(shown.substr(shown.size() - ellipsis.size()), ellipsis);
-      EXPECT_EQ(whole.rfind(shown.substr(0, shown.size() - ellipsis.size()), 0), 0u);
-      EXPECT_EQ(ControlToolTip(kMainWindow, 信息标签), whole);
-      EXPECT_EQ(DisplayFromGbk(whole), widget(信息标签)->toolTip());
-    } else {
-      EXPECT_EQ(shown, whole);
-      EXPECT_EQ(ControlToolTip(kMainWindow, 信息标签), "");
-    }
+    ExpectInformationLineOnOneLine(whole, c.elided);
+    // The toolkit shows the tip it was given.
+    EXPECT_EQ(widget(信息标签)->toolTip(), c.elided ? DisplayFromGbk(whole) : QString());
   }
 }
 

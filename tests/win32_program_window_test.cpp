@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/caption_lines.h"
 #include "platform/gui_runtime.h"
 #include "platform/local_clock.h"
 #include "platform/notification.h"
@@ -24,6 +23,7 @@
 #include "platform/win32/gui/gbk_wide.h"
 #include "platform/win32/gui/notify_icon.h"
 #include "platform/win32/gui/runtime_handles.h"
+#include "support/information_line_checks.h"
 #include "support/recording_server.h"
 #include "support/ticket_reply_fixtures.h"
 #include "window/controls.h"
@@ -168,22 +168,9 @@ TEST_F(ProgramWindowTest, LongInformationLineIsElidedWithTheWholeLineInTheToolTi
     // 28 February, shown on 29 February 2012, comes next in 2013.
     const Text whole = "日期：20130228；"_gbk + GbkFromUtf8(c.departure) + "→"_gbk +
                        GbkFromUtf8(c.arrival) + "列车过路车余票信息0条："_gbk;
-    const Text shown = ControlCaption(kMainWindow, 信息标签);
-    EXPECT_EQ(ControlLeft(kMainWindow, 信息标签) + ControlWidth(kMainWindow, 信息标签),
-              ControlLeft(kMainWindow, 透明标签3));
-    EXPECT_EQ(CaptionLines(shown, 12, ControlWidth(kMainWindow, 信息标签)).size(), 1u);
-    if (c.elided) {
-      const Text ellipsis = "…"_gbk;
-      ASSERT_GT(shown.size(), ellipsis.size());
-      EXPECT_EQ(shown.substr(shown.size() - ellipsis.size()), ellipsis);
-      EXPECT_EQ(whole.rfind(shown.substr(0, shown.size() - ellipsis.size()), 0), 0u);
-      EXPECT_EQ(ControlToolTip(kMainWindow, 信息标签), whole);
-      EXPECT_EQ(SystemToolTipOf(handle(信息标签)), WideFromGbk(whole));
-    } else {
-      EXPECT_EQ(shown, whole);
-      EXPECT_EQ(ControlToolTip(kMainWindow, 信息标签), "");
-      EXPECT_EQ(SystemToolTipOf(handle(信息标签)), L"");
-    }
+    ExpectInformationLineOnOneLine(whole, c.elided);
+    // The system holds the tip it was given.
+    EXPECT_EQ(SystemToolTipOf(handle(信息标签)), c.elided ? WideFromGbk(whole) : L"");
   }
   _putenv_s("QUENLOR_TICKET_HOST", "");
 }
