@@ -183,7 +183,8 @@ TEST_F(AccessibilityTest, TheTabsAndPagesGoByTheirTitles) {
       pageNames.push_back(child->text(QAccessible::Name));
     }
   }
-  const std::vector<QString> titles = {Utf8("余票查询"), Utf8("票价查询 "), Utf8("关于")};
+  const std::vector<QString> titles = {Utf8("余票查询"), Utf8("票价查询 "), Utf8("关于"),
+                                       Utf8("有票提醒")};
   EXPECT_EQ(tabNames, titles);
   EXPECT_EQ(pageNames, titles);
 }

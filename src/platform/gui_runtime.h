@@ -249,6 +249,29 @@ struct ListMenuItem {
 };
 void SetListViewMenu(WindowId window, UnitId list, std::vector<ListMenuItem> items);
 
+// ---- Tabbed containers ------------------------------------------------------------------
+
+// The page a tabbed container shows (1-based); 0 for a control that is no tabbed container.
+int TabbedPage(WindowId window, UnitId tabs);
+// Shows page `page` (1-based) as a click on its tab would: its controls are made and shown,
+// the others hidden. A page the container does not have is ignored.
+void SetTabbedPage(WindowId window, UnitId tabs, int page);
+
+// ---- Closing, and asking the user ---------------------------------------------------------
+
+// Asked when the user closes the window (its close button, Alt+F4, the system menu): the
+// window closes only when the guard returns true. The guard may ask the user (AskUser). No
+// guard (null, the default) lets the window close. The program's own ending (RuntimeShutdown)
+// and RuntimeDestroyWindow do not ask.
+using CloseGuard = bool (*)();
+void SetWindowCloseGuard(WindowId window, CloseGuard guard);
+
+// Asks `question` (GBK, one or more lines) in a modal box over `window`, titled with the
+// window's title, with two buttons: `accept`, which has the focus (Enter), and `decline`
+// (Escape, or closing the box). True when the user chose `accept`. The box is modal to the
+// window only: its timers, its banner and the requests it waits for go on meanwhile.
+bool AskUser(WindowId window, const Text& question, const Text& accept, const Text& decline);
+
 // ---- Web browser and hyperlink ------------------------------------------------------------
 
 // Starts loading `address` (GBK bytes, already in URL form) and returns at once. The
@@ -266,3 +289,5 @@ void OpenHyperlink(WindowId window, UnitId hyperlink);
 void SetBrowserNavigationRecorder(std::function<void(const Text& address)> recorder);
 // When set, addresses are handed to `recorder` instead of the user's web browser.
 void SetOpenAddressRecorder(std::function<void(const Text& address)> recorder);
+// When set, AskUser shows no box: it hands the question to `answerer` and returns its answer.
+void SetQuestionAnswerer(std::function<bool(const Text& question)> answerer);

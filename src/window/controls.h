@@ -41,3 +41,8 @@ constexpr UnitId 日组合框 = 0x16010033u;    // day
 constexpr UnitId 月组合框 = 0x16010032u;    // month
 constexpr UnitId 透明标签1 = 0x16010030u;   // form legend
 constexpr UnitId 主选择夹 = 0x16010003u;    // main tabs
+// The page of watched trains.
+constexpr UnitId 提醒列表框 = 0x160101e0u;    // watched trains
+constexpr UnitId 取消提醒按钮 = 0x160101e1u;  // cancels the selected watches
+constexpr UnitId 全部取消按钮 = 0x160101e2u;  // cancels every watch
+constexpr UnitId 提醒时钟 = 0x160101e3u;      // the watches' schedule

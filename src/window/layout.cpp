@@ -90,6 +90,14 @@ std::vector<ListColumn> ResultColumns() {
   };
 }
 
+std::vector<ListColumn> WatchColumns() {
+  return {
+      {"车次"_gbk, 100, Alignment::Centre},      {"日期"_gbk, 80, Alignment::Centre},
+      {"发站→到站"_gbk, 160, Alignment::Centre}, {"上次查询"_gbk, 80, Alignment::Centre},
+      {"状态"_gbk, 340, Alignment::Left},
+  };
+}
+
 // The font of the tab captions: the serif CJK face, 12-pixel characters.
 FontChoice TabFont() {
   return FontChoice{"宋体"_gbk, 12, false};
@@ -216,19 +224,31 @@ WindowLayout BuildMainWindowLayout() {
     {.id = 透明标签1, .kind = K::TransparentLabel, .name = "透明标签1"_gbk,
      .parent = 主选择夹, .page = 1, .left = 8, .top = 46, .width = 512, .height = 64,
      .caption = FormLegend(2010), .textColour = kBlack},
+    {.id = 提醒时钟, .kind = K::Timer, .name = "提醒时钟"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 616, .top = 40, .width = 24, .height = 24,
+     .timerInterval = 1000},
+    {.id = 提醒列表框, .kind = K::ListView, .name = "提醒列表框"_gbk,
+     .parent = 主选择夹, .page = 4, .left = 8, .top = 40, .width = 776, .height = 300,
+     .textColour = kBlack, .background = kWhite, .columns = WatchColumns()},
+    {.id = 取消提醒按钮, .kind = K::Button, .name = "取消提醒按钮"_gbk,
+     .parent = 主选择夹, .page = 4, .left = 8, .top = 348, .width = 80, .height = 24,
+     .caption = "取消提醒"_gbk},
+    {.id = 全部取消按钮, .kind = K::Button, .name = "全部取消按钮"_gbk,
+     .parent = 主选择夹, .page = 4, .left = 96, .top = 348, .width = 80, .height = 24,
+     .caption = "全部取消"_gbk},
     {.id = 主选择夹, .kind = K::TabbedContainer, .name = "主选择夹"_gbk,
      .left = 0, .top = 0, .width = 794, .height = 384, .font = TabFont(),
-     .pageCaptions = {"余票查询"_gbk, "票价查询 "_gbk, "关于"_gbk}},
+     .pageCaptions = {"余票查询"_gbk, "票价查询 "_gbk, "关于"_gbk, "有票提醒"_gbk}},
   };
   // clang-format on
   // The reading order of the form: the date, the stations and the train, how the trains
   // use the stations, the classes, the three queries, the result table; the disclaimer on
-  // its page; the weather page under every page.
+  // its page; the watched trains and their two buttons; the weather page under every page.
   layout.tabOrder = {
-      月组合框,   日组合框,   发站组合框, 到站组合框, 车次组合框, 全部单选框,
-      始发单选框, 终到单选框, 始终单选框, 过路单选框, 全部选择框, 特快选择框,
-      直特选择框, 动车选择框, 快速选择框, 普快选择框, 临客选择框, 查询按钮,
-      学生按钮,   农民工按钮, 列表框,     编辑框1,    浏览器,
+      月组合框,   日组合框,   发站组合框,   到站组合框,   车次组合框, 全部单选框, 始发单选框,
+      终到单选框, 始终单选框, 过路单选框,   全部选择框,   特快选择框, 直特选择框, 动车选择框,
+      快速选择框, 普快选择框, 临客选择框,   查询按钮,     学生按钮,   农民工按钮, 列表框,
+      编辑框1,    提醒列表框, 取消提醒按钮, 全部取消按钮, 浏览器,
   };
   layout.accessibleNames = MainWindowAccessibleNames();
   layout.announcedLabels = MainWindowAnnouncedLabels();

@@ -18,6 +18,8 @@ const std::vector<ToolTipRow>& MainWindowToolTips() {
       {动车选择框, "动车组列车（车次以D、G或C开头）"_gbk},
       {快速选择框, "快速列车（车次以K开头）"_gbk},
       {普快选择框, "普通旅客快车（四位数字的车次）"_gbk},
+      {取消提醒按钮, "停止提醒选中的车次"_gbk},
+      {全部取消按钮, "停止提醒全部车次"_gbk},
       {临客选择框, "临时旅客列车（车次以L或Y开头）"_gbk},
   };
   return rows;

@@ -40,15 +40,22 @@ namespace {
 //                                      a click at (x, y) of the control, then lower-case
 //                                      letters typed
 
+// The page of the tabs a control lies on; 0 for a control outside them.
+int PageOf(UnitId id) {
+  for (const ControlLayout& control : MainWindowLayout().controls)
+    if (control.id == id) return control.parent == 主选择夹 ? control.page : 0;
+  return 0;
+}
+
 // The stops of the Tab key on the first page, in order: the layout's tab order without the
-// disclaimer, which lies on a page of its own, and with the group of radio buttons as one
-// stop, its checked button.
+// controls of the other pages, and with the group of radio buttons as one stop, its checked
+// button.
 std::vector<UnitId> FirstPageStops() {
   std::vector<UnitId> stops;
   for (UnitId id : MainWindowLayout().tabOrder) {
     const bool otherRadio =
         id == 始发单选框 || id == 终到单选框 || id == 始终单选框 || id == 过路单选框;
-    if (id != 编辑框1 && !otherRadio) stops.push_back(id);
+    if (PageOf(id) <= 1 && !otherRadio) stops.push_back(id);
   }
   return stops;
 }
@@ -109,7 +116,7 @@ TEST_F(MainWindowCases, EachPageShowsOnlyItsOwnControls) {
       paged.emplace_back(control.id, control.page);
     }
   }
-  for (int page : {2, 3, 1}) {
+  for (int page : {2, 3, 4, 1}) {
     SCOPED_TRACE("page " + std::to_string(page));
     showTab(page);
     expectTheTabsShow(page);
@@ -131,10 +138,12 @@ TEST_F(MainWindowCases, KeysSwitchThePagesAndTheTabStripTakesTheArrows) {
   const Case cases[] = {
       {"Ctrl+Tab", false, false, 2},
       {"Ctrl+PgDn", false, true, 3},
+      {"Ctrl+Tab again", false, false, 4},
       {"Ctrl+Tab wraps round", false, false, 1},
-      {"Ctrl+Shift+Tab wraps back", true, false, 3},
-      {"Ctrl+PgUp", true, true, 2},
-      {"Ctrl+PgUp again", true, true, 1},
+      {"Ctrl+Shift+Tab wraps back", true, false, 4},
+      {"Ctrl+PgUp", true, true, 3},
+      {"Ctrl+PgUp again", true, true, 2},
+      {"Ctrl+Shift+Tab", true, false, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -147,6 +156,9 @@ TEST_F(MainWindowCases, KeysSwitchThePagesAndTheTabStripTakesTheArrows) {
   EXPECT_EQ(focused(), 主选择夹);
   pressArrow(1);
   expectTheTabsShow(3);
+  pressArrow(1);
+  expectTheTabsShow(4);
+  pressArrow(-1);
   pressArrow(-1);
   pressArrow(-1);
   expectTheTabsShow(1);
