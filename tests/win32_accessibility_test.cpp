@@ -147,6 +147,9 @@ TEST_F(AccessibleWindowTest, EveryControlGoesByTheNameAListenerNeeds) {
       {学生按钮, "学生团体查询", false},
       {全部选择框, "全部", false},
       {始终单选框, "始发终到", false},
+      {提醒列表框, "有票提醒列表", false},
+      {取消提醒按钮, "取消提醒", false},
+      {全部取消按钮, "全部取消", false},
       {透明标签3, "※以下信息默认按列车发时排序。", true},
       {透明标签5, "※查询日期根据各地车站可提前买票时间做选择。", true},
   };
@@ -249,18 +252,19 @@ TEST_F(AccessibleWindowTest, TheResultListIsATableOfRowsAndCellsWithItsSelectedR
 }
 
 TEST_F(AccessibleWindowTest, TheTabsAndPagesGoByTheirTitlesAndThePageReadsInOrder) {
-  const char* titles[] = {"余票查询", "票价查询 ", "关于"};
+  const char* titles[] = {"余票查询", "票价查询 ", "关于", "有票提醒"};
+  constexpr long kPages = 4;
   IAccessible* tabs = ObjectOf(handle(主选择夹));
   ASSERT_NE(tabs, nullptr);
   EXPECT_EQ(ReadOf(tabs, CHILDID_SELF).role, ROLE_SYSTEM_PAGETABLIST);
-  // The three tabs, then the three pages.
-  ASSERT_EQ(ChildCount(tabs), 6);
-  for (long tab = 1; tab <= 3; ++tab) {
+  // The four tabs, then the four pages.
+  ASSERT_EQ(ChildCount(tabs), 2 * kPages);
+  for (long tab = 1; tab <= kPages; ++tab) {
     const Read read = ReadOf(tabs, tab);
     EXPECT_EQ(read.role, ROLE_SYSTEM_PAGETAB);
     EXPECT_EQ(Utf8(read.name), titles[tab - 1]);
     EXPECT_EQ((read.state & STATE_SYSTEM_SELECTED) != 0, tab == 1);
-    IAccessible* layer = ChildObject(tabs, tab + 3);
+    IAccessible* layer = ChildObject(tabs, tab + kPages);
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(ReadOf(layer, CHILDID_SELF).role, ROLE_SYSTEM_PROPERTYPAGE);
     EXPECT_EQ(Utf8(ReadOf(layer, CHILDID_SELF).name), titles[tab - 1]);

@@ -131,7 +131,7 @@ class MainWindowCases : public MainWindowTest {
   void showTab(int page) { clickTab(page - 1); }
   void expectTheTabsShow(int page) {
     EXPECT_EQ(SendMessageW(handle(主选择夹), TCM_GETCURSEL, 0, 0), page - 1);
-    for (int number = 1; number <= 3; ++number) {
+    for (int number = 1; number <= 4; ++number) {
       EXPECT_EQ(IsWindowVisible(this->page(number)) != 0, number == page) << "layer " << number;
     }
   }
@@ -164,7 +164,7 @@ TEST_F(MainWindowTest, EveryControlStandsAtItsLayoutPlace) {
   GetWindowRect(window, &outer);
   EXPECT_EQ(outer.right - outer.left, 800);
   EXPECT_EQ(outer.bottom - outer.top, 580);
-  ASSERT_EQ(MainWindowLayout().controls.size(), 35u);
+  ASSERT_EQ(MainWindowLayout().controls.size(), 39u);
   // The banner's timer moves its label: stopped, and the label put back at its start, the
   // label stands where the layout says however slowly the checks below run.
   SetTimerInterval(kMainWindow, 时钟1, 0);
@@ -268,10 +268,10 @@ TEST_F(MainWindowTest, ControlsHaveTheirKindsAndInitialStates) {
   EXPECT_EQ(arrival.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_LEFT) << "到时 is left-aligned";
   // The tab strip.
   HWND tabs = handle(主选择夹);
-  ASSERT_EQ(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), 3);
   const std::wstring captions[] = {L"\x4F59\x7968\x67E5\x8BE2", L"\x7968\x4EF7\x67E5\x8BE2 ",
-                                   L"\x5173\x4E8E"};
-  for (int i = 0; i < 3; ++i) {
+                                   L"\x5173\x4E8E", L"\x6709\x7968\x63D0\x9192"};
+  ASSERT_EQ(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), 4);
+  for (int i = 0; i < 4; ++i) {
     wchar_t text[32] = L"";
     TCITEMW item{};
     item.mask = TCIF_TEXT;
@@ -319,6 +319,48 @@ TEST_F(MainWindowCases, TabOnTheLastStopWrapsToTheFirst) {
   EXPECT_EQ(focused(), 主选择夹);
   pressTab(false);
   EXPECT_EQ(focused(), MainWindowLayout().tabOrder.front());
+}
+
+// The program's page calls show a page as a click on its tab does: a page not shown before
+// has its controls made then, the others hide, and a focused control that the new page
+// hides leaves the focus on the tab strip; a page the tabs do not have changes nothing.
+TEST_F(MainWindowCases, ThePageCallsShowAPageAsAClickOnItsTabDoes) {
+  EXPECT_EQ(TabbedPage(kMainWindow, 主选择夹), 1);
+  ASSERT_EQ(GetWindow(page(4), GW_CHILD), nullptr) << "the last page was made before it showed";
+  focusOn(发站组合框);
+  SetTabbedPage(kMainWindow, 主选择夹, 4);
+  expectTheTabsShow(4);
+  EXPECT_EQ(TabbedPage(kMainWindow, 主选择夹), 4);
+  EXPECT_NE(GetWindow(page(4), GW_CHILD), nullptr);
+  for (UnitId control : {提醒列表框, 取消提醒按钮, 全部取消按钮}) {
+    EXPECT_TRUE(shownOnScreen(control)) << std::hex << control;
+  }
+  EXPECT_FALSE(shownOnScreen(发站组合框));
+  EXPECT_EQ(focused(), 主选择夹);
+
+  focusOn(提醒列表框);
+  for (int missing : {0, 5, -1}) {
+    SetTabbedPage(kMainWindow, 主选择夹, missing);
+    expectTheTabsShow(4);
+  }
+  SetTabbedPage(kMainWindow, 主选择夹, 4);  // the page shown already
+  EXPECT_EQ(focused(), 提醒列表框);
+  // The weather page lies under every page: its focus stays.
+  focusOn(浏览器);
+  SetTabbedPage(kMainWindow, 主选择夹, 3);
+  expectTheTabsShow(3);
+  EXPECT_EQ(focused(), 浏览器);
+
+  // A click on a tab is read back by the call, and a control that is no tabbed container
+  // shows no page.
+  showTab(2);
+  EXPECT_EQ(TabbedPage(kMainWindow, 主选择夹), 2);
+  SetTabbedPage(kMainWindow, 主选择夹, 1);
+  expectTheTabsShow(1);
+  EXPECT_TRUE(shownOnScreen(发站组合框));
+  EXPECT_EQ(TabbedPage(kMainWindow, 列表框), 0);
+  SetTabbedPage(kMainWindow, 列表框, 2);
+  expectTheTabsShow(1);
 }
 
 TEST_F(MainWindowTest, TextsUseTheTwelvePixelCjkFont) {
@@ -500,7 +542,7 @@ TEST_F(MainWindowTest, LegendTextIsDrawnInItsCellsOnThePageBackground) {
 }
 
 TEST_F(MainWindowTest, TheTabsLieUnderTheBannerFrameWhichLetsThemThrough) {
-  for (int tab = 0; tab < 3; ++tab) {
+  for (int tab = 0; tab < 4; ++tab) {
     RECT item{};
     SendMessageW(handle(主选择夹), TCM_GETITEMRECT, tab, reinterpret_cast<LPARAM>(&item));
     const POINT at = ScreenPoint(handle(主选择夹), item.right - 3, (item.top + item.bottom) / 2);

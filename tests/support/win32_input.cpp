@@ -135,3 +135,9 @@ void QueueKey(WORD key, std::initializer_list<WORD> held) {
   std::vector<INPUT> inputs = KeyPress(key, held);
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
+
+void QueueClick(POINT at) {
+  INPUT inputs[] = {MouseAt(at, MOUSEEVENTF_MOVE), MouseAt(at, MOUSEEVENTF_LEFTDOWN),
+                    MouseAt(at, MOUSEEVENTF_LEFTUP)};
+  SendInput(static_cast<UINT>(std::size(inputs)), inputs, sizeof(INPUT));
+}

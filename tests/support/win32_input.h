@@ -37,5 +37,8 @@ void TypeText(const std::wstring& text);
 // dispatching: for code that runs inside a message loop of the program, which then takes
 // them itself.
 void QueueKey(WORD key, std::initializer_list<WORD> held = {});
+// Puts a left click at the screen point `at` into the input queue and returns at once, as
+// QueueKey does.
+void QueueClick(POINT at);
 // Brings the window to the front so that it gets the keyboard.
 void BringToFront(HWND window);

@@ -22,12 +22,14 @@
 namespace {
 
 // Hands one message to its window; keys that move between controls (Tab, the arrows in
-// a group of radio buttons) move the focus in the window they were typed in. Every loop
-// of the thread dispatches through this, the waits for worker threads included.
+// a group of radio buttons) move the focus in the window they were typed in, and a
+// question's box open above a wait still takes Enter and Escape. Every loop of the thread
+// dispatches through this, the waits for worker threads included.
 void Dispatch(MSG& message) {
   if (HandleFormKey(message) || MoveFocusByKey(message)) return;
   HWND top = message.hwnd == nullptr ? nullptr : GetAncestor(message.hwnd, GA_ROOT);
-  if (top != nullptr && WindowOfHandle(top) != 0 && IsDialogMessageW(top, &message)) {
+  if (top != nullptr && (WindowOfHandle(top) != 0 || IsSystemDialog(top)) &&
+      IsDialogMessageW(top, &message)) {
     return;
   }
   TranslateMessage(&message);

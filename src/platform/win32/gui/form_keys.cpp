@@ -41,9 +41,7 @@ bool StepPage(WindowRecord& window, const MSG& message) {
     const int count = static_cast<int>(SendMessageW(control.hwnd, TCM_GETITEMCOUNT, 0, 0));
     if (count == 0) return true;
     const int current = static_cast<int>(SendMessageW(control.hwnd, TCM_GETCURSEL, 0, 0));
-    ShowTabPage(control, ((current + step) % count + count) % count);
-    HWND focused = GetFocus();
-    if (focused == nullptr || !IsWindowVisible(focused)) SetFocus(control.hwnd);
+    ShowTabPageKeepingFocus(control, ((current + step) % count + count) % count);
     return true;
   }
   return false;

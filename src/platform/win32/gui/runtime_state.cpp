@@ -38,16 +38,41 @@ ControlRecord* ControlOfHandle(HWND hwnd) {
   return FindControl(found->second.first, found->second.second);
 }
 
+namespace {
+
+// The windows closed while the program's code ran go once control is back in a message
+// loop: the code of the control whose message is being dealt with may still use its window.
+void DestroyClosedLater() {
+  for (const auto& [id, entry] : State().windows) {
+    if (entry->closed && entry->hwnd != nullptr) PostMessageW(entry->hwnd, kDestroyClosed, 0, 0);
+  }
+}
+
+}  // namespace
+
 void Raise(WindowId window, UnitId control, int event, int x, int y, int keys) {
   RuntimeState& state = State();
   if (state.programWrites > 0) return;
   if (!RunWiredHandler(state.windows, state.handlersRunning, window, control, event, x, y, keys))
     return;
-  // The windows closed meanwhile go once control is back in a message loop: the code of
-  // the control whose message is being dealt with may still use its window after this.
-  for (const auto& [id, entry] : state.windows) {
-    if (entry->closed && entry->hwnd != nullptr) PostMessageW(entry->hwnd, kDestroyClosed, 0, 0);
-  }
+  DestroyClosedLater();
+}
+
+bool CloseGuardAllows(WindowId window) {
+  const WindowRecord* record = FindWindowRecord(window);
+  if (record == nullptr) return false;
+  const CloseGuard guard = record->closeGuard;
+  if (guard == nullptr) return true;
+  RuntimeState& state = State();
+  ++state.handlersRunning;
+  const bool allowed = guard();
+  if (--state.handlersRunning == 0) DestroyClosedLater();
+  // The program may have closed the window itself while the guard asked.
+  return allowed && FindWindowRecord(window) != nullptr;
+}
+
+void SetWindowCloseGuard(WindowId window, CloseGuard guard) {
+  if (WindowRecord* record = FindWindowRecord(window)) record->closeGuard = guard;
 }
 
 void ForgetWindow(WindowId window) {

@@ -79,6 +79,8 @@ struct WindowRecord {
   // Closed by the user or the program: hidden, raising nothing and out of reach of the
   // runtime's calls; its windows are destroyed once no handler runs.
   bool closed = false;
+  // Asked before the user's closing of the window closes it; none lets it close.
+  CloseGuard closeGuard = nullptr;
   std::unordered_map<UnitId, ControlRecord> controls;
   std::map<std::pair<UnitId, int>, EventHandler> handlers;
   std::vector<UnitId> tabOrder;  // the stops of the Tab key; empty: the order of the windows
@@ -127,6 +129,12 @@ void Raise(WindowId window, UnitId control, int event, int x = 0, int y = 0, int
 // nothing from now on; its windows go at once when no handler runs, else when the last
 // one has returned. The last window closing ends the message loop and every wait.
 void CloseWindow(WindowId window);
+// The user closes the window (WM_CLOSE): true when its close guard, if any, lets it close.
+// The guard runs as a handler does, so that nothing it closes goes under its feet.
+bool CloseGuardAllows(WindowId window);
+// Whether `hwnd` is a dialog box of the system's, such as the box of a question (AskUser):
+// every loop of the thread hands its keys to the dialog manager, as the box's own loop does.
+bool IsSystemDialog(HWND hwnd);
 // Destroys the windows of the closed windows now; only while no handler runs.
 void DestroyClosedWindows();
 // Drops the records of a window whose windows are being destroyed.

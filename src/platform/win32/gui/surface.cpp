@@ -157,7 +157,9 @@ std::optional<LRESULT> OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam, L
     case WM_CLOSE: {
       const WindowId window = WindowOfHandle(hwnd);
       if (window == 0) return std::nullopt;
-      CloseWindow(window);
+      // The close button, Alt+F4 and the system menu's Close come here; the program's own
+      // closing does not.
+      if (CloseGuardAllows(window)) CloseWindow(window);
       return 0;
     }
     case WM_ACTIVATE:

@@ -59,6 +59,12 @@ void ShowTabPage(ControlRecord& record, int index) {
   OnTabsNotify(record, &changed);
 }
 
+void ShowTabPageKeepingFocus(ControlRecord& record, int index) {
+  ShowTabPage(record, index);
+  HWND focused = GetFocus();
+  if (focused == nullptr || !IsWindowVisible(focused)) SetFocus(record.hwnd);
+}
+
 void OnTabsNotify(ControlRecord& record, NMHDR* header) {
   if (header->code != TCN_SELCHANGE) return;
   const LRESULT current = SendMessageW(record.hwnd, TCM_GETCURSEL, 0, 0);
@@ -69,6 +75,21 @@ void OnTabsNotify(ControlRecord& record, NMHDR* header) {
   for (std::size_t i = 0; i < pages.size(); ++i) {
     ShowWindow(pages[i], static_cast<LRESULT>(i) == current ? SW_SHOW : SW_HIDE);
   }
+}
+
+int TabbedPage(WindowId window, UnitId tabs) {
+  const ControlRecord* record = MadeControl(window, tabs);
+  if (record == nullptr || StateOf<TabsState>(*record) == nullptr) return 0;
+  return static_cast<int>(SendMessageW(record->hwnd, TCM_GETCURSEL, 0, 0)) + 1;
+}
+
+void SetTabbedPage(WindowId window, UnitId tabs, int page) {
+  ControlRecord* record = MadeControl(window, tabs);
+  if (record == nullptr || StateOf<TabsState>(*record) == nullptr) return;
+  const int count = static_cast<int>(SendMessageW(record->hwnd, TCM_GETITEMCOUNT, 0, 0));
+  // A click on the tab already shown changes nothing.
+  if (page < 1 || page > count || page == TabbedPage(window, tabs)) return;
+  ShowTabPageKeepingFocus(*record, page - 1);
 }
 
 bool DrawSchemeTab(const DRAWITEMSTRUCT& item) {

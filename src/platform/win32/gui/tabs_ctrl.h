@@ -18,6 +18,8 @@ HWND CreateTabs(HWND parent, const ControlLayout& layout, ControlRecord& record)
 void OnTabsNotify(ControlRecord& record, NMHDR* header);
 // Makes page `index` (0-based) the current one, as a click on its tab does.
 void ShowTabPage(ControlRecord& record, int index);
+// The same, and a focused control that the new page hides gives the focus to the tab strip.
+void ShowTabPageKeepingFocus(ControlRecord& record, int index);
 // Draws one tab in the scheme's colours; false for an item that is not a tab.
 bool DrawSchemeTab(const DRAWITEMSTRUCT& item);
 // Lays the page layers out again below the strip, after the container or its font changed.
