@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/gui_layout.h"
 #include "platform/local_clock.h"
@@ -49,5 +50,7 @@ void RunWatchStep();
 
 // The one-line reason why a watch of the row could not be added, or nothing when it was.
 std::optional<Text> StartWatch(const TicketQueryForm& form, const WatchRow& row);
-// Ends every watch, as the program's end or 全部取消 does.
+// Ends every watch, as the program's end does.
 void EndAllWatches();
+// Ends the watches at `indices` of the board and takes them off it, as 取消提醒 and 全部取消 do.
+void CancelWatches(const std::vector<std::size_t>& indices);
