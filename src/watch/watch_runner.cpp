@@ -31,6 +31,11 @@ WatchRunOptions& RunOptions() {
   return options;
 }
 
+std::function<void(const Text&, const Text&)>& NewsRecorder() {
+  static std::function<void(const Text&, const Text&)> recorder;
+  return recorder;
+}
+
 void BoardChanged() {
   if (RunOptions().boardChanged) RunOptions().boardChanged();
 }
@@ -91,6 +96,10 @@ void SetWatchRunOptions(WatchRunOptions options) {
   RunOptions() = std::move(options);
 }
 
+void SetWatchNewsRecorder(std::function<void(const Text& summary, const Text& body)> recorder) {
+  NewsRecorder() = std::move(recorder);
+}
+
 void RunWatchStep() {
   WatchBoard& board = ProgramWatches();
   if (board.inFlight) return;
@@ -120,8 +129,8 @@ void RunWatchStep() {
   if (!news.classes.empty()) {
     const Text summary = WatchNewsSummary(board.watches[*index]);
     const Text body = WatchNewsBody(news);
-    if (RunOptions().notify) {
-      RunOptions().notify(summary, body);
+    if (NewsRecorder()) {
+      NewsRecorder()(summary, body);
     } else {
       NotifyUser(RunOptions().window, summary, body, RunOptions().icon);
     }

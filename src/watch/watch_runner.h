@@ -37,10 +37,10 @@ struct WatchRunOptions {
   Text icon;            // the program's icon
   // Called whenever the board changed (the page shows it afresh).
   std::function<void()> boardChanged;
-  // Tells news (summary, body); NotifyUser of the window with the icon when empty.
-  std::function<void(const Text& summary, const Text& body)> notify;
 };
 void SetWatchRunOptions(WatchRunOptions options);
+// When set, news (summary, body) goes to `recorder` instead of NotifyUser.
+void SetWatchNewsRecorder(std::function<void(const Text& summary, const Text& body)> recorder);
 
 // One step of the schedule, run by a timer of the window: ends the watches whose travel day
 // is over, then sends the request of the watch that is due, unless a request of any kind is
