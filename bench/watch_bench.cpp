@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
   int answers = 0, told = 0;
   WatchRunOptions options;
   options.boardChanged = [&] { ++answers; };
-  options.notify = [&](const Text&, const Text&) { ++told; };
   SetWatchRunOptions(std::move(options));
+  SetWatchNewsRecorder([&](const Text&, const Text&) { ++told; });
   const char* const trains[] = {"L201", "D31", "K183", "1461", "T31"};
   for (const char* day : {"01", "02"}) {
     for (const char* train : trains) {
@@ -92,5 +92,6 @@ int main(int argc, char** argv) {
                "largest gap on an idle loop", static_cast<double>(idleGap), "<= 250 ms", "ms");
   SetWatchClockForTesting(nullptr);
   SetWatchRunOptions({});
+  SetWatchNewsRecorder(nullptr);
   return failed == 0 && answers >= kWatches * kAnswersEach ? 0 : 1;
 }

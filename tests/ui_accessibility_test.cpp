@@ -123,6 +123,9 @@ TEST_F(AccessibilityTest, EveryControlHasItsRoleNameAndState) {
       {透明标签4, Q::StaticText, "开发中。。。", false, false, false, true},
       {编辑框1, Q::EditableText, nullptr, true, false, false, true},
       {超级链接框1, Q::StaticText, nullptr, false, false, false, true},
+      {提醒列表框, Q::Table, "有票提醒列表", true, false, false, true},
+      {取消提醒按钮, Q::Button, "取消提醒", true, false, false, true},
+      {全部取消按钮, Q::Button, "全部取消", true, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name != nullptr ? c.name : "a control without a name of its own");
@@ -221,6 +224,15 @@ TEST_F(AccessibilityTest, TheFirstPageReadsLineByLineFromTheLeft) {
     names.push_back(DisplayFromGbk(name));
   }
   EXPECT_EQ(ShownNamesUnder(page), names);
+}
+
+TEST_F(AccessibilityTest, TheWatchPageReadsItsListThenItsButtons) {
+  showPage(4);
+  QAccessibleInterface* page = of(提醒列表框)->parent();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->text(QAccessible::Name), Utf8("有票提醒"));
+  EXPECT_EQ(ShownNamesUnder(page),
+            (std::vector<QString>{Utf8("有票提醒列表"), Utf8("取消提醒"), Utf8("全部取消")}));
 }
 
 TEST_F(AccessibilityTest, TheWindowReadsTheTabsTheBannerAndTheWeather) {

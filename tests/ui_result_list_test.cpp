@@ -225,17 +225,20 @@ TEST_F(ResultListTest, SelectedRowsAreCopiedUnderTheTitlesInTheOrderShown) {
                 "5\t1461\t北京\t上海\t17:20\t13:05\t19:45\t300\t--\t无\t--\t--\t--\t--\t8\n"
                 "3\tG7\t北京\t上海\t10:00\t14:48\t04:48\t--\t--\t--\t--\t有\t有\t--\t\n");
 
-  // Ctrl+A selects every row; the context menu's 复制 copies them.
+  // Ctrl+A selects every row; the context menu's 复制, after 有票时提醒我, copies them.
   QTest::keyClick(view(), Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(ListViewSelectedRows(kMainWindow, 列表框).size(), kRows.size());
-  QTimer::singleShot(50, [] {
+  std::vector<std::string> captions;
+  QTimer::singleShot(50, [&captions] {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (menu == nullptr) return;
-    QAction* copy = menu->actions().value(0);
+    for (QAction* action : menu->actions()) captions.push_back(action->text().toStdString());
+    QAction* copy = menu->actions().value(1);
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(copy).center());
   });
   QTest::keyClick(view(), Qt::Key_Menu);
   ASSERT_TRUE(waitUntil([] { return Copied().find("K1") != std::string::npos; }));
+  EXPECT_EQ(captions, (std::vector<std::string>{"有票时提醒我", "复制", "全选"}));
   const std::string all = Copied();
   EXPECT_EQ(all.substr(0, kTitles.size()), kTitles);
   EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 6);

@@ -150,6 +150,10 @@ QPoint RowCentre(UnitId list, int row) {
   return view->visualRect(view->model()->index(row, 0)).center();
 }
 
+std::vector<std::string> PickFromMenu(const std::function<void()>& open, int item) {
+  return PickFromNextMenu(open, item);
+}
+
 void ClickRow(UnitId list, int row, int keys) {
   QTest::mouseClick(View(list)->viewport(), Qt::LeftButton, Modifiers(keys), RowCentre(list, row));
 }
@@ -161,30 +165,6 @@ std::vector<int> ShownSelectedRows(UnitId list) {
   }
   std::sort(rows.begin(), rows.end());
   return rows;
-}
-
-std::vector<std::string> PickFromMenu(const std::function<void()>& open, int item) {
-  std::vector<std::string> captions;
-  QTimer picker;
-  picker.setInterval(10);
-  QObject::connect(&picker, &QTimer::timeout, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr) return;
-    picker.stop();
-    const QList<QAction*> actions = menu->actions();
-    for (QAction* action : actions) captions.push_back(action->text().toStdString());
-    if (item < actions.size()) {
-      const QPoint at = menu->actionGeometry(actions[item]).center();
-      QTest::mouseMove(menu, at);
-      QTest::mouseClick(menu, Qt::LeftButton, {}, at);
-    }
-  });
-  picker.start();
-  open();
-  QTest::qWait(100);
-  picker.stop();
-  if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) menu->close();
-  return captions;
 }
 
 void RightClickRow(UnitId list, int row) {

@@ -48,16 +48,16 @@ class WatchRunnerTest : public testing::Test {
     SetWatchJitterForTesting([] { return 0.5; });
     WatchRunOptions options;
     options.boardChanged = [this] { ++changes; };
-    options.notify = [this](const Text& summary, const Text& body) {
-      told.push_back(summary + "|" + body);
-    };
     SetWatchRunOptions(std::move(options));
+    SetWatchNewsRecorder(
+        [this](const Text& summary, const Text& body) { told.push_back(summary + "|" + body); });
   }
   void TearDown() override {
     ProgramWatches() = WatchBoard{};
     SetWatchClockForTesting(nullptr);
     SetWatchJitterForTesting(nullptr);
     SetWatchRunOptions({});
+    SetWatchNewsRecorder(nullptr);
     SetProcessVariable("QUENLOR_TICKET_HOST", "");
   }
 

@@ -1,5 +1,6 @@
 #include "app/start_up.h"
 
+#include "app/watch_page.h"
 #include "app/wiring.h"
 
 #include "platform/gui_runtime.h"
@@ -26,6 +27,7 @@ void OnMainWindowCreated() {
     SetControlResizeAnchors(kMainWindow, row.control, row.anchors);
   }
   SetListViewMenu(kMainWindow, 列表框, ResultListMenu());
+  SetUpWatches();
   ForgetLastQueryButton();
   const LocalDate today = TodayLocalDate();
   SetComboSelection(kMainWindow, 月组合框, today.month - 1);

@@ -3,6 +3,7 @@
 #include "app/banner.h"
 #include "app/class_filter.h"
 #include "app/start_up.h"
+#include "app/watch_page.h"
 #include "lookup/station_suggestions.h"
 #include "lookup/train_list.h"
 #include "query/result_list.h"
@@ -59,6 +60,10 @@ const WiringRow kWiring[] = {
     {临客选择框, kEventEnterPressed, OnFormEnterPressed},
     {kMainWindow, kEventRefreshPressed, OnRefreshPressed},
     {列表框, kEventColumnClicked, OnResultColumnClicked},
+    // ---- The watched trains: their schedule and the two buttons of their page.
+    {提醒时钟, kEventTick, OnWatchTimerTick},
+    {取消提醒按钮, kEventClicked, OnCancelWatchesClicked},
+    {全部取消按钮, kEventClicked, OnCancelAllWatchesClicked},
 };
 
 }  // namespace
@@ -71,6 +76,7 @@ const std::vector<WiringRow>& MainWindowWiring() {
 std::vector<ListMenuItem> ResultListMenu() {
   // In the order the menu shows them.
   return {
+      {"有票时提醒我"_gbk, 0, OnWatchResultRows},
       {"复制"_gbk, 'C', OnCopyResultRows},
       {"全选"_gbk, 'A', OnSelectAllResultRows},
   };

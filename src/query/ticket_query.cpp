@@ -47,6 +47,9 @@ TicketQueryForm ReadQueryForm(const Text& passengerType, const TravelDate& date)
   return form;
 }
 
+// The form of the answer shown in the list.
+std::optional<TicketQueryForm> shownForm;
+
 // The queries whose requests wait, by the serial number of each, with their bodies; and
 // the serial of the newest query, the only one whose reply is shown.
 std::map<int, Text> waitingQueries;
@@ -73,6 +76,7 @@ void ShowQueryFailure(const HttpFetchResult& result) {
   ShowRequestFailure("查询失败："_gbk, result);
   SetControlCaption(kMainWindow, 更新时间标签, kNoUpdateTime);
   ListViewDeleteAllRows(kMainWindow, 列表框);
+  shownForm.reset();
 }
 
 // The passenger type of the query button pressed last (Enter counts as 查询按钮), which
@@ -103,6 +107,11 @@ void OnRefreshPressed(int, int, int) {
 }
 void ForgetLastQueryButton() {
   lastPassengerType.clear();
+  shownForm.reset();
+}
+
+const std::optional<TicketQueryForm>& ShownAnswerForm() {
+  return shownForm;
 }
 
 void QueryRemainingTickets(const std::optional<Text>& passengerType) {
@@ -147,6 +156,7 @@ void QueryRemainingTickets(const std::optional<Text>& passengerType) {
     ShowQueryFailure(result);
   } else {
     const int rowCalls = ShowTicketRows(reply);
+    shownForm = form;
     ShowInformationLine(TicketInformationLine(TravelYear(date), date.month, date.day,
                                               EditText(发站组合框), EditText(到站组合框),
                                               rowCalls));

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/text.h"
+#include "query/ticket_reply.h"
 
 // Handlers of the clicked event of 查询按钮, 学生按钮 and 农民工按钮: the ordinary,
 // student-group and migrant-worker-group query.
@@ -16,7 +17,8 @@ void OnFormEnterPressed(int x, int y, int keys);
 // Handler of F5: the query of the query button pressed last, run again; nothing before
 // the first.
 void OnRefreshPressed(int x, int y, int keys);
-// A window just made has had no query yet: F5 waits for the first query button.
+// A window just made has had no query yet: F5 waits for the first query button, and the
+// list shows no answer.
 void ForgetLastQueryButton();
 
 // Reads the window, posts the query for `passengerType` ("00" when left out), shows
@@ -27,6 +29,10 @@ void ForgetLastQueryButton();
 // newest query's answer is shown: one that comes after a newer query was sent is dropped,
 // and the same query pressed again while it waits sends nothing new.
 void QueryRemainingTickets(const std::optional<Text>& passengerType = std::nullopt);
+
+// The form of the answer the result list shows; none while it shows none (before the first
+// answer, and after a query that failed).
+const std::optional<TicketQueryForm>& ShownAnswerForm();
 
 // Shows a reply text (GBK): its update time in 更新时间标签 and its rows in 列表框,
 // which is emptied first, and keeps the list's sort. Returns the number of row calls in the reply.

@@ -31,6 +31,11 @@ WatchRunOptions& RunOptions() {
   return options;
 }
 
+std::function<void(const Text&, const Text&)>& NewsRecorder() {
+  static std::function<void(const Text&, const Text&)> recorder;
+  return recorder;
+}
+
 void BoardChanged() {
   if (RunOptions().boardChanged) RunOptions().boardChanged();
 }
@@ -91,6 +96,10 @@ void SetWatchRunOptions(WatchRunOptions options) {
   RunOptions() = std::move(options);
 }
 
+void SetWatchNewsRecorder(std::function<void(const Text& summary, const Text& body)> recorder) {
+  NewsRecorder() = std::move(recorder);
+}
+
 void RunWatchStep() {
   WatchBoard& board = ProgramWatches();
   if (board.inFlight) return;
@@ -102,21 +111,26 @@ void RunWatchStep() {
       NextDueWatch(board, before.steadySeconds, HttpFetchesWaiting() > 0);
   if (!due) return;
 
-  board.inFlight = due;
+  const std::uint64_t id = board.watches[*due].id;
+  board.inFlight = id;
   const HttpFetchResult result = FetchWatchReply(board.watches[*due]);
   board.inFlight.reset();
+  // The board may have changed during the wait: the watch is found anew, and an answer for
+  // one cancelled meanwhile is dropped.
+  const std::optional<std::size_t> index = WatchIndex(board, id);
+  if (!index) return;
   const WatchClockReading after = WatchClockNow();
   // A failed request is shown with the words the query uses for it.
   const Text reply = result.outcome == FetchOutcome::kAnswered ? Utf8ToGbk(result.body) : Text();
   const Text reason = FetchFailureWords(result);
   const WatchNews news =
-      TakeWatchAnswer(board, *due, reply, reason, after.steadySeconds, after.timeOfDay,
+      TakeWatchAnswer(board, *index, reply, reason, after.steadySeconds, after.timeOfDay,
                       WatchIntervalSeconds(), WatchJitterUnit());
   if (!news.classes.empty()) {
-    const Text summary = WatchNewsSummary(board.watches[*due]);
+    const Text summary = WatchNewsSummary(board.watches[*index]);
     const Text body = WatchNewsBody(news);
-    if (RunOptions().notify) {
-      RunOptions().notify(summary, body);
+    if (NewsRecorder()) {
+      NewsRecorder()(summary, body);
     } else {
       NotifyUser(RunOptions().window, summary, body, RunOptions().icon);
     }
@@ -136,5 +150,10 @@ std::optional<Text> StartWatch(const TicketQueryForm& form, const WatchRow& row)
 void EndAllWatches() {
   WatchBoard& board = ProgramWatches();
   for (std::size_t i = 0; i < board.watches.size(); ++i) EndWatch(board, i);
+  BoardChanged();
+}
+
+void CancelWatches(const std::vector<std::size_t>& indices) {
+  RemoveWatches(ProgramWatches(), indices);
   BoardChanged();
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/gui_layout.h"
 #include "platform/local_clock.h"
@@ -36,10 +37,10 @@ struct WatchRunOptions {
   Text icon;            // the program's icon
   // Called whenever the board changed (the page shows it afresh).
   std::function<void()> boardChanged;
-  // Tells news (summary, body); NotifyUser of the window with the icon when empty.
-  std::function<void(const Text& summary, const Text& body)> notify;
 };
 void SetWatchRunOptions(WatchRunOptions options);
+// When set, news (summary, body) goes to `recorder` instead of NotifyUser.
+void SetWatchNewsRecorder(std::function<void(const Text& summary, const Text& body)> recorder);
 
 // One step of the schedule, run by a timer of the window: ends the watches whose travel day
 // is over, then sends the request of the watch that is due, unless a request of any kind is
@@ -49,5 +50,7 @@ void RunWatchStep();
 
 // The one-line reason why a watch of the row could not be added, or nothing when it was.
 std::optional<Text> StartWatch(const TicketQueryForm& form, const WatchRow& row);
-// Ends every watch, as the program's end or 全部取消 does.
+// Ends every watch, as the program's end does.
 void EndAllWatches();
+// Ends the watches at `indices` of the board and takes them off it, as 取消提醒 and 全部取消 do.
+void CancelWatches(const std::vector<std::size_t>& indices);

@@ -100,6 +100,7 @@ std::optional<Text> AddWatch(WatchBoard& board, WatchedTrain watch) {
       return "提示：已在提醒"_gbk + watch.trainCode + "次列车。"_gbk;
   }
   if (RunningWatches(board) >= kMostWatches) return "提示：最多同时提醒10个车次。"_gbk;
+  watch.id = ++board.lastId;
   board.watches.push_back(std::move(watch));
   return std::nullopt;
 }
@@ -119,8 +120,23 @@ void EndWatch(WatchBoard& board, std::size_t index) {
 }
 
 void RemoveEndedWatches(WatchBoard& board) {
-  if (board.inFlight) return;
   std::erase_if(board.watches, [](const WatchedTrain& watch) { return !Running(watch); });
+}
+
+void RemoveWatches(WatchBoard& board, const std::vector<std::size_t>& indices) {
+  std::vector<bool> removed(board.watches.size(), false);
+  for (const std::size_t index : indices)
+    if (index < removed.size()) removed[index] = true;
+  std::vector<WatchedTrain> kept;
+  for (std::size_t i = 0; i < board.watches.size(); ++i)
+    if (!removed[i]) kept.push_back(std::move(board.watches[i]));
+  board.watches = std::move(kept);
+}
+
+std::optional<std::size_t> WatchIndex(const WatchBoard& board, std::uint64_t id) {
+  for (std::size_t i = 0; i < board.watches.size(); ++i)
+    if (board.watches[i].id == id) return i;
+  return std::nullopt;
 }
 
 std::optional<std::size_t> NextDueWatch(const WatchBoard& board, std::int64_t now,

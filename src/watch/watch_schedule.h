@@ -32,6 +32,7 @@ struct WatchRow {
 enum class WatchState { kWaiting, kHasTickets, kFailed, kEnded };
 
 struct WatchedTrain {
+  std::uint64_t id = 0;  // given by the board when it is added, never given again
   TicketQueryForm form;  // the form of the answer the watch came from, trainEntry its code
   Text trainCode;
   Text departure;  // the stations of the train's row
@@ -47,8 +48,10 @@ struct WatchedTrain {
 
 struct WatchBoard {
   std::vector<WatchedTrain> watches;
-  // The watch whose request is out; none when no watch request is waiting.
-  std::optional<std::size_t> inFlight;
+  std::uint64_t lastId = 0;
+  // The id of the watch whose request is out; none when no watch request is waiting. The
+  // watch may be taken off the board meanwhile.
+  std::optional<std::uint64_t> inFlight;
 };
 
 // Whether a count of the answer means tickets: a number above 0, or "有".
@@ -69,8 +72,8 @@ LocalDate WatchTravelDay(const TicketQueryForm& form, const LocalDate& today);
 WatchedTrain NewWatch(const TicketQueryForm& form, const WatchRow& row, const LocalDate& today,
                       std::int64_t now, int intervalSeconds, double unit);
 
-// Adds `watch` unless the board is full or already watches the same train with the same form;
-// the one-line reason when it is not added, nothing when it is.
+// Adds `watch`, with an id of its own, unless the board is full or already watches the same train
+// with the same form; the one-line reason when it is not added, nothing when it is.
 std::optional<Text> AddWatch(WatchBoard& board, WatchedTrain watch);
 
 // The number of watches not ended.
@@ -80,9 +83,13 @@ std::size_t RunningWatches(const WatchBoard& board);
 void EndPastWatches(WatchBoard& board, const LocalDate& today);
 // Ends the watch at `index` (cancelled).
 void EndWatch(WatchBoard& board, std::size_t index);
-// Takes the ended watches off the board, unless a watch's request is out (the indices of
-// the board hold until its answer is in).
+// Takes the ended watches off the board.
 void RemoveEndedWatches(WatchBoard& board);
+// Ends the watches at `indices` and takes them off the board; indices outside it are passed
+// over.
+void RemoveWatches(WatchBoard& board, const std::vector<std::size_t>& indices);
+// Where the watch `id` is on the board; none when it is no longer there.
+std::optional<std::size_t> WatchIndex(const WatchBoard& board, std::uint64_t id);
 
 // The watch whose request should go now: none while a watch's request is out or another
 // request (the user's) is waiting, else the running watch due longest ago, if any is due.

@@ -1,5 +1,9 @@
 #include "support/runtime_widgets.h"
 
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+
 #include "platform/qt/runtime_state.h"
 
 QWidget* RuntimeWindowWidget(WindowId window) {
@@ -19,4 +23,28 @@ QTimer* RuntimeControlTimer(WindowId window, UnitId control) {
 
 void RuntimeDestroyWindow(WindowId window) {
   DestroyWindow(window);
+}
+
+std::vector<std::string> PickFromNextMenu(const std::function<void()>& open, int item) {
+  std::vector<std::string> captions;
+  QTimer picker;
+  picker.setInterval(10);
+  QObject::connect(&picker, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    picker.stop();
+    const QList<QAction*> actions = menu->actions();
+    for (QAction* action : actions) captions.push_back(action->text().toStdString());
+    if (item < actions.size()) {
+      const QPoint at = menu->actionGeometry(actions[item]).center();
+      QTest::mouseMove(menu, at);
+      QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+    }
+  });
+  picker.start();
+  open();
+  QTest::qWait(100);
+  picker.stop();
+  if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) menu->close();
+  return captions;
 }

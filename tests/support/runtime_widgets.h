@@ -4,6 +4,9 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/gui_layout.h"
 
@@ -16,3 +19,7 @@ QTimer* RuntimeControlTimer(WindowId window, UnitId control);
 // Closes and destroys the window at once (as the user closing it would, without waiting
 // for the event loop).
 void RuntimeDestroyWindow(WindowId window);
+// Arranges for item `item` of the next context menu to be picked with the mouse as soon as
+// it opens, then runs `open` (which opens it by a real input); gives the menu's captions
+// (UTF-8), empty when no menu opened.
+std::vector<std::string> PickFromNextMenu(const std::function<void()>& open, int item);

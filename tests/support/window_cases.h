@@ -170,6 +170,29 @@ TEST_F(MainWindowCases, KeysSwitchThePagesAndTheTabStripTakesTheArrows) {
   EXPECT_TRUE(shownOnScreen(浏览器));
 }
 
+TEST_F(MainWindowCases, TheWatchPageIsWalkedByTheTabKeyAndShownOnAsking) {
+  showTab(4);
+  focusOn(提醒列表框);
+  for (UnitId next : {取消提醒按钮, 全部取消按钮, 浏览器}) {
+    pressTab(false);
+    EXPECT_EQ(focused(), next);
+  }
+  focusOn(全部取消按钮);
+  pressTab(true);
+  EXPECT_EQ(focused(), 取消提醒按钮);
+  // The program shows a page as a click on its tab would; the focus on a control it hides
+  // goes to the tab strip.
+  EXPECT_EQ(TabbedPage(kMainWindow, 主选择夹), 4);
+  SetTabbedPage(kMainWindow, 主选择夹, 1);
+  expectTheTabsShow(1);
+  EXPECT_EQ(focused(), 主选择夹);
+  SetTabbedPage(kMainWindow, 主选择夹, 5);
+  EXPECT_EQ(TabbedPage(kMainWindow, 主选择夹), 1);
+  SetTabbedPage(kMainWindow, 主选择夹, 4);
+  expectTheTabsShow(4);
+  EXPECT_TRUE(shownOnScreen(提醒列表框));
+}
+
 TEST_F(MainWindowCases, TheDisclaimerCannotBeEdited) {
   showTab(3);
   EXPECT_TRUE(isReadOnlyTextArea(编辑框1));

@@ -36,17 +36,21 @@ class EnterRelay : public QObject {
   UnitId control_;
 };
 
-// Shows the page `step` pages on from the current one, wrapping round. A focused control
-// that the new page hides gives the focus to the tab strip.
+// Shows the page `step` pages on from the current one, wrapping round.
 void StepPage(QTabWidget* tabs, int step) {
   const int count = tabs->count();
   if (count == 0) return;
-  QWidget* focused = QApplication::focusWidget();
-  tabs->setCurrentIndex(((tabs->currentIndex() + step) % count + count) % count);
-  if (focused == nullptr || !focused->isVisible()) tabs->tabBar()->setFocus(Qt::TabFocusReason);
+  ShowTabbedPage(tabs, ((tabs->currentIndex() + step) % count + count) % count);
 }
 
 }  // namespace
+
+void ShowTabbedPage(QTabWidget* tabs, int index) {
+  if (index < 0 || index >= tabs->count()) return;
+  QWidget* focused = QApplication::focusWidget();
+  tabs->setCurrentIndex(index);
+  if (focused == nullptr || !focused->isVisible()) tabs->tabBar()->setFocus(Qt::TabFocusReason);
+}
 
 void InstallFormKeys(const WindowLayout& layout, WindowRecord& record) {
   QWidget* window = record.window;

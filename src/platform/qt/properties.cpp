@@ -4,11 +4,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <utility>
 
 #include "platform/gui_runtime.h"
 #include "platform/qt/accessibility.h"
 #include "platform/qt/combo_box.h"
+#include "platform/qt/form_keys.h"
 #include "platform/qt/qstring_text.h"
 #include "platform/qt/runtime_state.h"
 #include "platform/qt/transparent_label.h"
@@ -237,4 +239,13 @@ int ListViewRowCount(WindowId window, UnitId list) {
 Text ListViewCell(WindowId window, UnitId list, int row, int column) {
   ControlRecord* record = FindControl(window, list);
   return (record != nullptr && record->model) ? record->model->cell(row, column) : Text();
+}
+
+int TabbedPage(WindowId window, UnitId tabs) {
+  auto* widget = WidgetAs<QTabWidget>(window, tabs);
+  return widget == nullptr ? 0 : widget->currentIndex() + 1;
+}
+
+void SetTabbedPage(WindowId window, UnitId tabs, int page) {
+  if (auto* widget = WidgetAs<QTabWidget>(window, tabs)) ShowTabbedPage(widget, page - 1);
 }

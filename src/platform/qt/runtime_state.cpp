@@ -68,9 +68,18 @@ void ForgetWindow(WindowId window) {
   if (State().windows.empty() && State().loop != nullptr) State().loop->quit();
 }
 
+bool WindowMayClose(WindowId window) {
+  WindowRecord* record = FindWindow(window);
+  if (record == nullptr || record->closingByProgram || record->closeGuard == nullptr) return true;
+  return record->closeGuard();
+}
+
 void DestroyWindow(WindowId window) {
   WindowRecord* record = FindWindow(window);
-  if (record != nullptr && !record->window.isNull()) record->window->close();
+  if (record != nullptr && !record->window.isNull()) {
+    record->closingByProgram = true;
+    record->window->close();
+  }
   CloseWindow(window);
   if (State().handlersRunning == 0) DestroyClosedWindows();
 }

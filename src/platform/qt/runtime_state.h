@@ -55,6 +55,9 @@ struct WindowRecord {
   QSize layoutSize;  // the client size the layout gives: the least the window takes
   // Closed and hidden, its widgets waiting to be destroyed (see CloseWindow).
   bool closed = false;
+  // Asked before the user closes the window; the program's own closing does not ask.
+  CloseGuard closeGuard = nullptr;
+  bool closingByProgram = false;
   std::unordered_map<UnitId, ControlRecord> controls;
   std::map<std::pair<UnitId, int>, EventHandler> handlers;
 };
@@ -67,6 +70,7 @@ struct RuntimeState {
   QEventLoop* loop = nullptr;
   std::function<void(const Text&)> navigationRecorder;
   std::function<void(const Text&)> openAddressRecorder;
+  std::function<bool(const Text&)> questionAnswerer;
   int busySections = 0;
   int handlersRunning = 0;  // handlers on the stack, nested ones included
 };
@@ -104,6 +108,8 @@ void CloseWindow(WindowId window);
 void DestroyClosedWindows();
 // Drops the record of a window whose widget is gone; the message loop ends with the last.
 void ForgetWindow(WindowId window);
+// Whether the window may close now: true unless the user is closing it and its guard says no.
+bool WindowMayClose(WindowId window);
 // Closes the window (as the user closing it would) and destroys it at once, or, while a
 // handler runs, once the outermost handler has returned.
 void DestroyWindow(WindowId window);

@@ -39,6 +39,10 @@ class GuiWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override {
+    if (!WindowMayClose(id_)) {
+      event->ignore();
+      return;
+    }
     QWidget::closeEvent(event);
     if (event->isAccepted()) CloseWindow(id_);
   }

@@ -14,15 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "accessible_object.h"
 #include "gbk_wide.h"
 #include "platform/common/reading_order.h"
 
 namespace {
 
 constexpr UINT_PTR kReaderSubclass = 9;
-// Controls whose tops lie closer than one character cell stand on one line of the form.
-constexpr int kLineHeight = 12;
-
 // Which part of a control an accessible object stands for: the control itself, or in a
 // list view the header row or a row of cells.
 constexpr int kWholeControl = -2;
@@ -72,24 +70,6 @@ std::wstring Shown(const Text& caption) {
   return shown;
 }
 
-HRESULT Put(BSTR* out, const std::wstring& text) {
-  if (out == nullptr) return E_POINTER;
-  *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-  return *out != nullptr ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT PutLong(VARIANT* out, long value) {
-  if (out == nullptr) return E_POINTER;
-  VariantInit(out);
-  out->vt = VT_I4;
-  out->lVal = value;
-  return S_OK;
-}
-
-long ChildOf(const VARIANT& child) {
-  return child.vt == VT_I4 ? child.lVal : -1;
-}
-
 // The role of a control when the system has no accessible object of its own for it.
 long RoleOfKind(ControlKind kind) {
   switch (kind) {
@@ -119,62 +99,6 @@ long RoleOfKind(ControlKind kind) {
   return ROLE_SYSTEM_PANE;
 }
 
-// The title of tab `index` of a tab strip.
-std::wstring TabTitle(HWND tabs, int index) {
-  wchar_t title[128] = {};
-  TCITEMW item{};
-  item.mask = TCIF_TEXT;
-  item.pszText = title;
-  item.cchTextMax = static_cast<int>(std::size(title));
-  SendMessageW(tabs, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item));
-  return title;
-}
-
-// What every accessible object of the runtime shares: its count of references and an
-// IDispatch that is not scriptable by name.
-class AccessibleObject : public IAccessible {
- public:
-  virtual ~AccessibleObject() = default;
-
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == __uuidof(IAccessible)) {
-      *out = static_cast<IAccessible*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) {
-      delete this;
-    }
-    return left;
-  }
-
-  // IDispatch: not scriptable by name.
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-    if (count == nullptr) return E_POINTER;
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                   UINT*) override {
-    return E_NOTIMPL;
-  }
-
- private:
-  ULONG references_ = 1;
-};
-
 // The accessible object of a control, or of a row of a list view. For a control it keeps
 // the system's own object where the system has one (its states, children and actions) and
 // puts in the name (and for a label and the list view the role); where the system has
@@ -196,17 +120,19 @@ class ReaderObject : public AccessibleObject {
     const long id = ChildOf(child);
     if (row_ != kWholeControl) {
       if (id == CHILDID_SELF)
-        return Put(name, row_ == kHeaderRow ? std::wstring() : Cell(*record, 0));
+        return PutBstr(name, row_ == kHeaderRow ? std::wstring() : Cell(*record, 0));
       if (id < 1 || id > ColumnsOf(*record)) return E_INVALIDARG;
-      return Put(name, row_ == kHeaderRow ? Title(*record, id - 1) : Cell(*record, id - 1));
+      return PutBstr(name, row_ == kHeaderRow ? Title(*record, id - 1) : Cell(*record, id - 1));
     }
     if (id == CHILDID_SELF) {
-      if (!record->accessibleName.empty()) return Put(name, WideFromGbk(record->accessibleName));
-      if (record->kind == ControlKind::TransparentLabel) return Put(name, Shown(record->caption));
-      if (system_ == nullptr) return Put(name, WindowText(hwnd_));
+      if (!record->accessibleName.empty())
+        return PutBstr(name, WideFromGbk(record->accessibleName));
+      if (record->kind == ControlKind::TransparentLabel)
+        return PutBstr(name, Shown(record->caption));
+      if (system_ == nullptr) return PutBstr(name, WindowText(hwnd_));
     }
     if (Whole()) return system_->get_accName(child, name);
-    if (IsTab(id)) return Put(name, TabTitle(hwnd_, static_cast<int>(id) - 1));
+    if (IsTab(id)) return PutBstr(name, TabTitle(hwnd_, static_cast<int>(id) - 1));
     return E_INVALIDARG;
   }
 
@@ -272,7 +198,7 @@ class ReaderObject : public AccessibleObject {
     }
     if (row_ == kWholeControl && ChildOf(child) == CHILDID_SELF &&
         record->kind == ControlKind::ComboBox) {
-      return Put(value, WindowText(hwnd_));
+      return PutBstr(value, WindowText(hwnd_));
     }
     return DISP_E_MEMBERNOTFOUND;
   }
@@ -282,7 +208,8 @@ class ReaderObject : public AccessibleObject {
     if (record == nullptr) return E_FAIL;
     // A cell is described by the title of its column.
     const long id = ChildOf(child);
-    if (row_ >= 0 && id >= 1 && id <= ColumnsOf(*record)) return Put(text, Title(*record, id - 1));
+    if (row_ >= 0 && id >= 1 && id <= ColumnsOf(*record))
+      return PutBstr(text, Title(*record, id - 1));
     if (Whole()) {
       return system_->get_accDescription(child, text);
     }
@@ -477,124 +404,6 @@ class ReaderObject : public AccessibleObject {
   int row_;
 };
 
-// A page layer of a tabbed container: a property page named by its tab's title, whose
-// children are the windows of its controls in reading order.
-class PageObject : public AccessibleObject {
- public:
-  PageObject(HWND page, HWND tabs, int index, IAccessible* system)
-      : page_(page), tabs_(tabs), index_(index), system_(system) {}
-  ~PageObject() override {
-    if (system_ != nullptr) system_->Release();
-  }
-
-  HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
-    if (ChildOf(child) != CHILDID_SELF) return E_INVALIDARG;
-    return Put(name, TabTitle(tabs_, index_));
-  }
-  HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
-    if (ChildOf(child) != CHILDID_SELF) return E_INVALIDARG;
-    return PutLong(role, ROLE_SYSTEM_PROPERTYPAGE);
-  }
-  HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
-    if (ChildOf(child) != CHILDID_SELF) return E_INVALIDARG;
-    return PutLong(state, IsWindowVisible(page_) ? 0 : STATE_SYSTEM_INVISIBLE);
-  }
-  HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
-    if (count == nullptr) return E_POINTER;
-    *count = static_cast<long>(Children().size());
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** dispatch) override {
-    if (dispatch == nullptr) return E_POINTER;
-    *dispatch = nullptr;
-    const std::vector<HWND> children = Children();
-    const long id = ChildOf(child);
-    if (id < 1 || id > static_cast<long>(children.size())) return E_INVALIDARG;
-    return AccessibleObjectFromWindow(children[static_cast<std::size_t>(id - 1)],
-                                      static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
-                                      reinterpret_cast<void**>(dispatch));
-  }
-  HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
-    if (system_ != nullptr) return system_->get_accParent(parent);
-    return AccessibleObjectFromWindow(page_, static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
-                                      reinterpret_cast<void**>(parent));
-  }
-  HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height,
-                                        VARIANT) override {
-    if (left == nullptr || top == nullptr || width == nullptr || height == nullptr)
-      return E_POINTER;
-    RECT place{};
-    GetWindowRect(page_, &place);
-    *left = place.left;
-    *top = place.top;
-    *width = place.right - place.left;
-    *height = place.bottom - place.top;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_accValue(VARIANT, BSTR*) override { return DISP_E_MEMBERNOTFOUND; }
-  HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT, BSTR*) override {
-    return DISP_E_MEMBERNOTFOUND;
-  }
-  HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT, BSTR*) override { return DISP_E_MEMBERNOTFOUND; }
-  HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR*, VARIANT, long*) override {
-    return DISP_E_MEMBERNOTFOUND;
-  }
-  HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT, BSTR*) override {
-    return DISP_E_MEMBERNOTFOUND;
-  }
-  HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* child) override {
-    if (child == nullptr) return E_POINTER;
-    VariantInit(child);
-    return S_FALSE;
-  }
-  HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* children) override {
-    if (children == nullptr) return E_POINTER;
-    VariantInit(children);
-    return S_FALSE;
-  }
-  HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT, BSTR*) override {
-    return DISP_E_MEMBERNOTFOUND;
-  }
-  HRESULT STDMETHODCALLTYPE accSelect(long, VARIANT) override { return DISP_E_MEMBERNOTFOUND; }
-  HRESULT STDMETHODCALLTYPE accNavigate(long, VARIANT, VARIANT*) override {
-    return DISP_E_MEMBERNOTFOUND;
-  }
-  HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* child) override {
-    if (child == nullptr) return E_POINTER;
-    RECT place{};
-    GetWindowRect(page_, &place);
-    if (PtInRect(&place, POINT{x, y})) return PutLong(child, CHILDID_SELF);
-    VariantInit(child);
-    return S_FALSE;
-  }
-  HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT) override { return DISP_E_MEMBERNOTFOUND; }
-  HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
-
- private:
-  // The page's control windows, line by line from the top, each line from the left.
-  std::vector<HWND> Children() const {
-    std::vector<HWND> windows;
-    std::vector<ReadingPlace> places;
-    for (HWND child = GetWindow(page_, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-      RECT place{};
-      GetWindowRect(child, &place);
-      MapWindowPoints(nullptr, page_, reinterpret_cast<POINT*>(&place), 2);
-      windows.push_back(child);
-      places.push_back({place.left, place.top});
-    }
-    std::vector<HWND> ordered;
-    for (std::size_t index : ReadingOrder(places, kLineHeight)) ordered.push_back(windows[index]);
-    return ordered;
-  }
-
-  HWND page_;
-  HWND tabs_;
-  int index_;
-  IAccessible* system_;
-};
-
 // Answers the request for the control's accessible object with the runtime's.
 LRESULT CALLBACK ReaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                             DWORD_PTR) {
@@ -611,7 +420,7 @@ LRESULT CALLBACK ReaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     const std::vector<HWND> pages = PagesOf(record);
     const auto page = std::find(pages.begin(), pages.end(), hwnd);
     if (page != pages.end()) {
-      object = new PageObject(hwnd, record.hwnd, static_cast<int>(page - pages.begin()), system);
+      object = NewPageObject(hwnd, record.hwnd, static_cast<int>(page - pages.begin()), system);
     } else {
       object = new ReaderObject(hwnd, system, kWholeControl);
     }

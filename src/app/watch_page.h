@@ -1,0 +1,28 @@
+// The watched trains in the window: the result list's menu item that starts watching a
+// train, the page 有票提醒 that lists the watches with its two buttons, the timer that runs
+// their schedule, the notification that brings that page forward, and the question asked
+// before the window closes on running watches.
+#pragma once
+
+#include <vector>
+
+#include "platform/text.h"
+
+// Wires the watches to the window just made: their news told as its notifications, the
+// page shown afresh on every change, the notification's activation, the close question.
+void SetUpWatches();
+
+// The menu item "有票时提醒我" of 列表框: watches the train of each selected row with the form
+// of the answer shown. A watch that cannot be added says why in 信息标签.
+void OnWatchResultRows(int x, int y, int keys);
+// 取消提醒按钮 and 全部取消按钮: cancel the selected watches, or every watch.
+void OnCancelWatchesClicked(int x, int y, int keys);
+void OnCancelAllWatchesClicked(int x, int y, int keys);
+// A tick of 提醒时钟: one step of the watches' schedule.
+void OnWatchTimerTick(int x, int y, int keys);
+
+// The rows of 提醒列表框 for the program's watches, five cells each: 车次, 日期,
+// 发站→到站, 上次查询 and 状态.
+std::vector<Text> WatchPageCells();
+// The question asked before the window closes while `running` watches run.
+Text CloseWhileWatchingQuestion(std::size_t running);

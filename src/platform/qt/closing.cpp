@@ -1,0 +1,37 @@
+// Closing a window at the user's asking, and the two-button question a guard may ask.
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <utility>
+
+#include "platform/gui_runtime.h"
+#include "platform/qt/qstring_text.h"
+#include "platform/qt/runtime_state.h"
+
+void SetWindowCloseGuard(WindowId window, CloseGuard guard) {
+  if (WindowRecord* record = FindWindow(window)) record->closeGuard = guard;
+}
+
+bool AskUser(WindowId window, const Text& question, const Text& accept, const Text& decline) {
+  if (State().questionAnswerer) return State().questionAnswerer(question);
+  WindowRecord* record = FindWindow(window);
+  QWidget* parent = record == nullptr ? nullptr : record->window.data();
+  // Made on the heap and watched: the window, its parent, may be gone when the box returns.
+  QPointer<QMessageBox> box =
+      new QMessageBox(QMessageBox::Question, parent == nullptr ? QString() : parent->windowTitle(),
+                      QStringFromGbk(question), QMessageBox::NoButton, parent);
+  box->setWindowModality(Qt::WindowModal);
+  QPushButton* yes = box->addButton(QStringFromGbk(accept), QMessageBox::AcceptRole);
+  QPushButton* no = box->addButton(QStringFromGbk(decline), QMessageBox::RejectRole);
+  box->setDefaultButton(yes);
+  box->setEscapeButton(no);
+  box->exec();
+  if (box.isNull()) return false;
+  const bool accepted = box->clickedButton() == yes;
+  box->deleteLater();
+  return accepted;
+}
+
+void SetQuestionAnswerer(std::function<bool(const Text& question)> answerer) {
+  State().questionAnswerer = std::move(answerer);
+}

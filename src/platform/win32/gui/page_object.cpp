@@ -1,0 +1,135 @@
+// The page layers of a tabbed container as screen readers meet them.
+#include <oleacc.h>
+#include <windows.h>
+
+#include <vector>
+
+#include "accessible_object.h"
+#include "platform/common/reading_order.h"
+
+namespace {
+
+// A page layer of a tabbed container: a property page named by its tab's title, whose
+// children are the windows of its controls in reading order.
+class PageObject : public AccessibleObject {
+ public:
+  PageObject(HWND page, HWND tabs, int index, IAccessible* system)
+      : page_(page), tabs_(tabs), index_(index), system_(system) {}
+  ~PageObject() override {
+    if (system_ != nullptr) system_->Release();
+  }
+
+  HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
+    if (ChildOf(child) != CHILDID_SELF) return E_INVALIDARG;
+    return PutBstr(name, TabTitle(tabs_, index_));
+  }
+  HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
+    if (ChildOf(child) != CHILDID_SELF) return E_INVALIDARG;
+    return PutLong(role, ROLE_SYSTEM_PROPERTYPAGE);
+  }
+  HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
+    if (ChildOf(child) != CHILDID_SELF) return E_INVALIDARG;
+    return PutLong(state, IsWindowVisible(page_) ? 0 : STATE_SYSTEM_INVISIBLE);
+  }
+  HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
+    if (count == nullptr) return E_POINTER;
+    *count = static_cast<long>(Children().size());
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** dispatch) override {
+    if (dispatch == nullptr) return E_POINTER;
+    *dispatch = nullptr;
+    const std::vector<HWND> children = Children();
+    const long id = ChildOf(child);
+    if (id < 1 || id > static_cast<long>(children.size())) return E_INVALIDARG;
+    return AccessibleObjectFromWindow(children[static_cast<std::size_t>(id - 1)],
+                                      static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
+                                      reinterpret_cast<void**>(dispatch));
+  }
+  HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
+    if (system_ != nullptr) return system_->get_accParent(parent);
+    return AccessibleObjectFromWindow(page_, static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
+                                      reinterpret_cast<void**>(parent));
+  }
+  HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height,
+                                        VARIANT) override {
+    if (left == nullptr || top == nullptr || width == nullptr || height == nullptr)
+      return E_POINTER;
+    RECT place{};
+    GetWindowRect(page_, &place);
+    *left = place.left;
+    *top = place.top;
+    *width = place.right - place.left;
+    *height = place.bottom - place.top;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_accValue(VARIANT, BSTR*) override { return DISP_E_MEMBERNOTFOUND; }
+  HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT, BSTR*) override {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+  HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT, BSTR*) override { return DISP_E_MEMBERNOTFOUND; }
+  HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR*, VARIANT, long*) override {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+  HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT, BSTR*) override {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+  HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* child) override {
+    if (child == nullptr) return E_POINTER;
+    VariantInit(child);
+    return S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* children) override {
+    if (children == nullptr) return E_POINTER;
+    VariantInit(children);
+    return S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT, BSTR*) override {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+  HRESULT STDMETHODCALLTYPE accSelect(long, VARIANT) override { return DISP_E_MEMBERNOTFOUND; }
+  HRESULT STDMETHODCALLTYPE accNavigate(long, VARIANT, VARIANT*) override {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+  HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* child) override {
+    if (child == nullptr) return E_POINTER;
+    RECT place{};
+    GetWindowRect(page_, &place);
+    if (PtInRect(&place, POINT{x, y})) return PutLong(child, CHILDID_SELF);
+    VariantInit(child);
+    return S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT) override { return DISP_E_MEMBERNOTFOUND; }
+  HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
+
+ private:
+  // The page's control windows, line by line from the top, each line from the left.
+  std::vector<HWND> Children() const {
+    std::vector<HWND> windows;
+    std::vector<ReadingPlace> places;
+    for (HWND child = GetWindow(page_, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+      RECT place{};
+      GetWindowRect(child, &place);
+      MapWindowPoints(nullptr, page_, reinterpret_cast<POINT*>(&place), 2);
+      windows.push_back(child);
+      places.push_back({place.left, place.top});
+    }
+    std::vector<HWND> ordered;
+    for (std::size_t index : ReadingOrder(places, kReadingLineHeight))
+      ordered.push_back(windows[index]);
+    return ordered;
+  }
+
+  HWND page_;
+  HWND tabs_;
+  int index_;
+  IAccessible* system_;
+};
+
+}  // namespace
+
+AccessibleObject* NewPageObject(HWND page, HWND tabs, int index, IAccessible* system) {
+  return new PageObject(page, tabs, index, system);
+}

@@ -1,0 +1,312 @@
+// Watching trains through the real window: the result list's menu item starts a watch of
+// the rows picked with the form of the answer shown, the page 有票提醒 lists the watches and
+// what their answers said, its two buttons cancel them, and closing the window while
+// watches run asks first. The schedule's clock is the test's own.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/watch_page.h"
+#include "platform/gui_runtime.h"
+#include "support/main_window_fixture.h"
+#include "support/recording_server.h"
+#include "support/runtime_widgets.h"
+#include "watch/watch_runner.h"
+#include "window/controls.h"
+
+namespace {
+
+const char kTicketPath[] = "/TrainQuery/iframeLeftTicketByStation.jsp";
+
+// The train a request's form asks for ("" for every train).
+std::string TrainOf(const std::string& body) {
+  const std::string marker = "&trainCode=";
+  const std::size_t at = body.find(marker);
+  if (at == std::string::npos) return "?";
+  const std::size_t from = at + marker.size();
+  return body.substr(from, body.find('&', from) - from);
+}
+
+class WatchPageTest : public MainWindowTest {
+ protected:
+  WatchPageTest() : server_([this](const RecordedRequest& request) { return answer(request); }) {}
+
+  void SetUp() override {
+    setenv("QUENLOR_TICKET_HOST", server_.hostPort().c_str(), 1);
+    setenv("QUENLOR_WEATHER_HOST", server_.hostPort().c_str(), 1);
+    ProgramWatches() = WatchBoard{};
+    SetWatchClockForTesting([this] { return WatchClockReading{now_, Today(), "10:00:00"}; });
+    SetWatchJitterForTesting([] { return 0.5; });
+    SetWatchNewsRecorder(
+        [this](const Text& summary, const Text& body) { told_.push_back(summary + "|" + body); });
+    MainWindowTest::SetUp();
+    // The schedule's steps come quickly; the clock decides what is due.
+    SetTimerInterval(kMainWindow, 提醒时钟, 20);
+  }
+  void TearDown() override {
+    MainWindowTest::TearDown();
+    ProgramWatches() = WatchBoard{};
+    SetWatchClockForTesting(nullptr);
+    SetWatchJitterForTesting(nullptr);
+    SetWatchNewsRecorder(nullptr);
+    SetQuestionAnswerer(nullptr);
+    unsetenv("QUENLOR_TICKET_HOST");
+    unsetenv("QUENLOR_WEATHER_HOST");
+  }
+
+  // Every train of `trains_` with its 硬卧 count; a watch's request gets only its train.
+  std::string answer(const RecordedRequest& request) {
+    if (request.requestLine.find(kTicketPath) == std::string::npos)
+      return RecordingServer::Response(200, "");
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (failing_) return RecordingServer::Response(503, "");
+    const std::string only = TrainOf(request.body);
+    std::string page = "<div title=\"本次信息更新时间为12:00\"></div><script>\n";
+    int id = 0;
+    for (const auto& [train, sleeper] : trains_) {
+      ++id;
+      if (!only.empty() && only != train) continue;
+      page += "parent.mygrid.addRow(" + std::to_string(id) + ",1," + train +
+              "^x^0,北京^bj,上海^sh,17:00,09:00,16:00,--,--," + sleeper +
+              ",--,--,--,--,--,code,20100517);\n";
+    }
+    return RecordingServer::Response(200, page + "</script>");
+  }
+
+  // The bodies of the ticket requests for `train` ("" for the user's queries).
+  std::vector<std::string> bodiesFor(const std::string& train) const {
+    std::vector<std::string> bodies;
+    for (const RecordedRequest& request : server_.requests())
+      if (request.requestLine.find(kTicketPath) != std::string::npos &&
+          TrainOf(request.body) == train)
+        bodies.push_back(request.body);
+    return bodies;
+  }
+
+  // The ordinary query of 北京 to 上海; false when its rows did not come.
+  bool query() {
+    SetComboEditText(kMainWindow, 发站组合框, "北京"_gbk);
+    SetComboEditText(kMainWindow, 到站组合框, "上海"_gbk);
+    const std::size_t before = bodiesFor("").size();
+    click(查询按钮);
+    return waitUntil([&] {
+      return bodiesFor("").size() == before + 1 &&
+             ListViewRowCount(kMainWindow, 列表框) == static_cast<int>(trains_.size());
+    });
+  }
+
+  QTableView* view(UnitId list) const { return widgetAs<QTableView>(list); }
+
+  void clickRow(UnitId list, int row, Qt::KeyboardModifiers modifiers = {}) {
+    const QPoint at = view(list)->visualRect(view(list)->model()->index(row, 0)).center();
+    QTest::mouseClick(view(list)->viewport(), Qt::LeftButton, modifiers, at);
+  }
+
+  // Opens the result list's context menu on `row` with a real right click, as the window
+  // system delivers it, and picks its item `item` with the mouse; the captions of the menu
+  // (UTF-8).
+  std::vector<std::string> pickFromMenuOnRow(int row, int item) {
+    QWidget* viewport = view(列表框)->viewport();
+    const QPoint at = viewport->mapTo(
+        window(), view(列表框)->visualRect(view(列表框)->model()->index(row, 1)).center());
+    return PickFromNextMenu(
+        [&] { QTest::mouseClick(window()->windowHandle(), Qt::RightButton, {}, at); }, item);
+  }
+
+  // The page's rows, five cells each (UTF-8), as its view shows them.
+  std::vector<std::vector<std::string>> pageRows() const {
+    std::vector<std::vector<std::string>> rows;
+    const auto* model = view(提醒列表框)->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+      std::vector<std::string>& cells = rows.emplace_back();
+      for (int column = 0; column < 5; ++column)
+        cells.push_back(model->index(row, column).data().toString().toStdString());
+    }
+    return rows;
+  }
+
+  // Makes every watch due and waits until `train`'s request has been answered `count` times
+  // in all.
+  bool askedAgain(const std::string& train, std::size_t count) {
+    now_ += 400;
+    return waitUntil([&] {
+      return bodiesFor(train).size() >= count && ProgramWatches().inFlight == std::nullopt;
+    });
+  }
+
+  // A close of the window as the window system sends it when the user closes it.
+  void closeAsTheUserDoes() {
+    QCloseEvent close;
+    QApplication::sendEvent(window()->windowHandle(), &close);
+    QTest::qWait(20);
+  }
+
+  std::mutex mutex_;
+  std::vector<std::pair<std::string, std::string>> trains_ = {{"T1", "无"}, {"K2", "0"}};
+  bool failing_ = false;
+  std::int64_t now_ = 0;
+  std::vector<Text> told_;
+  RecordingServer server_;
+};
+
+TEST_F(WatchPageTest, TheMenuWatchesTheRowWithTheFormOfTheAnswerAndThePageFollowsIt) {
+  ASSERT_TRUE(query());
+  const std::string usersBody = bodiesFor("").back();
+  // The form changes after the answer: the watch keeps the answer's.
+  SetChecked(kMainWindow, 特快选择框, false);
+  EXPECT_EQ(pickFromMenuOnRow(0, 0), (std::vector<std::string>{"有票时提醒我", "复制", "全选"}));
+  EXPECT_EQ(ControlCaption(kMainWindow, 信息标签), "提示：开始提醒T1次列车，有票时通知您。"_gbk);
+  EXPECT_EQ(pageRows(),
+            (std::vector<std::vector<std::string>>{{"T1", "5月17日", "北京→上海", "", "等待"}}));
+
+  // Its request is the answer's form with the train box set to the train.
+  ASSERT_TRUE(askedAgain("T1", 1));
+  std::string expected = usersBody;
+  expected.replace(expected.find("&trainCode=") + 11, 0, "T1");
+  EXPECT_EQ(bodiesFor("T1").front(), expected);
+  EXPECT_EQ(pageRows()[0][3], "10:00:00");
+  EXPECT_EQ(pageRows()[0][4], "等待");
+  EXPECT_TRUE(told_.empty());
+
+  // Tickets come back: told once, and the page says which.
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    trains_[0].second = "5";
+  }
+  ASSERT_TRUE(askedAgain("T1", 2));
+  EXPECT_EQ(told_, (std::vector<Text>{"有票：T1 北京→上海 5月17日|硬卧 5"_gbk}));
+  EXPECT_EQ(pageRows()[0][4], "有票：硬卧 5");
+  ASSERT_TRUE(askedAgain("T1", 3));
+  EXPECT_EQ(told_.size(), 1u) << "told again while the tickets stayed";
+
+  // A failed request shows its reason on the page.
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    failing_ = true;
+  }
+  ASSERT_TRUE(askedAgain("T1", 4));
+  EXPECT_EQ(pageRows()[0][4].rfind("失败：", 0), 0u) << pageRows()[0][4];
+  // No answer shown (a failed query of the user's): the menu item watches nothing.
+  click(查询按钮);
+  ASSERT_TRUE(waitUntil([] { return ListViewRowCount(kMainWindow, 列表框) == 0; }));
+  EXPECT_EQ(RunningWatches(ProgramWatches()), 1u);
+}
+
+TEST_F(WatchPageTest, ASecondWatchOfATrainAndAnEleventhAreRefusedWithTheirReason) {
+  for (int i = 3; i <= 12; ++i) trains_.emplace_back("G" + std::to_string(i), "无");
+  ASSERT_TRUE(query());
+  pickFromMenuOnRow(0, 0);
+  SetControlCaption(kMainWindow, 信息标签, "");
+  pickFromMenuOnRow(0, 0);
+  EXPECT_EQ(ControlCaption(kMainWindow, 信息标签), "提示：已在提醒T1次列车。"_gbk);
+  EXPECT_EQ(ListViewRowCount(kMainWindow, 提醒列表框), 1);
+
+  // Every row picked at once: the first ten are watched, the eleventh is refused.
+  view(列表框)->setFocus();
+  QTest::keyClick(view(列表框), Qt::Key_A, Qt::ControlModifier);
+  ProgramWatches() = WatchBoard{};
+  pickFromMenuOnRow(0, 0);
+  EXPECT_EQ(ControlCaption(kMainWindow, 信息标签), "提示：最多同时提醒10个车次。"_gbk);
+  EXPECT_EQ(ListViewRowCount(kMainWindow, 提醒列表框), 10);
+  EXPECT_EQ(ListViewCell(kMainWindow, 提醒列表框, 9, 0), "G10");
+}
+
+TEST_F(WatchPageTest, TheButtonsCancelTheSelectedWatchesOrEveryWatch) {
+  trains_.emplace_back("Z3", "无");
+  ASSERT_TRUE(query());
+  for (int row = 0; row < 3; ++row) {
+    clickRow(列表框, row);
+    pickFromMenuOnRow(row, 0);
+  }
+  ASSERT_EQ(ListViewRowCount(kMainWindow, 提醒列表框), 3);
+  showPage(4);
+  clickRow(提醒列表框, 0);
+  clickRow(提醒列表框, 2, Qt::ControlModifier);
+  click(取消提醒按钮);
+  EXPECT_EQ(pageRows().size(), 1u);
+  EXPECT_EQ(pageRows()[0][0], "K2");
+  // Nothing selected: 取消提醒 cancels nothing.
+  view(提醒列表框)->clearSelection();
+  click(取消提醒按钮);
+  EXPECT_EQ(ListViewRowCount(kMainWindow, 提醒列表框), 1);
+  click(全部取消按钮);
+  EXPECT_EQ(ListViewRowCount(kMainWindow, 提醒列表框), 0);
+  EXPECT_TRUE(ProgramWatches().watches.empty());
+  // Nothing is asked of the service for cancelled watches.
+  const std::size_t requests = server_.requests().size();
+  now_ += 400;
+  QTest::qWait(100);
+  EXPECT_EQ(server_.requests().size(), requests);
+}
+
+TEST_F(WatchPageTest, ClosingWhileWatchingAsksFirst) {
+  std::vector<Text> asked;
+  bool answer = false;
+  SetQuestionAnswerer([&](const Text& question) {
+    asked.push_back(question);
+    return answer;
+  });
+  ASSERT_TRUE(query());
+  pickFromMenuOnRow(0, 0);
+  closeAsTheUserDoes();
+  EXPECT_EQ(asked, (std::vector<Text>{"正在提醒1个车次，关闭窗口将停止提醒。仍要关闭吗？"_gbk}));
+  EXPECT_TRUE(window()->isVisible()) << "取消 closed the window";
+  EXPECT_EQ(RunningWatches(ProgramWatches()), 1u);
+  answer = true;
+  closeAsTheUserDoes();
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_EQ(window(), nullptr) << "关闭 left the window open";
+  EXPECT_EQ(RunningWatches(ProgramWatches()), 0u) << "the watches outlived the window";
+}
+
+TEST_F(WatchPageTest, NothingWatchedClosesWithoutAQuestion) {
+  int asked = 0;
+  SetQuestionAnswerer([&](const Text&) { return ++asked, false; });
+  closeAsTheUserDoes();
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(window(), nullptr);
+}
+
+// The question itself, as the user meets it: the window's title, the two buttons, Enter for
+// 关闭 and Escape for 取消.
+TEST_F(WatchPageTest, TheQuestionBoxHasTheTwoAnswersAndTheKeys) {
+  const struct {
+    Qt::Key key;
+    bool closes;
+  } cases[] = {{Qt::Key_Escape, false}, {Qt::Key_Return, true}};
+  ASSERT_TRUE(query());
+  pickFromMenuOnRow(0, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key == Qt::Key_Escape ? "Escape" : "Enter");
+    QString title, text;
+    QStringList buttons;
+    QTimer::singleShot(50, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      title = box->windowTitle();
+      text = box->text();
+      for (QAbstractButton* button : box->buttons()) buttons.push_back(button->text());
+      QTest::keyClick(box, c.key);
+    });
+    closeAsTheUserDoes();
+    EXPECT_EQ(title, QStringLiteral("Quenlor"));
+    EXPECT_EQ(text, QStringLiteral("正在提醒1个车次，关闭窗口将停止提醒。仍要关闭吗？"));
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("关闭"), QStringLiteral("取消")}));
+    EXPECT_EQ(window() != nullptr, !c.closes);
+  }
+}
+
+}  // namespace
