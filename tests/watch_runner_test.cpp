@@ -71,8 +71,10 @@ class WatchRunnerTest : public testing::Test {
 };
 
 TEST_F(WatchRunnerTest, AWatchWaitsBehindTheUsersRequestAndBehindAnotherWatch) {
+  // Every answer is slow, so that the steps run from the event loop surely run while one
+  // waits.
   RecordingServer server([](const RecordedRequest& request) {
-    if (TrainOf(request).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     return RecordingServer::Response(200, Page(TrainOf(request), "0"));
   });
   PointAt(server);

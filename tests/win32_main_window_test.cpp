@@ -321,25 +321,22 @@ TEST_F(MainWindowCases, TabOnTheLastStopWrapsToTheFirst) {
   EXPECT_EQ(focused(), MainWindowLayout().tabOrder.front());
 }
 
-// The program's page calls show a page as a click on its tab does: a page not shown before
-// has its controls made then, the others hide, and a focused control that the new page
-// hides leaves the focus on the tab strip; a page the tabs do not have changes nothing.
-TEST_F(MainWindowCases, ThePageCallsShowAPageAsAClickOnItsTabDoes) {
+// Beyond the shared cases of the page calls: a page first shown by the call has its
+// controls made then, as a click on its tab makes them; the focus stays on a control the new
+// page leaves in view; pages the tabs do not have and controls that are no tabbed container
+// change nothing; a click on a tab is read back by the call.
+TEST_F(MainWindowCases, ThePageCallsMakeThePageAsAClickDoesAndIgnoreWhatIsNoPage) {
   EXPECT_EQ(TabbedPage(kMainWindow, 主选择夹), 1);
   ASSERT_EQ(GetWindow(page(4), GW_CHILD), nullptr) << "the last page was made before it showed";
-  focusOn(发站组合框);
   SetTabbedPage(kMainWindow, 主选择夹, 4);
   expectTheTabsShow(4);
-  EXPECT_EQ(TabbedPage(kMainWindow, 主选择夹), 4);
   EXPECT_NE(GetWindow(page(4), GW_CHILD), nullptr);
   for (UnitId control : {提醒列表框, 取消提醒按钮, 全部取消按钮}) {
     EXPECT_TRUE(shownOnScreen(control)) << std::hex << control;
   }
-  EXPECT_FALSE(shownOnScreen(发站组合框));
-  EXPECT_EQ(focused(), 主选择夹);
 
   focusOn(提醒列表框);
-  for (int missing : {0, 5, -1}) {
+  for (int missing : {0, -1, 5}) {
     SetTabbedPage(kMainWindow, 主选择夹, missing);
     expectTheTabsShow(4);
   }
@@ -351,16 +348,11 @@ TEST_F(MainWindowCases, ThePageCallsShowAPageAsAClickOnItsTabDoes) {
   expectTheTabsShow(3);
   EXPECT_EQ(focused(), 浏览器);
 
-  // A click on a tab is read back by the call, and a control that is no tabbed container
-  // shows no page.
   showTab(2);
   EXPECT_EQ(TabbedPage(kMainWindow, 主选择夹), 2);
-  SetTabbedPage(kMainWindow, 主选择夹, 1);
-  expectTheTabsShow(1);
-  EXPECT_TRUE(shownOnScreen(发站组合框));
   EXPECT_EQ(TabbedPage(kMainWindow, 列表框), 0);
-  SetTabbedPage(kMainWindow, 列表框, 2);
-  expectTheTabsShow(1);
+  SetTabbedPage(kMainWindow, 列表框, 1);
+  expectTheTabsShow(2);
 }
 
 TEST_F(MainWindowTest, TextsUseTheTwelvePixelCjkFont) {

@@ -300,16 +300,6 @@ TEST_F(RuntimeTest, TabMovesThroughTheBoxesInLayoutOrderPastTheLabel) {
 
 // ---- The hooks of runtime_table_cases.h.
 
-std::string Utf8Of(const std::wstring& wide) {
-  if (wide.empty()) return "";
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
-                      nullptr, nullptr);
-  return utf8;
-}
-
 HWND HeaderOf(UnitId list) {
   return reinterpret_cast<HWND>(SendMessageW(Handle(list), LVM_GETHEADER, 0, 0));
 }
@@ -360,39 +350,8 @@ std::vector<int> ShownSelectedRows(UnitId list) {
   return rows;
 }
 
-// What the menu picker saw, and the item it is to pick.
-struct MenuPick {
-  std::vector<std::string> captions;
-  int item = 0;
-  bool done = false;
-} menuPick;
-
-void CALLBACK PickFromOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND shown = FindWindowW(L"#32768", nullptr);
-  if (menuPick.done || shown == nullptr || !IsWindowVisible(shown)) return;
-  HMENU menu = reinterpret_cast<HMENU>(SendMessageW(shown, MN_GETHMENU, 0, 0));
-  if (menu == nullptr) return;
-  menuPick.done = true;
-  KillTimer(nullptr, timer);
-  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-    wchar_t caption[64] = L"";
-    GetMenuStringW(menu, static_cast<UINT>(i), caption, 64, MF_BYPOSITION);
-    menuPick.captions.push_back(Utf8Of(caption));
-  }
-  // The menu's own loop takes the keys: Down to the item (none is highlighted when the
-  // menu opens), then Enter.
-  for (int i = 0; i <= menuPick.item; ++i) QueueKey(VK_DOWN);
-  QueueKey(VK_RETURN);
-}
-
 std::vector<std::string> PickFromMenu(const std::function<void()>& open, int item) {
-  menuPick = MenuPick();
-  menuPick.item = item;
-  const UINT_PTR timer = SetTimer(nullptr, 0, 20, PickFromOpenMenu);
-  open();
-  PumpFor(200);
-  if (!menuPick.done) KillTimer(nullptr, timer);
-  return menuPick.captions;
+  return PickFromNextMenu(open, item);
 }
 
 void RightClickRow(UnitId list, int row) {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // Dispatches messages for `milliseconds`.
 void PumpFor(int milliseconds);
@@ -42,3 +43,11 @@ void QueueKey(WORD key, std::initializer_list<WORD> held = {});
 void QueueClick(POINT at);
 // Brings the window to the front so that it gets the keyboard.
 void BringToFront(HWND window);
+
+// Arranges for item `item` of the next context menu to be picked with the keyboard as soon
+// as it opens (Down to it, then Enter), then runs `open` (which opens it by a real input);
+// gives the menu's captions (UTF-8), empty when no menu opened.
+std::vector<std::string> PickFromNextMenu(const std::function<void()>& open, int item);
+
+// UTF-8 of wide text, for comparing what a control shows with the tests' literals.
+std::string Utf8Of(const std::wstring& wide);

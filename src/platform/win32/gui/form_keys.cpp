@@ -67,6 +67,16 @@ bool RaiseEnter(WindowRecord& window) {
 }  // namespace
 
 bool HandleFormKey(const MSG& message) {
+  if (message.message == WM_SYSKEYDOWN) {
+    // Alt+F4 closes the window whichever control has the focus: a combo box takes every
+    // system key itself, Alt+F4 included, under some systems.
+    WindowRecord* window = WindowTypedIn(message);
+    if (window == nullptr || message.wParam != VK_F4 || Held(VK_CONTROL) || Held(VK_SHIFT)) {
+      return false;
+    }
+    SendMessageW(window->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return true;
+  }
   if (message.message != WM_KEYDOWN) return false;
   WindowRecord* window = WindowTypedIn(message);
   if (window == nullptr) return false;

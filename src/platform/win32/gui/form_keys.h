@@ -1,5 +1,5 @@
 // The keys of a window beyond Tab and the arrows: Enter in the form's boxes and buttons,
-// F5, and the keys that switch the pages of its tabbed container.
+// F5, the keys that switch the pages of its tabbed container, and Alt+F4.
 #pragma once
 
 #include "runtime_state.h"
