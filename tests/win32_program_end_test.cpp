@@ -4,6 +4,7 @@
 // routine runs exactly once.
 #include <gtest/gtest.h>
 
+#include "support/button_timer_window.h"
 #include "support/win32_input.h"
 
 #include "platform/gui_runtime.h"
@@ -47,30 +48,11 @@ void OnTick(int, int, int) {
 }
 
 WindowLayout Window() {
-  ControlLayout button;
-  button.id = kButton;
-  button.kind = ControlKind::Button;
-  button.name = "button";
-  button.left = 10;
-  button.top = 10;
-  button.width = 80;
-  button.height = 24;
-  button.caption = "wait";
-  ControlLayout timer;
-  timer.id = kTimer;
-  timer.kind = ControlKind::Timer;
-  timer.name = "timer";
-  timer.timerInterval = 20;
-  return WindowLayout{.id = kWindow,
-                      .left = 10,
-                      .top = 10,
-                      .width = 200,
-                      .height = 120,
-                      .title = "end test",
-                      .controls = {button, timer},
-                      .tabOrder = {},
-                      .accessibleNames = {},
-                      .announcedLabels = {}};
+  return LayoutOf({.window = kWindow,
+                   .button = kButton,
+                   .timer = kTimer,
+                   .title = "end test",
+                   .buttonCaption = "wait"});
 }
 
 TEST(ProgramEndTest, ClosingTheWindowDuringANestedWaitEndsTheLoopAndTheExitRoutineRunsOnce) {

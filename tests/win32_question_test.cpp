@@ -5,6 +5,7 @@
 // a click, while the window's timer goes on; and the answerer that stands in for the box.
 #include <gtest/gtest.h>
 
+#include "support/button_timer_window.h"
 #include "support/win32_input.h"
 
 #include <algorithm>
@@ -48,30 +49,15 @@ bool AskingGuard() {
 }
 
 WindowLayout AskWindow() {
-  ControlLayout button;
-  button.id = kAskButton;
-  button.kind = ControlKind::Button;
-  button.name = "button";
-  button.left = 10;
-  button.top = 10;
-  button.width = 80;
-  button.height = 24;
-  button.caption = "button";
-  ControlLayout timer;
-  timer.id = kAskTimer;
-  timer.kind = ControlKind::Timer;
-  timer.name = "timer";
-  timer.timerInterval = kTickMilliseconds;
-  return WindowLayout{.id = kAskWindow,
-                      .left = 100,
-                      .top = 100,
-                      .width = 360,
-                      .height = 200,
-                      .title = "有票提醒测试"_gbk,
-                      .controls = {button, timer},
-                      .tabOrder = {},
-                      .accessibleNames = {},
-                      .announcedLabels = {}};
+  return LayoutOf({.window = kAskWindow,
+                   .button = kAskButton,
+                   .timer = kAskTimer,
+                   .timerInterval = kTickMilliseconds,
+                   .left = 100,
+                   .top = 100,
+                   .width = 360,
+                   .height = 200,
+                   .title = "有票提醒测试"_gbk});
 }
 
 std::wstring TextOf(HWND hwnd) {
