@@ -33,7 +33,9 @@ class WatchPageTest : public ProgramWindowTest {
   void SetUp() override {
     _putenv_s("QUENLOR_TICKET_HOST", service_.hostPort().c_str());
     ProgramWatches() = WatchBoard{};
-    SetWatchClockForTesting([] { return WatchClockReading{0, LocalDate{2012, 2, 29}, "10:00:00"}; });
+    SetWatchClockForTesting([] {
+      return WatchClockReading{0, LocalDate{2012, 2, 29}, "10:00:00"};
+    });
     SetWatchNewsRecorder([](const Text&, const Text&) {});
     ProgramWindowTest::SetUp();
   }
@@ -98,7 +100,8 @@ class WatchPageTest : public ProgramWindowTest {
 
 TEST_F(WatchPageTest, TheMenuWatchesARowAndThePageButtonsCancelTheWatches) {
   ASSERT_TRUE(query());
-  EXPECT_EQ(watchRow(0), (std::vector<std::string>{"有票时提醒我", "复制\tCtrl+C", "全选\tCtrl+A"}));
+  EXPECT_EQ(watchRow(0),
+            (std::vector<std::string>{"有票时提醒我", "复制\tCtrl+C", "全选\tCtrl+A"}));
   EXPECT_EQ(ControlCaption(kMainWindow, 信息标签), "提示：开始提醒T1次列车，有票时通知您。"_gbk);
   ASSERT_EQ(watchedTrains(), std::vector<Text>{"T1"});
   EXPECT_EQ(ListViewCell(kMainWindow, 提醒列表框, 0, 1), "2月28日"_gbk);
