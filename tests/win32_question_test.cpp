@@ -15,6 +15,7 @@
 #include "platform/gui_runtime.h"
 #include "platform/text.h"
 #include "platform/win32/gui/runtime_handles.h"
+#include "platform/win32/gui/theme.h"
 
 namespace {
 
@@ -194,6 +195,10 @@ struct BoxSeen {
   std::wstring title, accept, decline;
   std::vector<std::wstring> texts;  // of its static controls
   bool acceptIsDefault = false, acceptHasFocus = false, ownerEnabled = true;
+  // The faces its texts are drawn in; whether the question fits its control in one line, and
+  // the buttons lie below it inside the box.
+  std::vector<std::wstring> faces;
+  bool questionFits = false, buttonsBelowTheQuestion = true;
   int ticksAtOpen = 0, ticksWhileOpen = 0;
   bool answered = false;
 } box;
@@ -218,6 +223,46 @@ HWND OpenBoxOf(HWND owner) {
   return search.found;
 }
 
+// The face of the font that the control draws its text in.
+std::wstring FaceOf(HWND control) {
+  LOGFONTW font{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+  return font.lfFaceName;
+}
+
+// Whether the control's text, in its font, fits its width on one line.
+bool FitsOnOneLine(HWND control) {
+  const std::wstring text = TextOf(control);
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  RECT needed{};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed, DT_CALCRECT | DT_NOPREFIX);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  RECT place{};
+  GetClientRect(control, &place);
+  return needed.right <= place.right && needed.bottom <= place.bottom;
+}
+
+// Whether OK and Cancel lie below the question and inside the box.
+bool ButtonsBelowTheQuestion(HWND shown) {
+  RECT inside{}, question{};
+  GetWindowRect(shown, &inside);
+  for (HWND child = GetWindow(shown, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (TextOf(child) == kQuestion) GetWindowRect(child, &question);
+  }
+  for (int id : {IDOK, IDCANCEL}) {
+    RECT button{};
+    GetWindowRect(GetDlgItem(shown, id), &button);
+    if (button.top < question.bottom || button.left < inside.left || button.right > inside.right ||
+        button.bottom > inside.bottom) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Runs from the box's own message loop: reads the box once it is open, waits for a few of
 // the window's ticks, then answers as a user does.
 void CALLBACK WatchTheBox(HWND, UINT, UINT_PTR, DWORD) {
@@ -240,7 +285,11 @@ void CALLBACK WatchTheBox(HWND, UINT, UINT_PTR, DWORD) {
     for (HWND child = GetWindow(shown, GW_CHILD); child != nullptr;
          child = GetWindow(child, GW_HWNDNEXT)) {
       if (ClassOf(child) == L"Static") box.texts.push_back(TextOf(child));
+      if (TextOf(child).empty() || !IsWindowVisible(child)) continue;
+      box.faces.push_back(FaceOf(child));
+      if (TextOf(child) == kQuestion) box.questionFits = FitsOnOneLine(child);
     }
+    box.buttonsBelowTheQuestion = ButtonsBelowTheQuestion(shown);
     const LRESULT defaultId = SendMessageW(shown, DM_GETDEFID, 0, 0);
     box.acceptIsDefault = HIWORD(defaultId) == DC_HASDEFID && LOWORD(defaultId) == IDOK;
     box.acceptHasFocus = GetFocus() == GetDlgItem(shown, IDOK);
@@ -309,6 +358,11 @@ TEST_F(QuestionTest, TheBoxAsksOverTheWindowWhileItsTimerRunsAndTakesTheUsersAns
     EXPECT_NE(std::find(box.texts.begin(), box.texts.end(), kQuestion), box.texts.end());
     EXPECT_EQ(box.accept, L"关闭");
     EXPECT_EQ(box.decline, L"取消");
+    // The question and the captions in the program's font, whichever the system's message
+    // font is, laid out for it.
+    EXPECT_EQ(box.faces, std::vector<std::wstring>(3, DefaultFontFace()));
+    EXPECT_TRUE(box.questionFits);
+    EXPECT_TRUE(box.buttonsBelowTheQuestion);
     EXPECT_TRUE(box.acceptIsDefault);
     EXPECT_TRUE(box.acceptHasFocus);
     EXPECT_FALSE(box.ownerEnabled) << "the box is not modal to its window";
