@@ -298,6 +298,58 @@ TEST_F(RuntimeTest, TabMovesThroughTheBoxesInLayoutOrderPastTheLabel) {
   EXPECT_EQ(GetFocus(), Handle(kButton)) << "Tab stopped at the label";
 }
 
+// The list's menu is drawn by the runtime in the list's font, which has the program's
+// characters where the system's menu font may not: each item keeps its whole text (for the
+// keyboard and assistive technology) and is measured to hold its caption and key in that
+// font.
+TEST_F(RuntimeTableTest, TheListsMenuIsDrawnInTheListsFontAndKeepsItsTexts) {
+  FillRows();
+  SetListViewMenu(kWindow, kList,
+                  {{"有票时提醒我"_gbk, 0, OnMenuFirst}, {"全选"_gbk, 'A', OnMenuSecond}});
+  struct Item {
+    bool ownerDrawn = false;
+    std::wstring text;
+    int width = 0, height = 0;
+  };
+  std::vector<Item> items;
+  const std::vector<std::string> captions =
+      PickFromNextMenu([] { RightClickRow(kList, 0); }, 0,
+                       [&](HMENU menu) {
+                         for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+                           wchar_t text[64] = L"";
+                           MENUITEMINFOW info{};
+                           info.cbSize = sizeof info;
+                           info.fMask = MIIM_FTYPE | MIIM_STRING;
+                           info.dwTypeData = text;
+                           info.cch = 64;
+                           GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+                           RECT place{};
+                           GetMenuItemRect(nullptr, menu, static_cast<UINT>(i), &place);
+                           items.push_back({(info.fType & MFT_OWNERDRAW) != 0, text,
+                                            place.right - place.left, place.bottom - place.top});
+                         }
+                       });
+  ASSERT_EQ(captions.size(), 2u) << "no menu of two items";
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].text, L"有票时提醒我");
+  EXPECT_EQ(items[1].text, L"全选\tCtrl+A");
+  HDC dc = GetDC(Handle(kList));
+  HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Handle(kList), WM_GETFONT, 0, 0)));
+  for (const Item& item : items) {
+    SCOPED_TRACE(Utf8Of(item.text));
+    EXPECT_TRUE(item.ownerDrawn);
+    RECT needed{};
+    DrawTextW(dc, item.text.c_str(), -1, &needed, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
+    EXPECT_GE(item.width, needed.right);
+    EXPECT_GE(item.height, needed.bottom);
+  }
+  SelectObject(dc, old);
+  ReleaseDC(Handle(kList), dc);
+  ASSERT_TRUE(DispatchUntil([] { return !tableEvents.empty(); }));
+  EXPECT_EQ(tableEvents, std::vector<std::string>{"first item"});
+}
+
 // ---- The hooks of runtime_table_cases.h.
 
 HWND HeaderOf(UnitId list) {

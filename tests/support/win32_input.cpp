@@ -1,6 +1,7 @@
 #include "support/win32_input.h"
 
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "platform/gui_runtime.h"
@@ -158,6 +159,7 @@ namespace {
 struct MenuPick {
   std::vector<std::string> captions;
   int item = 0;
+  std::function<void(HMENU)> inspect;
   bool done = false;
 } menuPick;
 
@@ -173,6 +175,7 @@ void CALLBACK PickFromOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
     GetMenuStringW(menu, static_cast<UINT>(i), caption, 64, MF_BYPOSITION);
     menuPick.captions.push_back(Utf8Of(caption));
   }
+  if (menuPick.inspect) menuPick.inspect(menu);
   // The menu's own loop takes the keys: Down to the item (none is highlighted when the
   // menu opens), then Enter.
   for (int i = 0; i <= menuPick.item; ++i) QueueKey(VK_DOWN);
@@ -181,9 +184,11 @@ void CALLBACK PickFromOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
 
 }  // namespace
 
-std::vector<std::string> PickFromNextMenu(const std::function<void()>& open, int item) {
+std::vector<std::string> PickFromNextMenu(const std::function<void()>& open, int item,
+                                          std::function<void(HMENU)> inspect) {
   menuPick = MenuPick();
   menuPick.item = item;
+  menuPick.inspect = std::move(inspect);
   const UINT_PTR timer = SetTimer(nullptr, 0, 20, PickFromOpenMenu);
   open();
   PumpFor(200);

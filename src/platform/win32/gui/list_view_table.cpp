@@ -8,6 +8,8 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
+#include <string>
 #include <utility>
 
 #include "gbk_wide.h"
@@ -49,6 +51,73 @@ void SetRowState(HWND list, int row, UINT state, UINT mask) {
   SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
 }
 
+// The texts of one item of the list's menu: its caption, and its key at the right.
+struct MenuItemTexts {
+  std::wstring caption;
+  std::wstring key;
+};
+
+// The menu's items are drawn in the list's own font, as the rest of the window is: the
+// system's menu font need not have the program's characters. Each item keeps its whole
+// text as well, for the keyboard and for assistive technology.
+
+// The space around an item's texts, and between its caption and its key, for `font`.
+struct MenuItemSpacing {
+  int pad = 0;
+  int gap = 0;
+  int indent = 0;  // where the caption starts: past the system's space for a check mark
+};
+MenuItemSpacing SpacingOf(const TEXTMETRICW& font) {
+  const int pad = std::max(2, static_cast<int>(font.tmHeight) / 4);
+  return {pad, 2 * font.tmAveCharWidth + 2 * pad, GetSystemMetrics(SM_CXMENUCHECK) + pad};
+}
+
+int TextWidth(HDC dc, const std::wstring& text) {
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  return size.cx;
+}
+
+void MeasureMenuItem(HWND list, MEASUREITEMSTRUCT& item) {
+  const auto* texts = reinterpret_cast<const MenuItemTexts*>(item.itemData);
+  HDC dc = GetDC(list);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  const MenuItemSpacing spacing = SpacingOf(metrics);
+  int width = spacing.indent + TextWidth(dc, texts->caption) + spacing.pad;
+  if (!texts->key.empty()) width += spacing.gap + TextWidth(dc, texts->key);
+  SelectObject(dc, old);
+  ReleaseDC(list, dc);
+  item.itemWidth = static_cast<UINT>(width);
+  item.itemHeight = static_cast<UINT>(metrics.tmHeight + 2 * spacing.pad);
+}
+
+void DrawMenuItem(HWND list, const DRAWITEMSTRUCT& item) {
+  const auto* texts = reinterpret_cast<const MenuItemTexts*>(item.itemData);
+  HDC dc = item.hDC;
+  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  const bool grey = (item.itemState & (ODS_GRAYED | ODS_DISABLED)) != 0;
+  FillRect(dc, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  const COLORREF oldColour = SetTextColor(dc, GetSysColor(grey       ? COLOR_GRAYTEXT
+                                                          : selected ? COLOR_HIGHLIGHTTEXT
+                                                                     : COLOR_MENUTEXT));
+  HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  const MenuItemSpacing spacing = SpacingOf(metrics);
+  RECT text = item.rcItem;
+  text.left += spacing.indent;
+  text.right -= spacing.pad;
+  constexpr UINT kLine = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+  DrawTextW(dc, texts->caption.c_str(), -1, &text, DT_LEFT | kLine);
+  DrawTextW(dc, texts->key.c_str(), -1, &text, DT_RIGHT | kLine);
+  SelectObject(dc, oldFont);
+  SetTextColor(dc, oldColour);
+  SetBkMode(dc, oldMode);
+}
+
 // Shows the list's menu at `screen` and runs the item picked.
 void ShowMenu(ControlRecord& record, POINT screen) {
   const ListViewState* own = StateOf<ListViewState>(record);
@@ -58,10 +127,22 @@ void ShowMenu(ControlRecord& record, POINT screen) {
   HWND hwnd = record.hwnd;
   HMENU menu = CreatePopupMenu();
   const std::vector<ListMenuItem>& items = own->menu;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    std::wstring caption = WideFromGbk(items[i].caption);
-    if (items[i].ctrlKey != 0) caption += std::wstring(L"\tCtrl+") + wchar_t(items[i].ctrlKey);
-    AppendMenuW(menu, MF_STRING, i + 1, caption.c_str());
+  std::vector<MenuItemTexts> texts;
+  for (const ListMenuItem& item : items) {
+    texts.push_back({WideFromGbk(item.caption),
+                     item.ctrlKey != 0 ? std::wstring(L"Ctrl+") + wchar_t(item.ctrlKey) : L""});
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    std::wstring whole = texts[i].caption;
+    if (!texts[i].key.empty()) whole += L"\t" + texts[i].key;
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING | MIIM_DATA;
+    info.fType = MFT_OWNERDRAW;
+    info.wID = static_cast<UINT>(i + 1);
+    info.dwTypeData = whole.data();
+    info.dwItemData = reinterpret_cast<ULONG_PTR>(&texts[i]);
+    InsertMenuItemW(menu, static_cast<UINT>(i), TRUE, &info);
   }
   const int picked = static_cast<int>(TrackPopupMenu(
       menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, 0, hwnd, nullptr));
@@ -112,6 +193,18 @@ LRESULT CALLBACK ListKeysProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         }
       }
       break;
+    }
+    case WM_MEASUREITEM: {
+      auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      if (item.CtlType != ODT_MENU || item.itemData == 0) break;
+      MeasureMenuItem(hwnd, item);
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item.CtlType != ODT_MENU || item.itemData == 0) break;
+      DrawMenuItem(hwnd, item);
+      return TRUE;
     }
     case WM_NCDESTROY:
       RemoveWindowSubclass(hwnd, ListKeysProc, 0);
