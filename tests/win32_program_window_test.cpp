@@ -287,7 +287,6 @@ TEST_F(ProgramWindowTest, TypedStationLettersFetchSuggestionsIntoTheBox) {
   Click(handle(发站组合框), 10, box.bottom / 2);
   TypeKeys("BJ");
   ASSERT_TRUE(PumpUntil([] { return ComboItemCount(kMainWindow, 发站组合框) == 2; }));
-  _putenv_s("QUENLOR_TICKET_HOST", "");
   // One letter asks nothing; the second one asks for the names that begin with both,
   // in capitals.
   const std::vector<RecordedRequest> requests = service.requests();
@@ -304,6 +303,16 @@ TEST_F(ProgramWindowTest, TypedStationLettersFetchSuggestionsIntoTheBox) {
   EXPECT_TRUE(
       PumpUntil([&] { return !SendMessageW(handle(发站组合框), CB_GETDROPPEDSTATE, 0, 0); }));
   EXPECT_EQ(ComboEditText(kMainWindow, 发站组合框), "bj");
+  // Typed again, the names show with the first one highlighted, which Enter picks.
+  SendMessageW(GetFocus(), EM_SETSEL, 0, -1);
+  TypeKeys("BJ");
+  ASSERT_TRUE(
+      PumpUntil([&] { return SendMessageW(handle(发站组合框), CB_GETDROPPEDSTATE, 0, 0); }));
+  PressKey(VK_RETURN);
+  EXPECT_TRUE(
+      PumpUntil([&] { return !SendMessageW(handle(发站组合框), CB_GETDROPPEDSTATE, 0, 0); }));
+  EXPECT_EQ(ComboEditText(kMainWindow, 发站组合框), "北京"_gbk);
+  _putenv_s("QUENLOR_TICKET_HOST", "");
   // The pointer is no longer busy once the answer is in.
   MoveMouse(RuntimeTabPageHandle(kMainWindow, 主选择夹, 1), 560, 60);
   EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));

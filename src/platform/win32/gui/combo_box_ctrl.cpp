@@ -273,7 +273,10 @@ void OnComboCommand(ControlRecord& record, WORD code) {
       if (!Dropped(combo) && PastTheEnd(Own(record), combo)) break;
       HWND list = ListOf(combo);
       const LRESULT highlighted = list ? SendMessageW(list, LB_GETCURSEL, 0, 0) : LB_ERR;
-      if (highlighted != LB_ERR && highlighted != SendMessageW(combo, CB_GETCURSEL, 0, 0)) {
+      // The box's selection is its list's highlight already, but the field shows the item
+      // only when the keys moved the highlight: one that the runtime put on the first item
+      // (as suggestions open) has not reached the field yet.
+      if (highlighted != LB_ERR) {
         ProgramWrite writing;
         SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(highlighted), 0);
       }
