@@ -1,6 +1,7 @@
 // The watch schedule at work against a loopback service: the watches' requests wait behind
 // a request of the user's and behind each other, the news of an answer is told once, and a
-// failed request is shown and waited out. The clock is the test's own.
+// failed request is shown and waited out, and the answer for a watch cancelled while it waits
+// reaches no other. The clock is the test's own.
 #include "watch/watch_runner.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,35 @@ TEST_F(WatchRunnerTest, AWatchWaitsBehindTheUsersRequestAndBehindAnotherWatch) {
   EXPECT_EQ(TrainOf(requests[2]), "K2");
   EXPECT_EQ(ProgramWatches().watches[0].dueAt, 300);
   EXPECT_EQ(ProgramWatches().watches[0].lastAnswer, "10:00:00");
+}
+
+// The answer of a watch cancelled while its request waits goes nowhere: not to the watch that
+// takes its place in the list, which keeps its own turn.
+TEST_F(WatchRunnerTest, AnAnswerForAWatchCancelledMeanwhileReachesNoOtherWatch) {
+  RecordingServer server([](const RecordedRequest& request) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return RecordingServer::Response(200, Page(TrainOf(request), "5"));
+  });
+  PointAt(server);
+  now = -300;
+  ASSERT_FALSE(StartWatch(WatchedForm(), WatchedRow("T1")));
+  ASSERT_FALSE(StartWatch(WatchedForm(), WatchedRow("K2")));
+  now = 0;
+  RunFromEventLoop([] { CancelWatches({0}); });
+  RunWatchStep();  // T1's request, cancelled while it waits
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(TrainOf(server.requests()[0]), "T1");
+  ASSERT_EQ(ProgramWatches().watches.size(), 1u);
+  const WatchedTrain& k2 = ProgramWatches().watches[0];
+  EXPECT_EQ(k2.trainCode, "K2");
+  EXPECT_EQ(k2.state, WatchState::kWaiting);
+  EXPECT_TRUE(k2.lastAnswer.empty()) << "K2 took T1's answer";
+  EXPECT_TRUE(told.empty());
+  RunWatchStep();  // K2's own turn
+  ASSERT_EQ(server.requests().size(), 2u);
+  EXPECT_EQ(TrainOf(server.requests()[1]), "K2");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("K2"), std::string::npos);
 }
 
 TEST_F(WatchRunnerTest, TicketsComingBackAreToldOnceAndAFailureWaitsLonger) {
