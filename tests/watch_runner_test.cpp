@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -66,23 +67,31 @@ class WatchRunnerTest : public testing::Test {
     SetProcessVariable("QUENLOR_TICKET_HOST", server.hostPort());
   }
 
+  // Watches of T1 and of K2, both due, asked of a service whose every answer (with 硬卧 at
+  // `sleeper`) is slow, so that the steps run from the event loop surely run while one
+  // waits.
+  void WatchTwoDueTrainsOfASlowService(const std::string& sleeper) {
+    slowService_.emplace([sleeper](const RecordedRequest& request) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      return RecordingServer::Response(200, Page(TrainOf(request), sleeper));
+    });
+    PointAt(*slowService_);
+    now = -300;
+    ASSERT_FALSE(StartWatch(WatchedForm(), WatchedRow("T1")));
+    ASSERT_FALSE(StartWatch(WatchedForm(), WatchedRow("K2")));
+    now = 0;
+  }
+  std::vector<RecordedRequest> slowRequests() const { return slowService_->requests(); }
+
+  std::optional<RecordingServer> slowService_;
   std::int64_t now = 0;
   int changes = 0;
   std::vector<Text> told;
 };
 
 TEST_F(WatchRunnerTest, AWatchWaitsBehindTheUsersRequestAndBehindAnotherWatch) {
-  // Every answer is slow, so that the steps run from the event loop surely run while one
-  // waits.
-  RecordingServer server([](const RecordedRequest& request) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    return RecordingServer::Response(200, Page(TrainOf(request), "0"));
-  });
-  PointAt(server);
-  now = -300;
-  ASSERT_FALSE(StartWatch(WatchedForm(), WatchedRow("T1")));
-  ASSERT_FALSE(StartWatch(WatchedForm(), WatchedRow("K2")));
-  now = 0;  // both are due
+  ASSERT_NO_FATAL_FAILURE(WatchTwoDueTrainsOfASlowService("0"));
+  const std::string host = slowService_->hostPort();
 
   // The user's request waits; a step of the schedule meanwhile sends nothing.
   int stepsDuringUsersWait = 0;
@@ -91,11 +100,11 @@ TEST_F(WatchRunnerTest, AWatchWaitsBehindTheUsersRequestAndBehindAnotherWatch) {
     ++stepsDuringUsersWait;
   });
   const HttpFetchResult users =
-      HttpFetch("http://" + server.hostPort() + "/TrainQuery/iframeLeftTicketByStation.jsp",
+      HttpFetch("http://" + host + "/TrainQuery/iframeLeftTicketByStation.jsp",
                 {.method = Text("POST"), .body = Text("lx=00&trainCode=&x=1")});
   EXPECT_EQ(users.outcome, FetchOutcome::kAnswered);
   EXPECT_EQ(stepsDuringUsersWait, 1);
-  ASSERT_EQ(server.requests().size(), 1u);
+  ASSERT_EQ(slowRequests().size(), 1u);
 
   // Now one watch goes; a step run while its answer waits sends no other.
   int stepsDuringWatchWait = 0;
@@ -105,10 +114,10 @@ TEST_F(WatchRunnerTest, AWatchWaitsBehindTheUsersRequestAndBehindAnotherWatch) {
   });
   RunWatchStep();
   EXPECT_EQ(stepsDuringWatchWait, 1);
-  ASSERT_EQ(server.requests().size(), 2u);
+  ASSERT_EQ(slowRequests().size(), 2u);
   RunWatchStep();
   RunWatchStep();  // neither is due any more
-  const std::vector<RecordedRequest> requests = server.requests();
+  const std::vector<RecordedRequest> requests = slowRequests();
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(TrainOf(requests[1]), "T1");
   EXPECT_EQ(TrainOf(requests[2]), "K2");
@@ -119,19 +128,11 @@ TEST_F(WatchRunnerTest, AWatchWaitsBehindTheUsersRequestAndBehindAnotherWatch) {
 // The answer of a watch cancelled while its request waits goes nowhere: not to the watch that
 // takes its place in the list, which keeps its own turn.
 TEST_F(WatchRunnerTest, AnAnswerForAWatchCancelledMeanwhileReachesNoOtherWatch) {
-  RecordingServer server([](const RecordedRequest& request) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    return RecordingServer::Response(200, Page(TrainOf(request), "5"));
-  });
-  PointAt(server);
-  now = -300;
-  ASSERT_FALSE(StartWatch(WatchedForm(), WatchedRow("T1")));
-  ASSERT_FALSE(StartWatch(WatchedForm(), WatchedRow("K2")));
-  now = 0;
+  ASSERT_NO_FATAL_FAILURE(WatchTwoDueTrainsOfASlowService("5"));
   RunFromEventLoop([] { CancelWatches({0}); });
   RunWatchStep();  // T1's request, cancelled while it waits
-  ASSERT_EQ(server.requests().size(), 1u);
-  EXPECT_EQ(TrainOf(server.requests()[0]), "T1");
+  ASSERT_EQ(slowRequests().size(), 1u);
+  EXPECT_EQ(TrainOf(slowRequests()[0]), "T1");
   ASSERT_EQ(ProgramWatches().watches.size(), 1u);
   const WatchedTrain& k2 = ProgramWatches().watches[0];
   EXPECT_EQ(k2.trainCode, "K2");
@@ -139,8 +140,8 @@ TEST_F(WatchRunnerTest, AnAnswerForAWatchCancelledMeanwhileReachesNoOtherWatch) 
   EXPECT_TRUE(k2.lastAnswer.empty()) << "K2 took T1's answer";
   EXPECT_TRUE(told.empty());
   RunWatchStep();  // K2's own turn
-  ASSERT_EQ(server.requests().size(), 2u);
-  EXPECT_EQ(TrainOf(server.requests()[1]), "K2");
+  ASSERT_EQ(slowRequests().size(), 2u);
+  EXPECT_EQ(TrainOf(slowRequests()[1]), "K2");
   ASSERT_EQ(told.size(), 1u);
   EXPECT_NE(told[0].find("K2"), std::string::npos);
 }
