@@ -154,9 +154,8 @@ TEST(WatchSchedule, TenWatchesAtMostAndNoneTwice) {
   EXPECT_EQ(
       AddWatch(board, NewWatch(WatchedForm(), WatchedRow("T3", {}), kToday, 0, kInterval, kMiddle)),
       "提示：已在提醒T3次列车。"_gbk);
-  // An ended watch leaves room, and its train may be watched again.
-  EndWatch(board, 2);
-  RemoveEndedWatches(board);
+  // A cancelled watch leaves room, and its train may be watched again.
+  RemoveWatches(board, {2});
   EXPECT_EQ(board.watches.size(), kMostWatches - 1);
   EXPECT_FALSE(AddWatch(
       board, NewWatch(WatchedForm(), WatchedRow("T3", {}), kToday, 0, kInterval, kMiddle)));

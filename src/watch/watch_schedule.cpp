@@ -119,10 +119,6 @@ void EndWatch(WatchBoard& board, std::size_t index) {
   if (index < board.watches.size()) board.watches[index].state = WatchState::kEnded;
 }
 
-void RemoveEndedWatches(WatchBoard& board) {
-  std::erase_if(board.watches, [](const WatchedTrain& watch) { return !Running(watch); });
-}
-
 void RemoveWatches(WatchBoard& board, const std::vector<std::size_t>& indices) {
   std::vector<bool> removed(board.watches.size(), false);
   for (const std::size_t index : indices)

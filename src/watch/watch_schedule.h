@@ -83,9 +83,7 @@ std::size_t RunningWatches(const WatchBoard& board);
 void EndPastWatches(WatchBoard& board, const LocalDate& today);
 // Ends the watch at `index` (cancelled).
 void EndWatch(WatchBoard& board, std::size_t index);
-// Takes the ended watches off the board.
-void RemoveEndedWatches(WatchBoard& board);
-// Ends the watches at `indices` and takes them off the board; indices outside it are passed
+// Takes the watches at `indices` off the board (cancelled); indices outside it are passed
 // over.
 void RemoveWatches(WatchBoard& board, const std::vector<std::size_t>& indices);
 // Where the watch `id` is on the board; none when it is no longer there.
