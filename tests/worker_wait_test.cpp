@@ -29,7 +29,6 @@ struct Gate {
     return [this] {
       while (!open.load()) std::this_thread::sleep_for(2ms);
       ended = true;
-      ended.notify_all();
     };
   }
 };
@@ -102,8 +101,10 @@ TEST_F(WorkerWaitTest, AWaitStartedByAHandlerReturnsFirst) {
     WorkerThread inner = StartWorkerThread(innerGate.Work());
     // The outer work ends while this wait runs; the inner one only after that.
     outerGate.open = true;
+    // Polled: the atomic's own wait can miss its wake-up where the standard library
+    // emulates it (mingw-w64), and the opener would never open.
     std::thread opener([&] {
-      outerGate.ended.wait(false);
+      while (!outerGate.ended.load()) std::this_thread::sleep_for(2ms);
       innerGate.open = true;
     });
     EXPECT_EQ(WaitForWorkerThread(inner, Clock::now() + 20s), WorkerWait::kEnded);
