@@ -1265,6 +1265,16 @@ TEST(SampleServiceProcess, OwnPortsStopOnDestructionAndRefuseATakenPort) {
   EXPECT_EQ(Exchange(stoppedPort, "GET", "/").status, 0);
 }
 
+// Under a sanitizer the service's resident memory also holds the shadow of every byte it
+// touches and, under AddressSanitizer, the freed blocks kept back from reuse, so there it
+// says little about what the service itself holds; the counts of requests taken in and
+// refused still do.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kResidentMemoryTells = false;
+#else
+constexpr bool kResidentMemoryTells = true;
+#endif
+
 // A thousand clients that each announce a body of 1 MiB and send all of it but its last
 // byte: the service takes in as many as fit into the 64 MiB that all waiting requests may
 // hold, answers every later one (and any other that does not fit) with a 503 at once,
@@ -1332,7 +1342,9 @@ TEST(SampleServiceProcess, WaitingRequestsHoldAtMost64MiBTogether) {
       most = std::max(most, service.residentBytes());
       std::this_thread::sleep_for(50ms);
     }
-    EXPECT_LE(most, before + kBound + (32 << 20)) << "from " << before;
+    if (kResidentMemoryTells) {
+      EXPECT_LE(most, before + kBound + (32 << 20)) << "from " << before;
+    }
     EXPECT_EQ(CountReadable(taken), 0) << "a taken client was answered before its body was whole";
     for (int fd : clients) CloseSocket(fd);
   }
