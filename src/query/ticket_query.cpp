@@ -38,6 +38,7 @@ TicketQueryForm ReadQueryForm(const Text& passengerType, const TravelDate& date)
   form.passengerType = passengerType;
   form.month = date.month;
   form.day = date.day;
+  form.year = TravelYear(date);
   form.stopKinds = {Checked(全部单选框), Checked(始发单选框), Checked(终到单选框),
                     Checked(始终单选框), Checked(过路单选框)};
   form.trainEntry = ComboItemText(kMainWindow, 车次组合框, ComboSelection(kMainWindow, 车次组合框));
