@@ -411,7 +411,7 @@ bool MeasureArchitecture(const std::string& arch, const fs::path& build,
 
   // ---- Size: the program as shipped, its debug information beside it.
   ReportFigure(arch + ": quenlor.exe as shipped (debug info in .debug)", FileMiB(shipped),
-               "Linux build's program, build/quenlor", FileMiB(linuxProgram), "<= 1 MiB", "MiB");
+               "Linux build's program, build/quenlor", FileMiB(linuxProgram), "<= 0.9 MiB", "MiB");
 
   // ---- A prefix of this run, made once; its prompts to download Mono and Gecko off.
   const char* temporary = std::getenv("TMPDIR");
