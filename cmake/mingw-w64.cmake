@@ -21,10 +21,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # libraries. Linked as an ordinary archive, winpthread gives only the members that are
 # used: its version resource, which names the threading library, stays out.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-# Optimised for size: under Wine and on Windows the program's time goes to the system's
-# calls, not to its own code, and at -O2 the executable nears its bound of 0.9 MiB (i686:
-# 0.93 MiB at -O2, 0.68 MiB at -Os).
-# Set in the cache, where the toolchain's defaults would otherwise follow with their -O2.
+# Optimised for size: at -O2 the i686 executable is 0.93 MiB, past its bound of 0.9 MiB; at
+# -Os it is 0.68 MiB (x86_64: 0.82 and 0.58 MiB). Set in the cache, since the defaults that
+# cmake appends to an _INIT value would bring -O2 back after it.
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-Os -g -DNDEBUG" CACHE STRING "Optimised for size")
 set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "Optimised for size")
 # Each function and object in a section of its own, and the sections that nothing reaches
