@@ -72,7 +72,7 @@ class MainWindowTest : public ::testing::Test {
     SetBrowserNavigationRecorder(nullptr);
     SetOpenAddressRecorder(nullptr);
     RuntimeDestroyWindow(kMainWindow);
-    PumpFor(20);
+    PumpUntilDrained();
   }
   HWND handle(UnitId id) { return RuntimeControlHandle(kMainWindow, id); }
   HWND page(int number) { return RuntimeTabPageHandle(kMainWindow, 主选择夹, number); }
@@ -503,7 +503,7 @@ std::vector<COLORREF> Capture(HWND hwnd, int width, int height) {
 TEST_F(MainWindowTest, LegendTextIsDrawnInItsCellsOnThePageBackground) {
   RedrawWindow(window, nullptr, nullptr,
                RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  PumpFor(100);
+  PumpUntilDrained();
   const ControlLayout& legend = LayoutOf(透明标签1);
   HWND label = handle(透明标签1);
   const std::vector<COLORREF> pixels = Capture(label, legend.width, legend.height);
@@ -577,7 +577,7 @@ TEST_F(MainWindowTest, BrowserIsTheSystemsAndItsNavigationIsObservable) {
   EXPECT_EQ(BrowserAddress(kMainWindow, 浏览器), "");
   BrowserNavigate(kMainWindow, 浏览器, "http://127.0.0.1:9/m/pn12/weather.htm");
   EXPECT_EQ(BrowserAddress(kMainWindow, 浏览器), "http://127.0.0.1:9/m/pn12/weather.htm");
-  PumpFor(50);
+  PumpUntilDrained();
   std::vector<Text> recorded;
   SetBrowserNavigationRecorder([&](const Text& address) { recorded.push_back(address); });
   const Text lookup = "http://127.0.0.1:9/weather/get.asp?city="_gbk + "上海"_gbk;
