@@ -108,7 +108,7 @@ class ConnectionStream final : public httplib::Stream {
  private:
   bool WaitReadable() const {
     if (timedOut_) return false;
-    if (WaitFor(socket_, POLLIN, std::min(deadline_, Clock::now() + kSilence))) return true;
+    if (WaitFor(socket_, POLLIN, std::min(deadline_, Clock::now() + SilenceTime()))) return true;
     timedOut_ = true;
     return false;
   }
@@ -239,7 +239,7 @@ bool ServeOnLoopback(int port, const HttpHandler& handler,
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
   server.set_payload_max_length(kMaxBodyBytes);
-  server.set_read_timeout(kSilence);
+  server.set_read_timeout(SilenceTime());
   server.set_write_timeout(kWriteWait);
   auto serve = [&handler](const httplib::Request& request, httplib::Response& response) {
     ToLibrary(handler(FromLibrary(request)), response);

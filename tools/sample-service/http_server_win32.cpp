@@ -170,7 +170,7 @@ class Connection {
   // Reads more of the request onto `into`; false at its end, on an error, a time-out or
   // the stop.
   bool Read(std::string& into) {
-    const Clock::time_point until = std::min(deadline_, Clock::now() + kSilence);
+    const Clock::time_point until = std::min(deadline_, Clock::now() + SilenceTime());
     for (;;) {
       char chunk[4096];
       const int got = recv(socket_, chunk, sizeof chunk, 0);

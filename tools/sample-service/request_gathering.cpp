@@ -10,12 +10,35 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <system_error>
 #include <utility>
 
 #include "http_server.h"
+
+namespace {
+
+std::atomic<int> requestSeconds{service_limits::kDefaultRequestSeconds};
+
+}  // namespace
+
+namespace service_limits {
+
+std::chrono::seconds RequestTime() {
+  return std::chrono::seconds(requestSeconds.load());
+}
+
+std::chrono::milliseconds SilenceTime() {
+  return std::chrono::milliseconds(requestSeconds.load() * 500);
+}
+
+void SetRequestTime(std::chrono::seconds time) {
+  requestSeconds.store(static_cast<int>(std::max<std::chrono::seconds::rep>(time.count(), 1)));
+}
+
+}  // namespace service_limits
 
 namespace {
 
@@ -122,7 +145,7 @@ int MillisecondsUntil(Clock::time_point when, Clock::time_point now) {
 
 const std::string& TimeoutReply() {
   static const std::string kBody =
-      "request not complete within " + std::to_string(kRequestSeconds) + " s\n";
+      "request not complete within " + std::to_string(RequestTime().count()) + " s\n";
   static const std::string kReply =
       "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\n"
       "Content-Type: text/plain; charset=utf-8\r\nContent-Length: " +
@@ -195,7 +218,7 @@ void GatherRequests(ServiceSocket listener, const std::function<bool()>& stopped
         const long got = Receive(p.socket, chunk, sizeof chunk);
         if (got > 0) {
           p.received.append(chunk, static_cast<std::size_t>(got));
-          p.quietUntil = now + kSilence;
+          p.quietUntil = now + SilenceTime();
           if (RequestGathered(p.received)) {
             take(GatheredRequest{p.socket, std::move(p.received), p.deadline});
             continue;
@@ -222,7 +245,7 @@ void GatherRequests(ServiceSocket listener, const std::function<bool()>& stopped
         const ServiceSocket client = Accept(listener);
         if (client == kNoSocket) break;
         MakeNonBlocking(client);
-        pending.push_back(Pending{client, std::string(), now + kRequestTime, now + kSilence});
+        pending.push_back(Pending{client, std::string(), now + RequestTime(), now + SilenceTime()});
       }
     }
   }

@@ -45,8 +45,8 @@ struct GatheredRequest {
 // Accepts the connections of `listener` (bound and listening) and reads their requests
 // until `stopped()` is true, which it asks at least every 200 ms. Each whole request goes
 // to `take`, on this thread; the socket is then the taker's to close. A connection whose
-// request does not come whole within service_limits::kRequestTime, or that falls silent
-// for service_limits::kSilence, is closed, with a 408 reply when something had come. At
+// request does not come whole within service_limits::RequestTime(), or that falls silent
+// for service_limits::SilenceTime(), is closed, with a 408 reply when something had come. At
 // the stop the connections still being read are closed.
 void GatherRequests(ServiceSocket listener, const std::function<bool()>& stopped,
                     const std::function<void(GatheredRequest)>& take);
