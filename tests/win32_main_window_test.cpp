@@ -10,6 +10,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cwctype>
 #include <string>
 #include <vector>
@@ -149,7 +150,11 @@ class MainWindowCases : public MainWindowTest {
   }
   void clickAndType(UnitId control, int x, int y, const std::string& letters) {
     Click(handle(control), x, y);
-    TypeKeys(letters);
+    // The keys of the letters are the upper-case ones: a lower-case letter's code is that
+    // of a function key ('y' is F10, which opens the window's menu).
+    std::string keys = letters;
+    for (char& key : keys) key = static_cast<char>(std::toupper(static_cast<unsigned char>(key)));
+    TypeKeys(keys);
   }
 };
 
