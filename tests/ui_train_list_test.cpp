@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "lookup/train_list.h"
 #include "support/main_window_fixture.h"
 #include "support/recording_server.h"
 
@@ -31,15 +32,24 @@ std::vector<Text> Gbk(const std::vector<std::string>& utf8) {
 class TrainListTest : public MainWindowTest {
  protected:
   void SetUp() override {
-    server_ = std::make_unique<RecordingServer>([this](const RecordedRequest&) {
+    server_ = std::make_unique<RecordingServer>([this](const RecordedRequest& request) {
       std::unique_lock lock(mutex_);
+      // A reply of its own for the arrival station it names, when one is set.
+      const std::string* reply = &reply_;
+      bool hold = holdReply_;
+      for (const ArrivalReply& byArrival : byArrival_) {
+        if (request.body.find("&tostation=" + byArrival.arrival + "&") == std::string::npos)
+          continue;
+        reply = &byArrival.reply;
+        hold = byArrival.hold;
+      }
       // A held reply waits (at most a few seconds) until the test lets it go.
-      for (int i = 0; i < 500 && holdReply_ && !released_; ++i) {
+      for (int i = 0; i < 500 && hold && !released_; ++i) {
         lock.unlock();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         lock.lock();
       }
-      return RecordingServer::Response(200, reply_);
+      return RecordingServer::Response(200, *reply);
     });
     setenv("QUENLOR_TICKET_HOST", server_->hostPort().c_str(), 1);
     MainWindowTest::SetUp();
@@ -54,6 +64,17 @@ class TrainListTest : public MainWindowTest {
     std::lock_guard lock(mutex_);
     reply_ = body;
     holdReply_ = hold;
+    released_ = false;
+  }
+  // The reply to the requests for the arrival station `arrival` (as sent), held back until
+  // released when `hold` is set.
+  struct ArrivalReply {
+    std::string arrival, reply;
+    bool hold = false;
+  };
+  void setRepliesByArrival(std::vector<ArrivalReply> replies) {
+    std::lock_guard lock(mutex_);
+    byArrival_ = std::move(replies);
     released_ = false;
   }
   void releaseReply() {
@@ -91,6 +112,7 @@ class TrainListTest : public MainWindowTest {
   std::string reply_;
   bool holdReply_ = false;
   bool released_ = false;
+  std::vector<ArrivalReply> byArrival_;
 };
 
 TEST_F(TrainListTest, OpeningTheListPostsTheStationsAndTheDate) {
@@ -159,6 +181,31 @@ TEST_F(TrainListTest, ListIsReplacedOnlyOnceTheReplyHasCome) {
   pickItem(车次组合框, 0);
   EXPECT_EQ(ComboSelection(kMainWindow, 车次组合框), 0);
   EXPECT_EQ(ComboItemText(kMainWindow, 车次组合框, 0), "Z13");
+}
+
+// The list opened for 北京→上海, the arrival changed to 杭州 and the list opened again while
+// the first reply waits: the reply for 上海, coming last, leaves the list for 杭州 alone.
+TEST_F(TrainListTest, AnOlderReplyThatComesLastIsDropped) {
+  const std::string shanghai = "%E4%B8%8A%E6%B5%B7", hangzhou = "%E6%9D%AD%E5%B7%9E";
+  setRepliesByArrival({{shanghai, "<complete><option>T1</option></complete>", true},
+                       {hangzhou, "<complete><option>K2</option><option>Z3</option></complete>"}});
+  SetComboEditText(kMainWindow, 发站组合框, "北京"_gbk);
+  SetComboEditText(kMainWindow, 到站组合框, "上海"_gbk);
+  QObject scope;
+  auto* look = new QTimer(&scope);
+  look->setInterval(1);
+  QObject::connect(look, &QTimer::timeout, &scope, [&] {
+    if (requests().size() < 1) return;
+    look->stop();
+    SetComboEditText(kMainWindow, 到站组合框, "杭州"_gbk);
+    LoadTrainList();  // the second run, answered at once, inside the first one's wait
+    releaseReply();
+  });
+  look->start();
+  LoadTrainList();
+  ASSERT_EQ(requests().size(), 2u);
+  EXPECT_NE(requests()[0].body.find(shanghai), std::string::npos);
+  EXPECT_EQ(trains(), Gbk({"K2", "Z3"}));
 }
 
 TEST_F(TrainListTest, RepliesWithoutEntriesLeaveTheListEmpty) {

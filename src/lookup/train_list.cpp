@@ -15,6 +15,9 @@ namespace {
 
 constexpr int kLookupTimeoutSeconds = 10;
 
+// The number of the newest run; only its reply fills the list.
+int newestRun = 0;
+
 }  // namespace
 
 void LoadTrainList(int, int, int) {
@@ -25,6 +28,7 @@ void LoadTrainList(int, int, int) {
   const Text body = "method=queryststrainall&fromstation=" + from + "&tostation=" + to +
                     "&date=2010" + date.month + date.day;
 
+  const int run = ++newestRun;
   const HttpFetchResult reply = HttpFetch("http://" + TicketHost() + "/TrainQuery/autocomplete.do",
                                           {.method = Text("POST"),
                                            .proxy = HttpProxy,
@@ -32,6 +36,10 @@ void LoadTrainList(int, int, int) {
                                            .timeoutSeconds = kLookupTimeoutSeconds,
                                            .userName = HttpUserName,
                                            .password = HttpPassword});
+  // A run started while this one waited (the stations changed and the list was opened
+  // again) asked for the pair the box answers now: an older reply that comes after it
+  // would fill the list for the previous pair, so it is dropped, its failure unsaid.
+  if (run != newestRun) return;
   const Text text = Utf8ToGbk(reply.body);
 
   // The previous entries stay on show until this run's reply has come, whatever it holds.

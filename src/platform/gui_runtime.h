@@ -267,8 +267,9 @@ using CloseGuard = bool (*)();
 void SetWindowCloseGuard(WindowId window, CloseGuard guard);
 
 // Asks `question` (GBK, one or more lines) in a modal box over `window`, titled with the
-// window's title, with two buttons: `accept`, which has the focus (Enter), and `decline`
-// (Escape, or closing the box). True when the user chose `accept`. The box is modal to the
+// window's title, with two buttons: `accept`, and `decline`, which has the focus and answers
+// Enter, Escape and closing the box, so that a key pressed by habit keeps things as they
+// are. True when the user chose `accept`. The box is modal to the
 // window only: its timers, its banner and the requests it waits for go on meanwhile.
 bool AskUser(WindowId window, const Text& question, const Text& accept, const Text& decline);
 

@@ -140,6 +140,8 @@ void RunWatchStep() {
 
 std::optional<Text> StartWatch(const TicketQueryForm& form, const WatchRow& row) {
   const WatchClockReading now = WatchClockNow();
+  if (LeftAlready(row, WatchTravelDay(form, now.today), now.today, now.timeOfDay))
+    return "提示："_gbk + row.cells[0] + "次列车今天已开出。"_gbk;
   std::optional<Text> reason = AddWatch(
       ProgramWatches(),
       NewWatch(form, row, now.today, now.steadySeconds, WatchIntervalSeconds(), WatchJitterUnit()));
