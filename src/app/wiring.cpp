@@ -59,6 +59,7 @@ const WiringRow kWiring[] = {
     {普快选择框, kEventEnterPressed, OnFormEnterPressed},
     {临客选择框, kEventEnterPressed, OnFormEnterPressed},
     {kMainWindow, kEventRefreshPressed, OnRefreshPressed},
+    {kMainWindow, kEventEscapePressed, CancelWaitingQueries},
     {列表框, kEventColumnClicked, OnResultColumnClicked},
     // ---- The watched trains: their schedule and the two buttons of their page.
     {提醒时钟, kEventTick, OnWatchTimerTick},
@@ -79,5 +80,6 @@ std::vector<ListMenuItem> ResultListMenu() {
       {"有票时提醒我"_gbk, 0, OnWatchResultRows},
       {"复制"_gbk, 'C', OnCopyResultRows},
       {"全选"_gbk, 'A', OnSelectAllResultRows},
+      {"取消查询"_gbk, 0, CancelWaitingQueries, QueryWaiting},
   };
 }

@@ -87,6 +87,8 @@ const char* OutcomeName(FetchOutcome outcome) {
       return "error status";
     case FetchOutcome::kUnreadable:
       return "answer refused or broken off";
+    case FetchOutcome::kCancelled:
+      return "cancelled";
   }
   return "";
 }
@@ -192,11 +194,13 @@ HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options) {
   const auto start = std::chrono::steady_clock::now();
   const WaitingFetch waiting;
 
-  // Once the thread's waits are cancelled (the program is ending) a wait would give up
-  // at once, and a worker started now would still send the request: none is sent.
+  // Once the thread's waits are cancelled (the program is ending), or this call's, a wait
+  // would give up at once, and a worker started now would still send the request: none is
+  // sent.
   HttpFetchResult result;
-  if (WorkerWaitsCancelled()) {
-    result.outcome = FetchOutcome::kTimedOut;
+  HttpFetchCancel* const cancel = options.cancel;
+  if (WorkerWaitsCancelled() || (cancel != nullptr && cancel->requested)) {
+    result.outcome = FetchOutcome::kCancelled;
     ReportFailure(url, result);
     return result;
   }
@@ -217,14 +221,20 @@ HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options) {
 
   // The worker, and the wait that keeps the window live.
   WorkerThread worker = StartWorkerThread([record] { HttpWorker(record.get()); });
+  if (cancel != nullptr) cancel->waitedFor = worker;
   WorkerWait waited = WaitForWorkerThread(worker, deadline);
+  if (cancel != nullptr) cancel->waitedFor = nullptr;
+  // A cancel asked for while the answer was coming in wins: the caller has been told the
+  // wait ended.
+  const bool cancelled =
+      waited == WorkerWait::kCancelled || (cancel != nullptr && cancel->requested);
 
-  // On time-out (or a wait that failed or was cancelled, which ends it just as early) the
-  // worker is abandoned; it keeps its own share of the record until it has ended.
-  if (waited != WorkerWait::kEnded) {
+  // On time-out, cancel (or a wait that failed, which ends it just as early) the worker is
+  // abandoned; it keeps its own share of the record until it has ended.
+  if (waited != WorkerWait::kEnded || cancelled) {
     record->abandoned.store(true);
     ReleaseWorkerThread(worker);
-    result.outcome = FetchOutcome::kTimedOut;
+    result.outcome = cancelled ? FetchOutcome::kCancelled : FetchOutcome::kTimedOut;
     ReportFailure(url, result);
     return result;
   }
@@ -246,6 +256,11 @@ HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options) {
   return result;
 }
 
+void CancelHttpFetch(HttpFetchCancel& cancel) {
+  cancel.requested = true;
+  if (cancel.waitedFor) CancelWorkerWait(cancel.waitedFor);
+}
+
 Text FetchFailureWords(const HttpFetchResult& result) {
   switch (result.outcome) {
     case FetchOutcome::kAnswered:
@@ -254,6 +269,8 @@ Text FetchFailureWords(const HttpFetchResult& result) {
       return "无法连接余票查询服务"_gbk;
     case FetchOutcome::kTimedOut:
       return "余票查询服务10秒内没有回答"_gbk;
+    case FetchOutcome::kCancelled:
+      return "请求已取消"_gbk;
     case FetchOutcome::kErrorStatus:
       return "余票查询服务回答了错误"_gbk + std::to_string(result.status);
     case FetchOutcome::kUnreadable:

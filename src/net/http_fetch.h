@@ -6,6 +6,15 @@
 #include <optional>
 
 #include "platform/text.h"
+#include "platform/worker_wait.h"
+
+// Through which a handler that runs while an HttpFetch call waits ends that call at once
+// (CancelHttpFetch): the request is abandoned as at the program's end, and the call fails as
+// cancelled. One per call; it has to outlive the call.
+struct HttpFetchCancel {
+  bool requested = false;
+  WorkerThread waitedFor;  // the call's worker, while the call waits for it
+};
 
 // The optional parts of one request, each a (value, given) pair; an omitted text counts
 // as the empty text. Callers name what they give:
@@ -26,6 +35,8 @@ struct HttpFetchOptions {
   std::optional<Text> password = std::nullopt;
   // Receives the raw response header block when the call succeeds.
   Text* responseHeaders = nullptr;
+  // Lets the call be cancelled while it waits; none when null.
+  HttpFetchCancel* cancel = nullptr;
 };
 
 // How a request ended.
@@ -37,6 +48,8 @@ enum class FetchOutcome {
   kErrorStatus,  // the final answer (after redirects) had a status other than 200
   kUnreadable,   // an answer that the client's limits refused (a header block or a body
                  // too large), or one that broke off before its header block was whole
+  kCancelled,    // the wait was cancelled before the answer: CancelHttpFetch, or the
+                 // program ending (CancelWorkerWaits)
 };
 
 // What a request brought back.
@@ -49,6 +62,9 @@ struct HttpFetchResult {
 // Performs one GET or POST of `url` ("http://host[:port]/path?query"). A request that
 // fails also writes one line to standard error naming its path, its host and why.
 HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options = {});
+
+// Ends the wait of the call that `cancel` was given to (a call not begun yet sends nothing).
+void CancelHttpFetch(HttpFetchCancel& cancel);
 
 // The words that tell a traveller why a request to the ticketing service failed (GBK),
 // for example "无法连接余票查询服务"; empty for kAnswered.

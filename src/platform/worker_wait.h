@@ -18,7 +18,7 @@ enum class WorkerWait {
   kEnded,      // the worker has finished its work
   kTimedOut,   // the deadline passed first
   kFailed,     // the wait itself could not be made
-  kCancelled,  // the thread's waits were cancelled (see CancelWorkerWaits)
+  kCancelled,  // the wait was cancelled (see CancelWorkerWait and CancelWorkerWaits)
 };
 
 // Waits until the worker has ended or `deadline` has passed, dispatching the calling
@@ -27,6 +27,11 @@ enum class WorkerWait {
 // worker ended in the meantime, this wait returns right after the nested one.
 WorkerWait WaitForWorkerThread(const WorkerThread& worker,
                                std::chrono::steady_clock::time_point deadline);
+
+// Ends the event-loop wait for `worker` under way on the calling thread (a handler running
+// inside it asks so): it returns kCancelled as soon as the waits nested inside it have, and
+// a later wait for the same worker returns kCancelled at once. The worker goes on by itself.
+void CancelWorkerWait(const WorkerThread& worker);
 
 // The program is ending: every event-loop wait under way on the calling thread returns
 // kCancelled as soon as the waits nested inside it have, and so does every later one at

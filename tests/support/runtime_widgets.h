@@ -21,5 +21,5 @@ QTimer* RuntimeControlTimer(WindowId window, UnitId control);
 void RuntimeDestroyWindow(WindowId window);
 // Arranges for item `item` of the next context menu to be picked with the mouse as soon as
 // it opens, then runs `open` (which opens it by a real input); gives the menu's captions
-// (UTF-8), empty when no menu opened.
+// (UTF-8), empty when no menu opened. An item past the last closes the menu unpicked.
 std::vector<std::string> PickFromNextMenu(const std::function<void()>& open, int item);

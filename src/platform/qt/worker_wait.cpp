@@ -20,6 +20,8 @@ struct WorkerThreadState {
   std::mutex mutex;
   std::condition_variable endedSignal;
   bool ended = false;
+  // Set on the waiting thread when its wait for this worker is to end (CancelWorkerWait).
+  bool cancelled = false;
   // While an event-loop wait for this worker runs: the waiting thread's event dispatcher
   // (see ThreadWaits). Cleared under the mutex when the wait ends.
   QAbstractEventDispatcher* waiter = nullptr;
@@ -82,7 +84,7 @@ class WaitLoop : public QEventLoop {
 
   void QuitIfEnded() {
     std::lock_guard<std::mutex> lock(state_.mutex);
-    if (state_.ended) quit();
+    if (state_.ended || state_.cancelled) quit();
   }
   void StartDeadline(std::chrono::milliseconds left) {
     deadlineTimer_ = startTimer(left, Qt::PreciseTimer);
@@ -222,7 +224,7 @@ WorkerWait WaitForWorkerThread(const WorkerThread& worker,
         outcome = WorkerWait::kEnded;
         break;
       }
-      if (waits.Cancelled()) {
+      if (waits.Cancelled() || state.cancelled) {
         outcome = WorkerWait::kCancelled;
         break;
       }
@@ -253,9 +255,18 @@ WorkerWait WaitForWorkerThread(const WorkerThread& worker,
       break;
     }
     // Woken for another reason: the application asked every loop to end (wait on), or
-    // the waits were cancelled (the next round returns).
+    // the wait or the thread's waits were cancelled (the next round returns).
   }
   return outcome;
+}
+
+void CancelWorkerWait(const WorkerThread& worker) {
+  if (!worker) return;
+  std::lock_guard<std::mutex> lock(worker->mutex);
+  worker->cancelled = true;
+  // Its loop quits when the dispatcher wakes, as for a worker that has ended; an outer
+  // loop returns once the loops nested inside it have.
+  if (worker->waiter != nullptr) worker->waiter->wakeUp();
 }
 
 void CancelWorkerWaits() {

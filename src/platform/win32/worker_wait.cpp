@@ -19,6 +19,7 @@
 
 struct WorkerThreadState {
   HANDLE thread = nullptr;  // closed when the last holder lets go
+  bool cancelled = false;   // its wait is to end (CancelWorkerWait), on the waiting thread
   ~WorkerThreadState() {
     if (thread) CloseHandle(thread);
   }
@@ -44,7 +45,7 @@ thread_local bool waitsCancelled = false;
 // Dispatches the messages waiting in the calling thread's queue, stopping as soon as the
 // worker has ended (a handler may have waited for another worker meanwhile). A WM_QUIT is
 // kept back in `quit` for the loop outside every wait.
-void DispatchWaiting(HANDLE thread, std::optional<WPARAM>& quit) {
+void DispatchWaiting(const WorkerThreadState& worker, std::optional<WPARAM>& quit) {
   MSG message;
   while (!quit && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
@@ -52,7 +53,7 @@ void DispatchWaiting(HANDLE thread, std::optional<WPARAM>& quit) {
       break;
     }
     DispatchThreadMessage(message);
-    if (HasEnded(thread) || waitsCancelled) break;
+    if (HasEnded(worker.thread) || waitsCancelled || worker.cancelled) break;
   }
 }
 
@@ -78,12 +79,12 @@ WorkerWait WaitForWorkerThread(const WorkerThread& worker,
   std::optional<WPARAM> quit;
   WorkerWait outcome = WorkerWait::kTimedOut;
   for (;;) {
-    if (!waitsCancelled) DispatchWaiting(thread, quit);
+    if (!waitsCancelled && !worker->cancelled) DispatchWaiting(*worker, quit);
     if (HasEnded(thread)) {
       outcome = WorkerWait::kEnded;
       break;
     }
-    if (waitsCancelled) {
+    if (waitsCancelled || worker->cancelled) {
       outcome = WorkerWait::kCancelled;
       break;
     }
@@ -107,6 +108,12 @@ WorkerWait WaitForWorkerThread(const WorkerThread& worker,
   }
   if (quit) PostQuitMessage(static_cast<int>(*quit));
   return outcome;
+}
+
+void CancelWorkerWait(const WorkerThread& worker) {
+  // Set by a handler that runs inside the wait, on the waiting thread itself: the wait looks
+  // at it after each message it dispatches.
+  if (worker) worker->cancelled = true;
 }
 
 void CancelWorkerWaits() {

@@ -105,6 +105,9 @@ LRESULT CALLBACK FinishBox(int code, WPARAM wParam, LPARAM lParam) {
     HWND box = message->hwnd;
     SetDlgItemTextW(box, IDOK, captions->accept.c_str());
     SetDlgItemTextW(box, IDCANCEL, captions->decline.c_str());
+    // Cancel is the default button, as MB_DEFBUTTON2 asks; said once more to the box, whose
+    // default id some systems leave on OK.
+    SendMessageW(box, DM_SETDEFID, IDCANCEL, 0);
     UseProgramFont(box, captions->font);
     UnhookWindowsHookEx(hook);
     captions->hook = nullptr;
