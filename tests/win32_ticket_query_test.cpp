@@ -5,12 +5,21 @@
 // the same query.
 #include "support/win32_program_window.h"
 
+#include <commctrl.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/gui_runtime.h"
 #include "platform/text.h"
+#include "support/recording_server.h"
 #include "support/sample_rows.h"
 #include "support/sample_service.h"
+#include "support/ticket_reply_fixtures.h"
 #include "window/controls.h"
 
 namespace {
@@ -74,6 +83,125 @@ TEST_F(TicketQueryWindowTest, PickedDateAndStationsGiveTheServicesRows) {
   ASSERT_FALSE(navigations.empty());
   EXPECT_EQ(navigations.back(),
             "http://" + service.hostPort() + "/weather/get.asp?city=%C9%CF%BA%A3");
+}
+
+// A service whose ticket answer can be held back while the test looks at the waiting window.
+class CancelQueryTest : public ProgramWindowTest {
+ protected:
+  CancelQueryTest()
+      : service_([this](const RecordedRequest&) {
+          if (hold_) {
+            arrived_ = true;
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!released_ && std::chrono::steady_clock::now() < giveUp)
+              std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            answered_ = true;
+          }
+          return RecordingServer::Response(200, ExampleTicketReply().reply);
+        }) {}
+  void SetUp() override {
+    _putenv_s("QUENLOR_TICKET_HOST", service_.hostPort().c_str());
+    ProgramWindowTest::SetUp();
+  }
+  void TearDown() override {
+    released_ = true;
+    ProgramWindowTest::TearDown();
+    _putenv_s("QUENLOR_TICKET_HOST", "");
+  }
+
+  void clickCentre(UnitId control) {
+    RECT box;
+    GetClientRect(handle(control), &box);
+    Click(handle(control), box.right / 2, box.bottom / 2);
+  }
+  POINT firstRowPoint() {
+    RECT item{};
+    item.left = LVIR_BOUNDS;
+    SendMessageW(handle(列表框), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+    return {item.left + 30, (item.top + item.bottom) / 2};
+  }
+  std::vector<std::string> menuOnFirstRow(int item) {
+    const POINT at = firstRowPoint();
+    return PickFromNextMenu([&] { Click(handle(列表框), at.x, at.y, /*right=*/true); }, item);
+  }
+
+  RecordingServer service_;
+  std::atomic<bool> hold_{false}, arrived_{false}, released_{false}, answered_{false};
+};
+
+// What runs inside the held query's wait, from a timer of the thread.
+std::function<void()> duringWait;
+void CALLBACK RunDuringWait(HWND, UINT, UINT_PTR timer, DWORD) {
+  if (!duringWait) return;
+  KillTimer(nullptr, timer);
+  std::function<void()> run = std::move(duringWait);
+  duringWait = nullptr;
+  run();
+}
+
+// The line while the query waits; Escape (in a station box, in the result list) and the
+// result list's 取消查询, there only while a query waits, end the wait before the answer.
+TEST_F(CancelQueryTest, AWaitingQuerySaysSoAndEscapeOrTheMenuCancelsIt) {
+  struct Case {
+    const char* name;
+    std::function<void()> cancel;
+  };
+  std::vector<std::string> menuDuringWait;
+  const Case cases[] = {
+      {"Escape in a station box",
+       [&] {
+         SetFocus(handle(到站组合框));
+         QueueKey(VK_ESCAPE);
+       }},
+      {"Escape in the result list",
+       [&] {
+         SetFocus(handle(列表框));
+         QueueKey(VK_ESCAPE);
+       }},
+      {"the menu item", [&] { menuDuringWait = menuOnFirstRow(3); }},
+  };
+  SetComboEditText(kMainWindow, 发站组合框, "北京"_gbk);
+  SetComboEditText(kMainWindow, 到站组合框, "上海"_gbk);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hold_ = false;
+    clickCentre(查询按钮);
+    ASSERT_TRUE(PumpUntil([] { return ListViewRowCount(kMainWindow, 列表框) > 0; }, 10000));
+    EXPECT_EQ(menuOnFirstRow(99),
+              (std::vector<std::string>{"有票时提醒我", "复制\tCtrl+C", "全选\tCtrl+A"}));
+
+    arrived_ = released_ = answered_ = false;
+    hold_ = true;
+    Text lineDuringWait;
+    duringWait = [&] {
+      if (!PumpUntil([&] { return arrived_.load(); }, 5000)) return;
+      lineDuringWait = ControlCaption(kMainWindow, 信息标签);
+      c.cancel();
+    };
+    SetTimer(nullptr, 0, 20, RunDuringWait);
+    const std::size_t navigationsBefore = navigations.size();
+    testing::internal::CaptureStderr();
+    clickCentre(学生按钮);
+    ASSERT_TRUE(
+        PumpUntil([] { return ControlCaption(kMainWindow, 信息标签) == "已取消查询。"_gbk; }, 3000))
+        << ControlCaption(kMainWindow, 信息标签);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(answered_) << "the wait lasted until the answer";
+    released_ = true;
+    EXPECT_EQ(lineDuringWait, "正在查询北京→上海的余票…"_gbk);
+    EXPECT_EQ(LabelTextColour(kMainWindow, 信息标签).green, 128);
+    EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), "--:--");
+    EXPECT_EQ(ListViewRowCount(kMainWindow, 列表框), 0);
+    EXPECT_EQ(navigations.size(), navigationsBefore);
+    EXPECT_NE(log.find(" failed: cancelled\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("in time"), std::string::npos) << log;
+    // The abandoned answer, let go now, reaches nothing.
+    ASSERT_TRUE(PumpUntil([&] { return answered_.load(); }, 3000));
+    PumpFor(100);
+    EXPECT_EQ(ListViewRowCount(kMainWindow, 列表框), 0);
+  }
+  EXPECT_EQ(menuDuringWait,
+            (std::vector<std::string>{"有票时提醒我", "复制\tCtrl+C", "全选\tCtrl+A", "取消查询"}));
 }
 
 }  // namespace
