@@ -194,12 +194,15 @@ HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options) {
   const auto start = std::chrono::steady_clock::now();
   const WaitingFetch waiting;
 
-  // Once the thread's waits are cancelled (the program is ending), or this call's, a wait
-  // would give up at once, and a worker started now would still send the request: none is
-  // sent.
+  // Once the thread's waits are cancelled (the program is ending) a wait would give up
+  // at once, and a worker started now would still send the request: none is sent.
   HttpFetchResult result;
-  HttpFetchCancel* const cancel = options.cancel;
-  if (WorkerWaitsCancelled() || (cancel != nullptr && cancel->requested)) {
+  if (options.wait && options.wait->abandoned) {
+    result.outcome = FetchOutcome::kCancelled;
+    if (options.wait->toldWhenAbandoned) ReportFailure(url, result);
+    return result;
+  }
+  if (WorkerWaitsCancelled()) {
     result.outcome = FetchOutcome::kCancelled;
     ReportFailure(url, result);
     return result;
@@ -221,21 +224,22 @@ HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options) {
 
   // The worker, and the wait that keeps the window live.
   WorkerThread worker = StartWorkerThread([record] { HttpWorker(record.get()); });
-  if (cancel != nullptr) cancel->waitedFor = worker;
+  if (options.wait) options.wait->worker = worker;
   WorkerWait waited = WaitForWorkerThread(worker, deadline);
-  if (cancel != nullptr) cancel->waitedFor = nullptr;
-  // A cancel asked for while the answer was coming in wins: the caller has been told the
-  // wait ended.
-  const bool cancelled =
-      waited == WorkerWait::kCancelled || (cancel != nullptr && cancel->requested);
+  if (options.wait) options.wait->worker.reset();
 
-  // On time-out, cancel (or a wait that failed, which ends it just as early) the worker is
-  // abandoned; it keeps its own share of the record until it has ended.
-  if (waited != WorkerWait::kEnded || cancelled) {
+  // On time-out (or a wait that failed, was cancelled or given up, which ends it just as
+  // early) the worker is abandoned; it keeps its own share of the record until it has ended.
+  // A wait given up while the answer came in counts as given up: its caller was told so.
+  const bool abandoned =
+      waited == WorkerWait::kAbandoned || (options.wait && options.wait->abandoned);
+  if (waited != WorkerWait::kEnded || abandoned) {
     record->abandoned.store(true);
     ReleaseWorkerThread(worker);
+    const bool cancelled = abandoned || waited == WorkerWait::kCancelled;
     result.outcome = cancelled ? FetchOutcome::kCancelled : FetchOutcome::kTimedOut;
-    ReportFailure(url, result);
+    // A wait its caller gave up is no failure of the request, unless the caller says so.
+    if (!abandoned || (options.wait && options.wait->toldWhenAbandoned)) ReportFailure(url, result);
     return result;
   }
   ReleaseWorkerThread(worker);
@@ -256,9 +260,9 @@ HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options) {
   return result;
 }
 
-void CancelHttpFetch(HttpFetchCancel& cancel) {
-  cancel.requested = true;
-  if (cancel.waitedFor) CancelWorkerWait(cancel.waitedFor);
+void AbandonFetch(FetchWait& wait) {
+  wait.abandoned = true;
+  if (wait.worker) AbandonWorkerWait(wait.worker);
 }
 
 Text FetchFailureWords(const HttpFetchResult& result) {

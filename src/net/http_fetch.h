@@ -8,12 +8,14 @@
 #include "platform/text.h"
 #include "platform/worker_wait.h"
 
-// Through which a handler that runs while an HttpFetch call waits ends that call at once
-// (CancelHttpFetch): the request is abandoned as at the program's end, and the call fails as
-// cancelled. One per call; it has to outlive the call.
-struct HttpFetchCancel {
-  bool requested = false;
-  WorkerThread waitedFor;  // the call's worker, while the call waits for it
+// One call's wait, which a handler running nested inside it may give up (AbandonFetch):
+// the call then returns at once, as cancelled, and its request is let go.
+struct FetchWait {
+  WorkerThread worker;     // while the call waits
+  bool abandoned = false;  // given up; a call made with it then sends nothing
+  // Whether the call, once given up, says so on standard error as a request that failed
+  // (cancelled): the user's cancelling does, a request that a newer one replaces does not.
+  bool toldWhenAbandoned = false;
 };
 
 // The optional parts of one request, each a (value, given) pair; an omitted text counts
@@ -35,8 +37,8 @@ struct HttpFetchOptions {
   std::optional<Text> password = std::nullopt;
   // Receives the raw response header block when the call succeeds.
   Text* responseHeaders = nullptr;
-  // Lets the call be cancelled while it waits; none when null.
-  HttpFetchCancel* cancel = nullptr;
+  // Through which the caller may give the wait up.
+  FetchWait* wait = nullptr;
 };
 
 // How a request ended.
@@ -48,8 +50,8 @@ enum class FetchOutcome {
   kErrorStatus,  // the final answer (after redirects) had a status other than 200
   kUnreadable,   // an answer that the client's limits refused (a header block or a body
                  // too large), or one that broke off before its header block was whole
-  kCancelled,    // the wait was cancelled before the answer: CancelHttpFetch, or the
-                 // program ending (CancelWorkerWaits)
+  kCancelled,    // the wait ended before the answer because it was given up (AbandonFetch)
+                 // or the program is ending (CancelWorkerWaits); never the time-out
 };
 
 // What a request brought back.
@@ -63,8 +65,9 @@ struct HttpFetchResult {
 // fails also writes one line to standard error naming its path, its host and why.
 HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options = {});
 
-// Ends the wait of the call that `cancel` was given to (a call not begun yet sends nothing).
-void CancelHttpFetch(HttpFetchCancel& cancel);
+// Gives up the call waiting with `wait` (see FetchWait); the wait returns once the waits
+// nested inside it have.
+void AbandonFetch(FetchWait& wait);
 
 // The words that tell a traveller why a request to the ticketing service failed (GBK),
 // for example "无法连接余票查询服务"; empty for kAnswered.

@@ -18,7 +18,8 @@ enum class WorkerWait {
   kEnded,      // the worker has finished its work
   kTimedOut,   // the deadline passed first
   kFailed,     // the wait itself could not be made
-  kCancelled,  // the wait was cancelled (see CancelWorkerWait and CancelWorkerWaits)
+  kCancelled,  // the thread's waits were cancelled (see CancelWorkerWaits)
+  kAbandoned,  // the wait for this worker was given up (see AbandonWorkerWait)
 };
 
 // Waits until the worker has ended or `deadline` has passed, dispatching the calling
@@ -28,15 +29,14 @@ enum class WorkerWait {
 WorkerWait WaitForWorkerThread(const WorkerThread& worker,
                                std::chrono::steady_clock::time_point deadline);
 
-// Ends the event-loop wait for `worker` under way on the calling thread (a handler running
-// inside it asks so): it returns kCancelled as soon as the waits nested inside it have, and
-// a later wait for the same worker returns kCancelled at once. The worker goes on by itself.
-void CancelWorkerWait(const WorkerThread& worker);
-
 // The program is ending: every event-loop wait under way on the calling thread returns
 // kCancelled as soon as the waits nested inside it have, and so does every later one at
 // once, until ResumeWorkerWaits. A worker whose wait is cancelled goes on by itself.
 void CancelWorkerWaits();
+// Gives up the calling thread's wait for `worker`: a wait for it under way returns
+// kAbandoned as soon as the waits nested inside it have returned, and a later one at once.
+// The worker goes on by itself. Meant for a handler that runs nested inside that wait.
+void AbandonWorkerWait(const WorkerThread& worker);
 // Lets the calling thread's waits wait again.
 void ResumeWorkerWaits();
 // Whether the calling thread's waits are cancelled: a wait begun now would return at once.

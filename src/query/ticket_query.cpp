@@ -1,5 +1,7 @@
 #include "query/ticket_query.h"
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -36,6 +38,7 @@ TicketQueryForm ReadQueryForm(const Text& passengerType, const TravelDate& date)
   form.passengerType = passengerType;
   form.month = date.month;
   form.day = date.day;
+  form.year = TravelYear(date);
   form.stopKinds = {Checked(全部单选框), Checked(始发单选框), Checked(终到单选框),
                     Checked(始终单选框), Checked(过路单选框)};
   form.trainEntry = ComboItemText(kMainWindow, 车次组合框, ComboSelection(kMainWindow, 车次组合框));
@@ -50,10 +53,10 @@ TicketQueryForm ReadQueryForm(const Text& passengerType, const TravelDate& date)
 // The form of the answer shown in the list.
 std::optional<TicketQueryForm> shownForm;
 
-// A query whose request waits: its body, and the handle that cancels its wait.
+// A query whose request waits: its body, and its wait, which the user may give up.
 struct WaitingQuery {
   Text body;
-  HttpFetchCancel cancel;
+  FetchWait wait;
 };
 
 // The queries whose requests wait, by the serial number of each; and the serial of the
@@ -64,7 +67,7 @@ int newestSerial = 0;
 
 // Posts the body and waits for the answer with the window live; the pointer shows
 // that the program is working meanwhile.
-HttpFetchResult FetchTicketReply(const Text& body, HttpFetchCancel& cancel) {
+HttpFetchResult FetchTicketReply(const Text& body, FetchWait& wait) {
   const Text url = "http://" + TicketHost() + "/TrainQuery/iframeLeftTicketByStation.jsp";
   BeginBusyPointer();
   HttpFetchResult result = HttpFetch(url, {.method = Text("POST"),
@@ -73,7 +76,7 @@ HttpFetchResult FetchTicketReply(const Text& body, HttpFetchCancel& cancel) {
                                            .timeoutSeconds = kQueryTimeoutSeconds,
                                            .userName = HttpUserName,
                                            .password = HttpPassword,
-                                           .cancel = &cancel});
+                                           .wait = &wait});
   EndBusyPointer();
   return result;
 }
@@ -104,6 +107,18 @@ void RunQueryButton(const Text& passengerType) {
   QueryRemainingTickets(passengerType);
 }
 
+// A key starts a query at most once a second, however fast it is pressed.
+constexpr auto kKeyQueryGap = std::chrono::seconds(1);
+std::optional<std::chrono::steady_clock::time_point> lastKeyQuery;
+std::function<std::chrono::steady_clock::time_point()> keyQueryClock;
+
+bool KeyMayQuery() {
+  const auto now = keyQueryClock ? keyQueryClock() : std::chrono::steady_clock::now();
+  if (lastKeyQuery && now - *lastKeyQuery < kKeyQueryGap) return false;
+  lastKeyQuery = now;
+  return true;
+}
+
 }  // namespace
 
 void OnQueryButtonClicked(int, int, int) {
@@ -116,14 +131,19 @@ void OnMigrantWorkerButtonClicked(int, int, int) {
   RunQueryButton(Text("0M"));
 }
 void OnFormEnterPressed(int, int, int) {
-  RunQueryButton(Text("00"));
+  if (KeyMayQuery()) RunQueryButton(Text("00"));
 }
 void OnRefreshPressed(int, int, int) {
-  if (!lastPassengerType.empty()) RunQueryButton(Text(lastPassengerType));
+  if (!lastPassengerType.empty() && KeyMayQuery()) RunQueryButton(Text(lastPassengerType));
 }
 void ForgetLastQueryButton() {
   lastPassengerType.clear();
+  lastKeyQuery.reset();
   shownForm.reset();
+}
+
+void SetKeyQueryClockForTesting(std::function<std::chrono::steady_clock::time_point()> clock) {
+  keyQueryClock = std::move(clock);
 }
 
 const std::optional<TicketQueryForm>& ShownAnswerForm() {
@@ -135,7 +155,7 @@ bool QueryWaiting() {
 }
 
 void CancelWaitingQueries(int, int, int) {
-  for (auto& [serial, waiting] : waitingQueries) CancelHttpFetch(waiting.cancel);
+  for (auto& [serial, waiting] : waitingQueries) AbandonFetch(waiting.wait);
 }
 
 void QueryRemainingTickets(const std::optional<Text>& passengerType) {
@@ -167,8 +187,10 @@ void QueryRemainingTickets(const std::optional<Text>& passengerType) {
   // The map's entries stay where they are while others come and go: the handle lives
   // through the wait.
   WaitingQuery& waiting = waitingQueries.emplace(serial, WaitingQuery{body, {}}).first->second;
-  const HttpFetchResult result = FetchTicketReply(body, waiting.cancel);
-  const bool cancelled = waiting.cancel.requested || result.outcome == FetchOutcome::kCancelled;
+  // The user's cancelling is said on standard error as the request's failure.
+  waiting.wait.toldWhenAbandoned = true;
+  const HttpFetchResult result = FetchTicketReply(body, waiting.wait);
+  const bool cancelled = waiting.wait.abandoned || result.outcome == FetchOutcome::kCancelled;
   waitingQueries.erase(serial);
   // A newer query was sent meanwhile: its answer, not this one, is what the window shows.
   if (serial != newestSerial) return;

@@ -20,8 +20,8 @@ struct WorkerThreadState {
   std::mutex mutex;
   std::condition_variable endedSignal;
   bool ended = false;
-  // Set on the waiting thread when its wait for this worker is to end (CancelWorkerWait).
-  bool cancelled = false;
+  // The wait for it was given up (AbandonWorkerWait); set and read on the waiting thread.
+  bool abandoned = false;
   // While an event-loop wait for this worker runs: the waiting thread's event dispatcher
   // (see ThreadWaits). Cleared under the mutex when the wait ends.
   QAbstractEventDispatcher* waiter = nullptr;
@@ -84,7 +84,7 @@ class WaitLoop : public QEventLoop {
 
   void QuitIfEnded() {
     std::lock_guard<std::mutex> lock(state_.mutex);
-    if (state_.ended || state_.cancelled) quit();
+    if (state_.ended || state_.abandoned) quit();
   }
   void StartDeadline(std::chrono::milliseconds left) {
     deadlineTimer_ = startTimer(left, Qt::PreciseTimer);
@@ -135,6 +135,10 @@ class ThreadWaits {
     for (WaitLoop* loop : loops_) loop->quit();
   }
   void Resume() { cancelled_ = false; }
+  // Ends each wait whose worker has ended or whose wait was given up.
+  void WakeEnded() {
+    for (WaitLoop* loop : loops_) loop->QuitIfEnded();
+  }
   bool Cancelled() const { return cancelled_; }
 
   // Makes `loop` one of the waits under way for as long as it lives.
@@ -150,10 +154,6 @@ class ThreadWaits {
   };
 
  private:
-  void WakeEnded() {
-    for (WaitLoop* loop : loops_) loop->QuitIfEnded();
-  }
-
   QPointer<QAbstractEventDispatcher> dispatcher_;
   std::vector<WaitLoop*> loops_;
   bool cancelled_ = false;
@@ -220,11 +220,15 @@ WorkerWait WaitForWorkerThread(const WorkerThread& worker,
   for (;;) {
     {
       std::lock_guard<std::mutex> lock(state.mutex);
+      if (state.abandoned) {
+        outcome = WorkerWait::kAbandoned;
+        break;
+      }
       if (state.ended) {
         outcome = WorkerWait::kEnded;
         break;
       }
-      if (waits.Cancelled() || state.cancelled) {
+      if (waits.Cancelled()) {
         outcome = WorkerWait::kCancelled;
         break;
       }
@@ -241,6 +245,10 @@ WorkerWait WaitForWorkerThread(const WorkerThread& worker,
     {
       std::lock_guard<std::mutex> lock(state.mutex);
       state.waiter = nullptr;
+      if (state.abandoned) {
+        outcome = WorkerWait::kAbandoned;
+        break;
+      }
       if (state.ended) {
         outcome = WorkerWait::kEnded;
         break;
@@ -255,22 +263,22 @@ WorkerWait WaitForWorkerThread(const WorkerThread& worker,
       break;
     }
     // Woken for another reason: the application asked every loop to end (wait on), or
-    // the wait or the thread's waits were cancelled (the next round returns).
+    // the waits were cancelled (the next round returns).
   }
   return outcome;
 }
 
-void CancelWorkerWait(const WorkerThread& worker) {
-  if (!worker) return;
-  std::lock_guard<std::mutex> lock(worker->mutex);
-  worker->cancelled = true;
-  // Its loop quits when the dispatcher wakes, as for a worker that has ended; an outer
-  // loop returns once the loops nested inside it have.
-  if (worker->waiter != nullptr) worker->waiter->wakeUp();
-}
-
 void CancelWorkerWaits() {
   WaitsOfThisThread().Cancel();
+}
+
+void AbandonWorkerWait(const WorkerThread& worker) {
+  if (!worker) return;
+  {
+    std::lock_guard<std::mutex> lock(worker->mutex);
+    worker->abandoned = true;
+  }
+  WaitsOfThisThread().WakeEnded();
 }
 
 void ResumeWorkerWaits() {

@@ -19,7 +19,8 @@
 
 struct WorkerThreadState {
   HANDLE thread = nullptr;  // closed when the last holder lets go
-  bool cancelled = false;   // its wait is to end (CancelWorkerWait), on the waiting thread
+  // The wait for it was given up (AbandonWorkerWait); set and read on the waiting thread.
+  bool abandoned = false;
   ~WorkerThreadState() {
     if (thread) CloseHandle(thread);
   }
@@ -53,7 +54,7 @@ void DispatchWaiting(const WorkerThreadState& worker, std::optional<WPARAM>& qui
       break;
     }
     DispatchThreadMessage(message);
-    if (HasEnded(worker.thread) || waitsCancelled || worker.cancelled) break;
+    if (HasEnded(worker.thread) || waitsCancelled || worker.abandoned) break;
   }
 }
 
@@ -79,12 +80,16 @@ WorkerWait WaitForWorkerThread(const WorkerThread& worker,
   std::optional<WPARAM> quit;
   WorkerWait outcome = WorkerWait::kTimedOut;
   for (;;) {
-    if (!waitsCancelled && !worker->cancelled) DispatchWaiting(*worker, quit);
+    if (!waitsCancelled && !worker->abandoned) DispatchWaiting(*worker, quit);
+    if (worker->abandoned) {
+      outcome = WorkerWait::kAbandoned;
+      break;
+    }
     if (HasEnded(thread)) {
       outcome = WorkerWait::kEnded;
       break;
     }
-    if (waitsCancelled || worker->cancelled) {
+    if (waitsCancelled) {
       outcome = WorkerWait::kCancelled;
       break;
     }
@@ -110,14 +115,12 @@ WorkerWait WaitForWorkerThread(const WorkerThread& worker,
   return outcome;
 }
 
-void CancelWorkerWait(const WorkerThread& worker) {
-  // Set by a handler that runs inside the wait, on the waiting thread itself: the wait looks
-  // at it after each message it dispatches.
-  if (worker) worker->cancelled = true;
-}
-
 void CancelWorkerWaits() {
   waitsCancelled = true;
+}
+
+void AbandonWorkerWait(const WorkerThread& worker) {
+  if (worker) worker->abandoned = true;
 }
 
 void ResumeWorkerWaits() {
