@@ -63,7 +63,8 @@ void OnWatchResultRows(int, int, int) {
   // watched. The refusals are told by reason, in the order first met, each reason once.
   Text started;
   std::vector<std::pair<Text, Text>> refused;  // (reason, the trains it refused)
-  for (const int row : ListViewSelectedRows(kMainWindow, 列表框)) {
+  const std::vector<int> rows = ListViewSelectedRows(kMainWindow, 列表框);
+  for (const int row : rows) {
     const WatchRow watched = ResultRow(row);
     const Text& code = watched.cells[0];
     if (const std::optional<Text> reason = StartWatch(*form, watched)) {
@@ -80,10 +81,11 @@ void OnWatchResultRows(int, int, int) {
       started.empty() ? Text() : prompt + "开始提醒"_gbk + started + "次列车，有票时通知您。"_gbk;
   for (const auto& [reason, trains] : refused) {
     // A reason that names its train says which one it refused; one that does not (the
-    // board is full) is followed by the trains it refused.
+    // board is full) is followed by the trains it refused, where several rows were picked.
     Text told =
         line.empty() ? reason : reason.substr(reason.rfind(prompt, 0) == 0 ? prompt.size() : 0);
-    if (TextFind(reason, trains) < 0) told += "未提醒"_gbk + trains + "次列车。"_gbk;
+    if (rows.size() > 1 && TextFind(reason, trains) < 0)
+      told += "未提醒"_gbk + trains + "次列车。"_gbk;
     line += told;
   }
   if (!line.empty()) ShowInformationLine(line);
