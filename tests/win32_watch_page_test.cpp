@@ -130,7 +130,8 @@ TEST_F(WatchPageTest, TheMenuWatchesARowAndThePageButtonsCancelTheWatches) {
 // train that has left on the travel day, today, is refused; the line names the refused ones.
 TEST_F(WatchPageTest, EverySelectedRowIsTriedAndTheRefusedOnesAreNamed) {
   Text time = "06:00:00";
-  SetWatchClockForTesting([&] { return WatchClockReading{0, LocalDate{2012, 2, 28}, time}; });
+  // The travel day shown, 28 February, is 2013's: the watches' clock stands on that day.
+  SetWatchClockForTesting([&] { return WatchClockReading{0, LocalDate{2013, 2, 28}, time}; });
   const auto informationLine = [] {
     const Text whole = ControlToolTip(kMainWindow, 信息标签);
     return whole.empty() ? ControlCaption(kMainWindow, 信息标签) : whole;
