@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "net/service_bounds.h"
 #include "net/service_text.h"
 
 namespace {
@@ -34,7 +35,8 @@ std::vector<Text> OptionListItems(const Text& reply) {
   std::vector<Text> items;
   items.reserve(pieces.size());
   for (const Text& piece : pieces) {
-    items.push_back(TextBetween(piece, 1, Text(">"), 1, Text("<"), 0));
+    items.push_back(BoundedServiceText(TextBetween(piece, 1, Text(">"), 1, Text("<"), 0),
+                                       ServiceTextKind::kListItem));
   }
   return items;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "net/service_bounds.h"
 #include "net/service_text.h"
 #include "platform/byte_scan.h"
 
@@ -39,14 +40,14 @@ std::size_t CharLength(const unsigned char* s, std::size_t n, std::size_t i) {
 
 // The train number or a station of a field: the bytes before its first "^", the whole
 // field when it has none.
-Text VisiblePart(std::string_view field) {
+std::string_view VisiblePart(std::string_view field) {
   const auto* s = reinterpret_cast<const unsigned char*>(field.data());
   std::size_t from = 0;
   for (;;) {
     const void* hit = std::memchr(s + from, '^', field.size() - from);
-    if (hit == nullptr) return Text(field);
+    if (hit == nullptr) return field;
     const std::size_t caret = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - s);
-    if (TextStartsCharacter(field, from, caret)) return Text(field.substr(0, caret));
+    if (TextStartsCharacter(field, from, caret)) return field.substr(0, caret);
     from = caret + 1;  // the second byte of a character; the next one starts after it
   }
 }
@@ -152,7 +153,9 @@ void AddRow(RowWalk& walk, const unsigned char* s, TicketTable& cut) {
     }
     // Train number and the two stations, then the times and the seat counts.
     // A time or a seat count: the field without its leading and trailing spaces.
-    cells[column] = column < 3 ? VisiblePart(bytes) : TextTrim(bytes);
+    // Either kept to the length of a service's text.
+    cells[column] = column < 3 ? BoundedServiceText(VisiblePart(bytes), ServiceTextKind::kCell)
+                               : BoundedServiceText(TextTrim(bytes), ServiceTextKind::kCell);
   }
 }
 
@@ -338,7 +341,9 @@ TicketTable CutTicketTable(const Text& reply) {
       }
     } else if (update == UpdateStage::kQuote && byte == '"') {
       if (at >= timeBegin) {
-        cut.updateTime.assign(reply, timeBegin, at - timeBegin);
+        cut.updateTime =
+            BoundedServiceText(std::string_view(reply).substr(timeBegin, at - timeBegin),
+                               ServiceTextKind::kUpdateTime);
         update = UpdateStage::kDone;
       }
     } else if (rows.stage != BlockStage::kClosed) {
