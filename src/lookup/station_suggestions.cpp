@@ -31,6 +31,8 @@ bool IsStationLetters(const Text& typed) {
 
 void SuggestStationNames(WindowId window, UnitId box) {
   const TravelDate date = TravelDateDigits();
+  // A character that GBK cannot carry is refused as soon as it is typed.
+  if (!StationTextCanBeSent(box)) return;
   const Text typed = ComboEditText(window, box);
   if (!IsStationLetters(typed)) return;
 

@@ -144,6 +144,12 @@ Text ComboEditText(WindowId window, UnitId combo) {
   return box->currentIndex() < 0 ? Text() : GbkFromQString(box->currentText());
 }
 
+bool ComboEditTextHasGbkForm(WindowId window, UnitId combo) {
+  auto* box = WidgetAs<QComboBox>(window, combo);
+  if (box == nullptr) return true;
+  return HasGbkForm(box->isEditable() ? box->lineEdit()->text() : box->currentText());
+}
+
 void SetComboEditText(WindowId window, UnitId combo, const Text& text) {
   auto* box = dynamic_cast<GuiComboBox*>(WidgetAs<QComboBox>(window, combo));
   if (box == nullptr || !box->isEditable()) return;
