@@ -52,6 +52,25 @@ std::string_view VisiblePart(std::string_view field) {
   }
 }
 
+// A time or a seat count: the field without its leading and trailing spaces, kept to the
+// length of a service's text. Of a long field only what is kept is copied: its leading
+// spaces are passed over, and the trailing ones taken off what is kept.
+Text TrimmedCell(std::string_view field) {
+  if (field.size() <= kLongestServiceText) return TextTrim(field);
+  std::size_t from = 0;  // always a character start
+  while (from < field.size()) {
+    if (field[from] == ' ') {
+      ++from;
+    } else if (from + 1 < field.size() && static_cast<unsigned char>(field[from]) == 0xA1 &&
+               static_cast<unsigned char>(field[from + 1]) == 0xA1) {
+      from += 2;  // the full-width space
+    } else {
+      break;
+    }
+  }
+  return TextTrim(BoundedServiceText(field.substr(from), ServiceTextKind::kCell));
+}
+
 // ---- The walk over the reply --------------------------------------------------------
 //
 // The reply is walked once, from stop to stop: a stop is a byte that may begin something
@@ -155,7 +174,7 @@ void AddRow(RowWalk& walk, const unsigned char* s, TicketTable& cut) {
     // A time or a seat count: the field without its leading and trailing spaces.
     // Either kept to the length of a service's text.
     cells[column] = column < 3 ? BoundedServiceText(VisiblePart(bytes), ServiceTextKind::kCell)
-                               : BoundedServiceText(TextTrim(bytes), ServiceTextKind::kCell);
+                               : TrimmedCell(bytes);
   }
 }
 
