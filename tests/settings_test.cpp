@@ -331,7 +331,7 @@ TEST_F(SettingsTest, EnvironmentThenFileThenDefault) {
       // A host name has at most 253 characters; the port comes on top.
       {"a host name of 253 characters is one, of 254 is not",
        "[hosts]\nticket = " + longestName + ":65535\nweather = " + longestName + "x\n",
-       {{"QUENLOR_WEATHER_MOBILE_HOST", std::string(60000, 'h')}},
+       {{"QUENLOR_WEATHER_MOBILE_HOST", std::string(1000, 'h')}},
        {longestName + ":65535", kDefaults.weather, kDefaults.mobileWeather, kDefaults.homePage},
        "quenlor: FILE:3: weather: \"" + longestName.substr(0, 80) + "...\"" + notHost +
            "quenlor: QUENLOR_WEATHER_MOBILE_HOST: \"" + std::string(80, 'h') + "...\"" + notHost},
