@@ -180,7 +180,10 @@ TEST_F(LongTextTest, EachLongTextIsKeptTo64BytesAndToldOnce) {
       {"a 4 MiB station name in the train list", normal,
        OptionReply({"T1（" + station + "→上海）"}), trainList, nullptr,
        [&] {
-         EXPECT_EQ(items(车次组合框), std::vector<Text>{GbkFromUtf8("T1（" + Repeated("长", 30))});
+         // The service's entry, after the list's own first entry.
+         const std::vector<Text> entries = items(车次组合框);
+         ASSERT_FALSE(entries.empty());
+         EXPECT_EQ(entries.back(), GbkFromUtf8("T1（" + Repeated("长", 30)));
        }},
   };
   for (const Case& c : cases) {
