@@ -184,8 +184,8 @@ TEST(SampleServiceStartTest, TheServiceEndsWithTheKilledProgram) {
   }
   const std::size_t at = said.find(mark);
   ASSERT_NE(at, std::string::npos) << said;
-  const int port = PortOf(said.substr(at + mark.size(), said.find(' ', at + mark.size()) -
-                                                            at - mark.size()));
+  const int port =
+      PortOf(said.substr(at + mark.size(), said.find(' ', at + mark.size()) - at - mark.size()));
   EXPECT_TRUE(Answers(port));
   ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
   program.waitForFinished(10000);
@@ -196,7 +196,8 @@ TEST(SampleServiceStartTest, TheServiceEndsWithTheKilledProgram) {
 // every message in its tool tip, until the first query writes the line.
 class SettingsProblemWindowTest : public MainWindowTest {
  protected:
-  SettingsProblemWindowTest() : place_("[hosts]\nweather = 127.0.0.1:18540x\n[watch]\ninterval = 5\n") {
+  SettingsProblemWindowTest()
+      : place_("[hosts]\nweather = 127.0.0.1:18540x\n[watch]\ninterval = 5\n") {
     setenv("QUENLOR_TICKET_HOST", "127.0.0.1:0", 1);
     ReadSettingsFile();
   }
