@@ -5,7 +5,11 @@
 // the same query.
 #include "support/win32_program_window.h"
 
+#include <shlobj.h>
+
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/gui_runtime.h"
 #include "platform/text.h"
@@ -74,6 +78,21 @@ TEST_F(TicketQueryWindowTest, PickedDateAndStationsGiveTheServicesRows) {
   ASSERT_FALSE(navigations.empty());
   EXPECT_EQ(navigations.back(),
             "http://" + service.hostPort() + "/weather/get.asp?city=%C9%CF%BA%A3");
+
+  // Nothing of the replies (the suggestions, the train list, the tickets) is kept in the
+  // user's WinINet cache: beyond its own index it holds no file.
+  wchar_t cache[MAX_PATH];
+  ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_INTERNET_CACHE, nullptr, SHGFP_TYPE_CURRENT, cache),
+            S_OK);
+  std::vector<std::wstring> kept;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(cache, error)) {
+    const std::wstring name = entry.path().filename().wstring();
+    if (entry.is_regular_file() && name != L"index.dat" && name != L"desktop.ini")
+      kept.push_back(entry.path().wstring());
+  }
+  EXPECT_TRUE(kept.empty()) << kept.size() << " files in the cache, the first "
+                            << std::filesystem::path(kept.front()).string();
 }
 
 }  // namespace
