@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -91,6 +92,63 @@ TEST(SampleServiceStartTest, StartsWithNoHostSetAndStopsAtTheEnd) {
   StopSampleService();
   EXPECT_TRUE(FallsSilent(port));
   EXPECT_EQ(SampleServiceHost(), "");
+}
+
+// The program killed, which gives it no chance to stop its service: the job that holds the
+// service dies with the program's last handle to it. The program is this test's own binary,
+// started again to run only this test as the child below.
+constexpr char kChildVariable[] = "QUENLOR_TEST_SERVICE_CHILD";
+constexpr char kChildSays[] = "child's sample service: ";
+
+TEST(SampleServiceStartTest, TheServiceEndsWithTheKilledProgram) {
+  if (std::getenv(kChildVariable) != nullptr && *std::getenv(kChildVariable) != '\0') {
+    SettingsPlace place;
+    ASSERT_TRUE(StartSampleServiceWhenNoHost(SampleService::path()));
+    std::printf("%s%s\n", kChildSays, SampleServiceHost().c_str());
+    std::fflush(stdout);
+    Sleep(60000);  // killed long before
+    return;
+  }
+  wchar_t self[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  std::wstring commandLine =
+      std::wstring(L"\"") + self +
+      L"\" --gtest_filter=SampleServiceStartTest.TheServiceEndsWithTheKilledProgram";
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherited, 0));
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION child{};
+  _putenv_s(kChildVariable, "1");
+  const BOOL started = CreateProcessW(self, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      nullptr, &startup, &child);
+  _putenv_s(kChildVariable, "");
+  CloseHandle(writeEnd);
+  ASSERT_TRUE(started);
+  std::string said;
+  char buffer[256];
+  DWORD got = 0;
+  while (said.find('\n', said.find(kChildSays)) == std::string::npos &&
+         ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    said.append(buffer, got);
+  const std::size_t at = said.find(kChildSays);
+  ASSERT_NE(at, std::string::npos) << said;
+  const std::string host = said.substr(at + sizeof kChildSays - 1,
+                                       said.find_first_of("\r\n", at) - at - sizeof kChildSays + 1);
+  const int port = std::atoi(host.substr(host.rfind(':') + 1).c_str());
+  EXPECT_TRUE(Answers(port)) << host;
+  TerminateProcess(child.hProcess, 9);
+  WaitForSingleObject(child.hProcess, 10000);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  CloseHandle(readEnd);
+  EXPECT_TRUE(FallsSilent(port)) << host;
 }
 
 TEST(SampleServiceStartTest, AHostThatIsSetStartsNothing) {
