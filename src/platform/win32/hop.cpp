@@ -233,10 +233,12 @@ HopEnd PerformHop(const WinInet& api, HttpRequest* request, const Hop& hop,
   if (!connect) return HopEnd::kFailed;
   const std::string verb = hop.verb.empty() ? (hop.withBody ? "POST" : "GET") : hop.verb;
   // Always from the server, and nothing kept: without INTERNET_FLAG_NO_CACHE_WRITE WinINet
-  // writes every reply into the user's cache folder, where it outlives the program.
-  const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
-                      INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_COOKIES |
-                      INTERNET_FLAG_NO_AUTH | INTERNET_FLAG_NO_UI;
+  // writes the reply of a GET into the user's cache folder, where it outlives the program.
+  // The replies of other verbs are never written there, and for them the flag would add a
+  // "Cache-Control: no-cache" line that the other builds do not send, so they go without it.
+  DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_COOKIES |
+                INTERNET_FLAG_NO_AUTH | INTERNET_FLAG_NO_UI;
+  if (verb == "GET") flags |= INTERNET_FLAG_NO_CACHE_WRITE;
   HINTERNET http = api.HttpOpenRequestA(connect, verb.c_str(), hop.target.c_str(), "HTTP/1.1",
                                         nullptr, nullptr, flags, 0);
   HopEnd end = HopEnd::kFailed;
