@@ -10,11 +10,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/program.h"
 #include "platform/settings.h"
 #include "support/sample_service.h"
+#include "support/win32_program_window.h"
+#include "window/controls.h"
 
 namespace {
 
@@ -160,6 +163,42 @@ TEST(SampleServiceStartTest, AHostThatIsSetStartsNothing) {
     EXPECT_EQ(SampleServiceHost(), "");
     EXPECT_EQ(TicketHost(), "127.0.0.1:1");
   }
+}
+
+// What was wrong with the settings shows in the information line at start, in red, with
+// every message in its tool tip, until the first query writes the line: the program has no
+// console where standard error would reach the user.
+class SettingsProblemWindowTest : public ProgramWindowTest {
+ protected:
+  SettingsProblemWindowTest()
+      : place_("[hosts]\r\nticket = 127.0.0.1:18540x\r\n[watch]\r\ninterval = 5\r\n") {
+    _putenv_s("QUENLOR_WEATHER_HOST", "127.0.0.1:0");
+    ReadSettingsFile();
+  }
+
+  SettingsPlace place_;
+};
+
+TEST_F(SettingsProblemWindowTest, AreSaidInTheInformationLineUntilTheFirstQuery) {
+  const std::vector<std::string> messages = SettingsMessages();
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_NE(messages[0].find("ticket: \"127.0.0.1:18540x\""), std::string::npos) << messages[0];
+  EXPECT_NE(messages[2].find("QUENLOR_WEATHER_HOST"), std::string::npos) << messages[2];
+  const Text line = "设置有误，已用默认值："_gbk + messages[0];
+  EXPECT_EQ(ControlCaption(kMainWindow, 信息标签).substr(0, 30), line.substr(0, 30));
+  EXPECT_EQ(LabelTextColour(kMainWindow, 信息标签).red, 255);
+  EXPECT_EQ(LabelTextColour(kMainWindow, 信息标签).green, 0);
+  EXPECT_EQ(ControlToolTip(kMainWindow, 信息标签),
+            messages[0] + "\n" + messages[1] + "\n" + messages[2]);
+
+  // The first query writes the line: here the prompt for the missing stations.
+  RECT button;
+  GetClientRect(handle(查询按钮), &button);
+  Click(handle(查询按钮), button.right / 2, button.bottom / 2);
+  ASSERT_TRUE(PumpUntil(
+      [] { return ControlCaption(kMainWindow, 信息标签).find("设置有误"_gbk) == Text::npos; }));
+  EXPECT_NE(LabelTextColour(kMainWindow, 信息标签).red, 255);
+  EXPECT_EQ(ControlToolTip(kMainWindow, 信息标签), "");
 }
 
 TEST(CommandLineTest, HelpAndSlashQuestionMarkGiveTheWindowsWording) {
