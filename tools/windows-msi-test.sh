@@ -58,6 +58,17 @@ our_key() {
 
 [[ ! -e "$folder" && ! -e "$menu" && -z "$(quenlor_entry)" ]] || fail "Quenlor is installed already"
 before=$(find "$users" | sort)
+# Wine's menu builder, which copies Start-menu entries into the host's menus, is off: the
+# installation leaves nothing there.
+case ";${WINEDLLOVERRIDES:-};" in
+  *";winemenubuilder.exe=d;"*) ;;
+  *) export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d" ;;
+esac
+# The host's menu entries that name this prefix (the menu builder writes WINEPREFIX into each).
+host_menus() {
+  grep -rlsF -- "$WINEPREFIX" "$HOME/.local/share/applications" "$HOME/.config/menus" \
+    "$HOME/.local/share/desktop-directories" | sort || true
+}
 
 # The older package: the same files under version 0.0.1, made with wixl from the build's
 # installer source as cmake/WindowsMsi.cmake makes the build's own.
@@ -149,4 +160,5 @@ if [[ -d "$installer_folder" && -z "$(ls -A "$installer_folder")" ]]; then
   left=$(grep -Fxv "$installer_folder" <<<"$left" || true)
 fi
 [[ -z "$left" ]] || fail "left after uninstalling: $left"
+[[ -z "$(host_menus)" ]] || fail "host menu entries were made: $(host_menus)"
 echo "uninstalled $product: nothing is left"
