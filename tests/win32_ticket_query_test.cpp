@@ -5,9 +5,8 @@
 // the same query.
 #include "support/win32_program_window.h"
 
-#include <shlobj.h>
+#include <wininet.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -80,21 +79,23 @@ TEST_F(TicketQueryWindowTest, PickedDateAndStationsGiveTheServicesRows) {
             "http://" + service.hostPort() + "/weather/get.asp?city=%C9%CF%BA%A3");
 
   // Nothing of the replies (the suggestions, the tickets) is kept in the user's WinINet
-  // cache, which names a kept reply after its address's last part. (The tests beside this
-  // one send their requests through the same engine.)
-  wchar_t cache[MAX_PATH];
-  ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_INTERNET_CACHE, nullptr, SHGFP_TYPE_CURRENT, cache),
-            S_OK);
-  std::vector<std::wstring> kept;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(cache, error)) {
-    const std::wstring name = entry.path().filename().wstring();
-    if (entry.is_regular_file() &&
-        (name.starts_with(L"autocomplete[") || name.starts_with(L"iframeLeftTicketByStation[")))
-      kept.push_back(entry.path().wstring());
+  // cache: no entry of it names this test's service (the tests beside this one have
+  // services of their own).
+  const std::string ours = "http://" + service.hostPort() + "/";
+  std::vector<std::string> kept;
+  std::vector<char> buffer(64 * 1024);
+  DWORD size = static_cast<DWORD>(buffer.size());
+  auto* entry = reinterpret_cast<INTERNET_CACHE_ENTRY_INFOA*>(buffer.data());
+  HANDLE search = FindFirstUrlCacheEntryA(nullptr, entry, &size);
+  while (search != nullptr) {
+    if (entry->lpszSourceUrlName != nullptr &&
+        std::string(entry->lpszSourceUrlName).rfind(ours, 0) == 0)
+      kept.push_back(entry->lpszSourceUrlName);
+    size = static_cast<DWORD>(buffer.size());
+    if (!FindNextUrlCacheEntryA(search, entry, &size)) break;
   }
-  EXPECT_TRUE(kept.empty()) << kept.size() << " files in the cache, the first "
-                            << std::filesystem::path(kept.front()).string();
+  if (search != nullptr) FindCloseUrlCache(search);
+  EXPECT_TRUE(kept.empty()) << kept.size() << " replies in the cache, the first " << kept.front();
 }
 
 }  // namespace
