@@ -86,15 +86,25 @@ TEST_F(TicketQueryWindowTest, PickedDateAndStationsGiveTheServicesRows) {
   std::vector<char> buffer(64 * 1024);
   DWORD size = static_cast<DWORD>(buffer.size());
   auto* entry = reinterpret_cast<INTERNET_CACHE_ENTRY_INFOA*>(buffer.data());
-  HANDLE search = FindFirstUrlCacheEntryA(nullptr, entry, &size);
+  // WinINet is loaded by name, as the program loads it.
+  HMODULE wininet = LoadLibraryA("wininet.dll");
+  ASSERT_NE(wininet, nullptr);
+  const auto findFirst = reinterpret_cast<decltype(&FindFirstUrlCacheEntryA)>(
+      reinterpret_cast<void*>(GetProcAddress(wininet, "FindFirstUrlCacheEntryA")));
+  const auto findNext = reinterpret_cast<decltype(&FindNextUrlCacheEntryA)>(
+      reinterpret_cast<void*>(GetProcAddress(wininet, "FindNextUrlCacheEntryA")));
+  const auto findClose = reinterpret_cast<decltype(&FindCloseUrlCache)>(
+      reinterpret_cast<void*>(GetProcAddress(wininet, "FindCloseUrlCache")));
+  ASSERT_TRUE(findFirst != nullptr && findNext != nullptr && findClose != nullptr);
+  HANDLE search = findFirst(nullptr, entry, &size);
   while (search != nullptr) {
     if (entry->lpszSourceUrlName != nullptr &&
         std::string(entry->lpszSourceUrlName).rfind(ours, 0) == 0)
       kept.push_back(entry->lpszSourceUrlName);
     size = static_cast<DWORD>(buffer.size());
-    if (!FindNextUrlCacheEntryA(search, entry, &size)) break;
+    if (!findNext(search, entry, &size)) break;
   }
-  if (search != nullptr) FindCloseUrlCache(search);
+  if (search != nullptr) findClose(search);
   EXPECT_TRUE(kept.empty()) << kept.size() << " replies in the cache, the first " << kept.front();
 }
 
