@@ -151,7 +151,21 @@ class WatchPageTest : public MainWindowTest {
   void closeAsTheUserDoes() {
     QCloseEvent close;
     QApplication::sendEvent(window()->windowHandle(), &close);
-    QTest::qWait(20);
+    DispatchPosted();
+  }
+  void watchFirstRow() { pickFromMenuOnRow(0, 0); }
+  bool windowShown() { return window() != nullptr && window()->isVisible(); }
+  bool windowGone() { return window() == nullptr; }
+
+  // Waits until the schedule has taken `steps` more steps and has no request in flight.
+  bool scheduleStepped(int steps) {
+    QTimer* timer = RuntimeControlTimer(kMainWindow, 提醒时钟);
+    if (timer == nullptr) return false;
+    // Connected after the program's own handler, so that it counts steps taken.
+    int taken = 0;
+    QObject counter;
+    QObject::connect(timer, &QTimer::timeout, &counter, [&taken] { ++taken; });
+    return waitUntil([&] { return taken >= steps && ProgramWatches().inFlight == std::nullopt; });
   }
 
   std::mutex mutex_;
@@ -248,36 +262,8 @@ TEST_F(WatchPageTest, TheButtonsCancelTheSelectedWatchesOrEveryWatch) {
   // Nothing is asked of the service for cancelled watches.
   const std::size_t requests = server_.requests().size();
   now_ += 400;
-  QTest::qWait(100);
+  ASSERT_TRUE(scheduleStepped(3));
   EXPECT_EQ(server_.requests().size(), requests);
-}
-
-TEST_F(WatchPageTest, ClosingWhileWatchingAsksFirst) {
-  std::vector<Text> asked;
-  bool answer = false;
-  SetQuestionAnswerer([&](const Text& question) {
-    asked.push_back(question);
-    return answer;
-  });
-  ASSERT_TRUE(query());
-  pickFromMenuOnRow(0, 0);
-  closeAsTheUserDoes();
-  EXPECT_EQ(asked, (std::vector<Text>{"正在提醒1个车次，关闭窗口将停止提醒。仍要关闭吗？"_gbk}));
-  EXPECT_TRUE(window()->isVisible()) << "取消 closed the window";
-  EXPECT_EQ(RunningWatches(ProgramWatches()), 1u);
-  answer = true;
-  closeAsTheUserDoes();
-  EXPECT_EQ(asked.size(), 2u);
-  EXPECT_EQ(window(), nullptr) << "关闭 left the window open";
-  EXPECT_EQ(RunningWatches(ProgramWatches()), 0u) << "the watches outlived the window";
-}
-
-TEST_F(WatchPageTest, NothingWatchedClosesWithoutAQuestion) {
-  int asked = 0;
-  SetQuestionAnswerer([&](const Text&) { return ++asked, false; });
-  closeAsTheUserDoes();
-  EXPECT_EQ(asked, 0);
-  EXPECT_EQ(window(), nullptr);
 }
 
 // The question itself, as the user meets it: the window's title, the two buttons, Enter for
@@ -365,4 +351,10 @@ TEST_F(WatchPageTest, AtMidnightADayNowPastMovesToTheNewTodayAndMakesNoWatch) {
   EXPECT_EQ(ProgramWatches().watches[0].travelDay.year, 2027);
 }
 
+// The closing cases every runtime shares (support/watch_close_cases.h), driven by the
+// window system's close event.
+using WatchCloseCases = WatchPageTest;
+
 }  // namespace
+
+#include "support/watch_close_cases.h"

@@ -202,9 +202,8 @@ TEST_F(ProgramWindowTest, BannerRunsAgainHoweverThePointerLeavesIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BringToFront(window);
-    PumpFor(100);
     MoveMouse(handle(跑马灯标签), 40, 8);
-    PumpFor(50);
+    PumpUntil([] { return TimerInterval(kMainWindow, 时钟1) == 0; });
     ASSERT_EQ(TimerInterval(kMainWindow, 时钟1), 0);
     c.leave();
     EXPECT_TRUE(PumpUntil([] { return TimerInterval(kMainWindow, 时钟1) == 200; }, 2000));
@@ -213,7 +212,7 @@ TEST_F(ProgramWindowTest, BannerRunsAgainHoweverThePointerLeavesIt) {
   DestroyWindow(other);
   // The pointer is left off the banner, where the next window's banner will not lie.
   JumpMouse(page, 560, 300);
-  PumpFor(50);
+  PumpUntilDrained();
 }
 
 TEST_F(ProgramWindowTest, PickingAMonthRefillsTheDays) {

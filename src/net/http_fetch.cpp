@@ -1,5 +1,6 @@
 #include "net/http_fetch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -45,6 +46,9 @@ Text UnlessBlank(const Text& text) {
 }
 
 std::atomic<int> fetchesWaiting{0};
+
+// The time-out that tests put in place of every request's own; zero for none.
+std::atomic<std::int64_t> testTimeoutMs{0};
 
 // Counts the call among those waiting while it lives.
 struct WaitingFetch {
@@ -216,7 +220,9 @@ HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options) {
   // and negative values mean 90 seconds.
   std::int32_t seconds = options.timeoutSeconds.value_or(0);
   if (seconds <= 0) seconds = kDefaultTimeoutSeconds;
-  const auto deadline = start + std::chrono::seconds(seconds);
+  const std::int64_t testLimit = testTimeoutMs.load();
+  const auto deadline = testLimit > 0 ? start + std::chrono::milliseconds(testLimit)
+                                      : start + std::chrono::seconds(seconds);
   record->deadline = deadline;
 
   // The worker, and the wait that keeps the window live.
@@ -272,4 +278,8 @@ Text FetchFailureWords(const HttpFetchResult& result) {
       break;
   }
   return "余票查询服务的回答无法识别"_gbk;
+}
+
+void SetFetchTimeoutForTesting(std::optional<std::chrono::milliseconds> limit) {
+  testTimeoutMs.store(limit ? std::max<std::int64_t>(limit->count(), 1) : 0);
 }

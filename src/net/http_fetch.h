@@ -2,6 +2,7 @@
 // events. A failure gives the empty body and says what failed.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -70,3 +71,8 @@ Text FetchFailureWords(const HttpFetchResult& result);
 
 // The HttpFetch calls that are waiting for their answers now, nested ones included.
 int HttpFetchesWaiting();
+
+// For tests: from now on every request is bounded by `limit` instead of its own time-out
+// (std::nullopt gives each request its own again). A request cut by it ends as one that
+// timed out, and is told in the same words.
+void SetFetchTimeoutForTesting(std::optional<std::chrono::milliseconds> limit);

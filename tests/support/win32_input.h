@@ -16,6 +16,10 @@
 void PumpFor(int milliseconds);
 // Dispatches messages until `done` holds or `milliseconds` have passed; returns `done`.
 bool PumpUntil(const std::function<bool()>& done, int milliseconds = 3000);
+// Dispatches until the thread's queue holds no input, no posted or sent message and no
+// window to paint (what an event caused has been handled), at most `milliseconds`;
+// false when the queue did not drain in that time.
+bool PumpUntilDrained(int milliseconds = 5000);
 
 // The screen point of (x, y) in `hwnd`'s client coordinates.
 POINT ScreenPoint(HWND hwnd, int x, int y);
