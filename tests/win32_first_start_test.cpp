@@ -5,6 +5,8 @@
 #include <winsock2.h>
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,9 +44,26 @@ bool Answers(int port) {
   return connected;
 }
 
-bool FallsSilent(int port) {
+// The sample services whose parent is the process `parent`.
+int ServicesStartedBy(DWORD parent) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return -1;
+  int found = 0;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+    if (entry.th32ParentProcessID == parent &&
+        _wcsicmp(entry.szExeFile, L"quenlor-sample-service.exe") == 0)
+      ++found;
+  CloseHandle(snapshot);
+  return found;
+}
+
+// Waits up to five seconds for the services started by `parent` to be gone. (Their port
+// may be given to another test's service meanwhile, so the port does not say.)
+bool ServicesGone(DWORD parent) {
   const ULONGLONG deadline = GetTickCount64() + 5000;
-  while (Answers(port)) {
+  while (ServicesStartedBy(parent) != 0) {
     if (GetTickCount64() > deadline) return false;
     Sleep(20);
   }
@@ -90,10 +109,11 @@ TEST(SampleServiceStartTest, StartsWithNoHostSetAndStopsAtTheEnd) {
   ASSERT_EQ(host.rfind("127.0.0.1:", 0), 0u) << host;
   const int port = std::atoi(host.substr(10).c_str());
   EXPECT_TRUE(Answers(port));
+  EXPECT_EQ(ServicesStartedBy(GetCurrentProcessId()), 1);
   EXPECT_EQ(TicketHost(), host);
   EXPECT_EQ(HomePageAddress(), "http://" + host + "/");
   StopSampleService();
-  EXPECT_TRUE(FallsSilent(port));
+  EXPECT_TRUE(ServicesGone(GetCurrentProcessId()));
   EXPECT_EQ(SampleServiceHost(), "");
 }
 
@@ -146,12 +166,13 @@ TEST(SampleServiceStartTest, TheServiceEndsWithTheKilledProgram) {
                                        said.find_first_of("\r\n", at) - at - sizeof kChildSays + 1);
   const int port = std::atoi(host.substr(host.rfind(':') + 1).c_str());
   EXPECT_TRUE(Answers(port)) << host;
+  EXPECT_EQ(ServicesStartedBy(child.dwProcessId), 1);
   TerminateProcess(child.hProcess, 9);
   WaitForSingleObject(child.hProcess, 10000);
   CloseHandle(child.hThread);
   CloseHandle(child.hProcess);
   CloseHandle(readEnd);
-  EXPECT_TRUE(FallsSilent(port)) << host;
+  EXPECT_TRUE(ServicesGone(child.dwProcessId)) << host;
 }
 
 TEST(SampleServiceStartTest, AHostThatIsSetStartsNothing) {
