@@ -23,6 +23,7 @@
 #include "net/http_fetch.h"
 #include "platform/gui_runtime.h"
 #include "platform/qt/qstring_text.h"
+#include "platform/worker_wait.h"
 #include "query/ticket_reply.h"
 #include "support/information_line_checks.h"
 #include "support/main_window_fixture.h"
@@ -502,7 +503,9 @@ TEST_F(TicketQueryWindowTest, AWaitingQuerySaysSoAndEscapeOrTheMenuCancelsIt) {
     EXPECT_EQ(log.find("in time"), std::string::npos) << log;
     // The abandoned answer, let go now, reaches nothing.
     ASSERT_TRUE(waitUntil([&] { return answered.load(); }));
-    QTest::qWait(50);
+    // Its worker has ended and what it left for the window has been handled.
+    ASSERT_TRUE(waitUntil([] { return LiveWorkerThreads() == 0; }));
+    ASSERT_TRUE(DispatchPosted());
     EXPECT_EQ(ListViewRowCount(kMainWindow, 列表框), 0);
     EXPECT_EQ(ControlCaption(kMainWindow, 信息标签), "已取消查询。"_gbk);
   }

@@ -364,21 +364,21 @@ TEST_F(WatchPageTest, AtMidnightADayNowPastMovesToTheNewTodayAndMakesNoWatch) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     today = c.before;
-    QTest::qWait(100);  // the window has seen the day
+    ASSERT_TRUE(scheduleStepped(2));  // the window has seen the day
     pickItem(月组合框, c.month - 1);
     pickItem(日组合框, c.day - 1);
     ASSERT_TRUE(shows(c.month, c.day));
     today = c.after;
     EXPECT_TRUE(
         waitUntil([&] { return shows(c.shownMonth, c.shownDay); }, std::chrono::seconds(2)));
-    QTest::qWait(100);
+    ASSERT_TRUE(scheduleStepped(2));
     EXPECT_TRUE(shows(c.shownMonth, c.shownDay));
     EXPECT_EQ(ControlCaption(kMainWindow, 透明标签1), FormLegend(c.shownYear));
   }
 
   // The answer for 4 January, asked on that day, is still shown on the 5th.
   today = {2027, 1, 4};
-  QTest::qWait(100);
+  ASSERT_TRUE(scheduleStepped(2));
   pickItem(月组合框, 0);
   pickItem(日组合框, 3);
   ASSERT_TRUE(query());

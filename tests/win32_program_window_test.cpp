@@ -346,7 +346,7 @@ TEST_F(ProgramWindowTest, KeysHeldDownQueryOnce) {
     SetFocus(handle(发站组合框));
     const std::size_t before = service.requests().size();
     HoldKey(c.key, 15);
-    PumpFor(200);
+    PumpUntilDrained();
     EXPECT_EQ(service.requests().size(), before + 1);
   }
   SetKeyQueryClockForTesting(nullptr);
@@ -463,7 +463,7 @@ TEST_F(ProgramWindowTest, SuggestionsCloseWhenTheFocusLeavesTheBoxOrThePageChang
     if (c.arrivalOpen) {
       EXPECT_TRUE(PumpUntil([&] { return open(到站组合框); }));
     }
-    PumpFor(100);
+    PumpUntilDrained();
     EXPECT_FALSE(open(发站组合框));
     EXPECT_EQ(open(到站组合框), c.arrivalOpen);
     if (open(到站组合框)) PressKey(VK_ESCAPE);

@@ -17,6 +17,7 @@
 
 #include "platform/gui_runtime.h"
 #include "platform/text.h"
+#include "platform/worker_wait.h"
 #include "support/recording_server.h"
 #include "support/sample_rows.h"
 #include "support/sample_service.h"
@@ -232,7 +233,9 @@ TEST_F(CancelQueryTest, AWaitingQuerySaysSoAndEscapeOrTheMenuCancelsIt) {
     EXPECT_EQ(log.find("in time"), std::string::npos) << log;
     // The abandoned answer, let go now, reaches nothing.
     ASSERT_TRUE(PumpUntil([&] { return answered_.load(); }, 3000));
-    PumpFor(100);
+    // Its worker has ended and what it left for the window has been handled.
+    ASSERT_TRUE(PumpUntil([] { return LiveWorkerThreads() == 0; }));
+    PumpUntilDrained();
     EXPECT_EQ(ListViewRowCount(kMainWindow, 列表框), 0);
   }
   EXPECT_EQ(menuDuringWait,
@@ -265,7 +268,7 @@ class TrainPickTest : public ProgramWindowTest {
     GetClientRect(handle(查询按钮), &box);
     Click(handle(查询按钮), box.right / 2, box.bottom / 2);
     if (!PumpUntil([&] { return service_.requests().size() > before; }, 10000)) return "?";
-    PumpFor(100);
+    PumpUntilDrained();
     const std::string body = service_.requests().back().body;
     const std::size_t at = body.find("&trainCode=");
     if (at == std::string::npos) return "?";
