@@ -55,4 +55,6 @@ void AttachToolTip(const ControlRecord& record);
 // size, and the controls placed by their resize anchors for its present size.
 void RememberLayoutSize(WindowId window, HWND hwnd);
 void LimitToLayoutSize(WindowId window, MINMAXINFO& limits);
+// The client size of the window's layout in layout units, as remembered at its opening.
+SIZE LayoutClientUnits(WindowId window);
 void ApplyResizeAnchors(WindowId window);

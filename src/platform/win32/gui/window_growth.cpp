@@ -38,6 +38,11 @@ void RememberLayoutSize(WindowId window, HWND hwnd) {
   growth.dpi = scale.dpi;
 }
 
+SIZE LayoutClientUnits(WindowId window) {
+  auto found = Growths().find(window);
+  return found == Growths().end() ? SIZE{} : found->second.layoutClient;
+}
+
 void LimitToLayoutSize(WindowId window, MINMAXINFO& limits) {
   auto found = Growths().find(window);
   if (found == Growths().end() || found->second.layoutOuter.cx == 0) return;
