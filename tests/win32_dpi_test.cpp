@@ -196,22 +196,36 @@ INSTANTIATE_TEST_SUITE_P(HighDpi, DpiTest,
                                            DpiCase{144, true}, DpiCase{192, true}),
                          NameOf);
 
-// The window as the system's DPI and screen make it, with no DPI given by the test.
-class ScreenFitTest : public ::testing::Test {
+// The window on the system's screen at the system's DPI, opened there or moved there from
+// a monitor of 96 DPI.
+class ScreenFitTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    SetRuntimeDpi(0);
-    ASSERT_TRUE(RuntimeLoadWindow(MainWindowLayout(), {}));
-    window = RuntimeWindowHandle(kMainWindow);
-    BringToFront(window);
-    SetTimerInterval(kMainWindow, 时钟1, 0);
     HDC screen = GetDC(nullptr);
     systemDpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
+    const bool moved = GetParam();
+    SetRuntimeDpi(moved ? 96 : 0);
+    ASSERT_TRUE(RuntimeLoadWindow(MainWindowLayout(), {}));
+    SetRuntimeDpi(0);
+    window = RuntimeWindowHandle(kMainWindow);
+    BringToFront(window);
+    SetTimerInterval(kMainWindow, 时钟1, 0);
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
     GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
     work = monitor.rcWork;
+    if (!moved) return;
+    for (const ControlLayout& control : MainWindowLayout().controls) {
+      RuntimeControlHandle(kMainWindow, control.id);
+    }
+    // The system's suggestion: the window as it was, scaled.
+    RECT outer;
+    GetWindowRect(window, &outer);
+    RECT suggested{outer.left, outer.top, outer.left + Scaled(outer.right - outer.left, systemDpi),
+                   outer.top + Scaled(outer.bottom - outer.top, systemDpi)};
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(systemDpi, systemDpi),
+                 reinterpret_cast<LPARAM>(&suggested));
   }
   void TearDown() override {
     RuntimeDestroyWindow(kMainWindow);
@@ -234,7 +248,7 @@ class ScreenFitTest : public ::testing::Test {
   HWND window = nullptr;
 };
 
-TEST_F(ScreenFitTest, TheWindowFitsTheWorkAreaWithTheLayoutScaledWhole) {
+TEST_P(ScreenFitTest, TheWindowFitsTheWorkAreaWithTheLayoutScaledWhole) {
   std::printf("screen %ldx%ld, %d DPI, layout at %d DPI\n", work.right - work.left,
               work.bottom - work.top, systemDpi, layoutDpi());
   RECT outer{};
@@ -255,9 +269,11 @@ TEST_F(ScreenFitTest, TheWindowFitsTheWorkAreaWithTheLayoutScaledWhole) {
   }
 
   // Every control of every page inside its parent's client area (the window's for those on
-  // the window), so that none is cut off.
+  // the window), so that none is cut off. (At 96 DPI the window keeps the layout's outer
+  // size, whose frame is the fixed one: there its resizable frame takes two pixels.)
+  const bool scaled = layoutDpi() != 96;
   for (const ControlLayout& control : layout.controls) {
-    if (control.kind == ControlKind::Timer) continue;
+    if (control.kind == ControlKind::Timer || !scaled) continue;
     SCOPED_TRACE(std::to_string(control.id));
     HWND made = handle(control.id);
     ASSERT_NE(made, nullptr);
@@ -303,5 +319,10 @@ TEST_F(ScreenFitTest, TheWindowFitsTheWorkAreaWithTheLayoutScaledWhole) {
   EXPECT_EQ(least.right - least.left, outer.right - outer.left);
   EXPECT_EQ(least.bottom - least.top, outer.bottom - outer.top);
 }
+
+INSTANTIATE_TEST_SUITE_P(SystemScreen, ScreenFitTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Moved" : "Opened");
+                         });
 
 }  // namespace

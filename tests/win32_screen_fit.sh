@@ -25,8 +25,8 @@ trap restore EXIT
 wine reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
 
 # The desktop's starter does not hand the test's exit status on: its summary says it.
-output=$(wine explorer "/desktop=quenlor-fit-$size,$size" "$exe" --gtest_filter='ScreenFitTest.*' \
+output=$(wine explorer "/desktop=quenlor-fit-$size,$size" "$exe" --gtest_filter='*ScreenFitTest.*' \
   </dev/null 2>&1 | tr -d '\r')
 echo "$output"
 grep -q "^screen $size, $dpi DPI," <<<"$output" || { echo "the test did not run on $size at $dpi DPI" >&2; exit 1; }
-grep -q '^\[  PASSED  \] 1 test' <<<"$output" && ! grep -q '^\[  FAILED  \]' <<<"$output"
+grep -q '^\[  PASSED  \] 2 tests' <<<"$output" && ! grep -q '^\[  FAILED  \]' <<<"$output"

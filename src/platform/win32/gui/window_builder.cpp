@@ -234,6 +234,13 @@ bool CreateControls(WindowRecord& record, const WindowLayout& layout) {
   return true;
 }
 
+// The client size of a layout, in layout units: its outer size less the layout's frame.
+SIZE LayoutClientUnits(const WindowLayout& layout) {
+  const SIZE frame =
+      WindowSizeForClient({0, 0}, kLayoutFrameStyle, WS_EX_CONTROLPARENT, kLayoutDpi);
+  return SIZE{layout.width - frame.cx, layout.height - frame.cy};
+}
+
 // The main window, not shown yet, with its record registered.
 WindowRecord* OpenWindow(const WindowLayout& layout, const std::vector<WiringRow>& wiring) {
   auto owned = std::make_unique<WindowRecord>();
@@ -249,15 +256,14 @@ WindowRecord* OpenWindow(const WindowLayout& layout, const std::vector<WiringRow
   // The layout's size is that of the window at 96 DPI; at another, its client area is the
   // layout's scaled, in the frame the system draws at that DPI. Where that would not fit the
   // work area of the window's monitor, the whole layout is scaled down until it does.
-  const SIZE frame =
-      WindowSizeForClient({0, 0}, kLayoutFrameStyle, WS_EX_CONTROLPARENT, kLayoutDpi);
-  const SIZE clientUnits{layout.width - frame.cx, layout.height - frame.cy};
+  const SIZE clientUnits = LayoutClientUnits(layout);
   RECT opened{};
   GetWindowRect(record.hwnd, &opened);
   const RECT work = WorkAreaOf(opened);
   record.scale.monitorDpi = DpiOfWindow(record.hwnd);
   record.scale.dpi =
       FittingDpi(clientUnits, record.scale.monitorDpi, work, kMainWindowStyle, WS_EX_CONTROLPARENT);
+  // At 96 DPI, where it fits, the window keeps the layout's own outer size.
   if (record.scale.dpi != kLayoutDpi || record.scale.monitorDpi != kLayoutDpi) {
     const SIZE size = WindowSizeForClient(
         {record.scale.Pixels(clientUnits.cx), record.scale.Pixels(clientUnits.cy)},
@@ -421,7 +427,7 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
     return false;
   }
   LetTabsThroughShapes(*record);
-  RememberLayoutSize(layout.id, record->hwnd);
+  RememberLayoutSize(layout.id, record->hwnd, LayoutClientUnits(layout));
 
   const WindowId id = layout.id;
   HWND window = record->hwnd;
