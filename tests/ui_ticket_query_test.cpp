@@ -19,6 +19,7 @@
 #include <tuple>
 #include <vector>
 
+#include "net/http_fetch.h"
 #include "platform/gui_runtime.h"
 #include "platform/qt/qstring_text.h"
 #include "query/ticket_reply.h"
@@ -286,17 +287,21 @@ TEST_F(TicketQueryWindowTest, EachFailureIsSaidInRedAndEmptiesTheResult) {
     std::optional<std::string> reply;  // the raw answer; none: the connection never answers
     bool listening;                    // false: nothing listens on the port
     const char* words;
+    // In place of the request's own 10 s, so that the case does not wait them out.
+    std::optional<std::chrono::milliseconds> timeout;
   };
+  using std::chrono_literals::operator""ms;
   const Case cases[] = {
-      {"connection refused", std::nullopt, false, "无法连接余票查询服务"},
-      {"no answer within the time-out", std::nullopt, true, "余票查询服务10秒内没有回答"},
-      {"status 500", RecordingServer::Response(500, "oops"), true, "余票查询服务回答了错误500"},
+      {"connection refused", std::nullopt, false, "无法连接余票查询服务", std::nullopt},
+      {"no answer within the time-out", std::nullopt, true, "余票查询服务10秒内没有回答", 1500ms},
+      {"status 500", RecordingServer::Response(500, "oops"), true, "余票查询服务回答了错误500",
+       std::nullopt},
       {"status 404", RecordingServer::Response(404, "本次信息更新时间为09:00\""), true,
-       "余票查询服务回答了错误404"},
+       "余票查询服务回答了错误404", std::nullopt},
       {"no update-time marker", RecordingServer::Response(200, "<html>closed</html>"), true,
-       "余票查询服务的回答无法识别"},
+       "余票查询服务的回答无法识别", std::nullopt},
       {"a header line past the limit", "HTTP/1.1 200 OK\r\n" + hugeLine + "\r\n", true,
-       "余票查询服务的回答无法识别"},
+       "余票查询服务的回答无法识别", std::nullopt},
   };
   fillStations("北京", "上海");
   for (const Case& c : cases) {
@@ -319,10 +324,12 @@ TEST_F(TicketQueryWindowTest, EachFailureIsSaidInRedAndEmptiesTheResult) {
     setenv("QUENLOR_TICKET_HOST", host.c_str(), 1);
     const std::size_t navigationsBefore = navigations.size();
     const Text expected = "查询失败："_gbk + GbkFromUtf8(c.words) + "（"_gbk + host + "）。"_gbk;
+    SetFetchTimeoutForTesting(c.timeout);
     click(查询按钮);
-    ASSERT_TRUE(waitUntil([&] { return ControlCaption(kMainWindow, 信息标签) == expected; },
-                          std::chrono::seconds(20)))
-        << ControlCaption(kMainWindow, 信息标签);
+    const bool said = waitUntil([&] { return ControlCaption(kMainWindow, 信息标签) == expected; },
+                                std::chrono::seconds(20));
+    SetFetchTimeoutForTesting(std::nullopt);
+    ASSERT_TRUE(said) << ControlCaption(kMainWindow, 信息标签);
     EXPECT_EQ(LabelTextColour(kMainWindow, 信息标签).red, 255);
     EXPECT_EQ(LabelTextColour(kMainWindow, 信息标签).green, 0);
     EXPECT_EQ(ListViewRowCount(kMainWindow, 列表框), 0);

@@ -94,7 +94,7 @@ class QuestionTest : public ::testing::Test {
   void TearDown() override {
     SetQuestionAnswerer(nullptr);
     RuntimeDestroyWindow(kAskWindow);
-    PumpFor(20);
+    PumpUntilDrained();
   }
   // A fresh window, in front, with nothing seen yet.
   void open() {
@@ -113,8 +113,10 @@ class QuestionTest : public ::testing::Test {
 
 enum class Closing { kCloseButton, kAltF4, kSystemMenu };
 
-// Closes the window in front as the user does, and dispatches meanwhile.
+// Closes the window in front as the user does, and dispatches until the closing has been
+// handled: the guard was asked, or without one the window is gone.
 void CloseAsTheUserDoes(HWND window, Closing how) {
+  const int guardCalls = seen.guardCalls;
   switch (how) {
     case Closing::kCloseButton:
       PressCloseButtonOf(window);
@@ -128,7 +130,11 @@ void CloseAsTheUserDoes(HWND window, Closing how) {
       QueueKey('C');
       break;
   }
-  PumpFor(300);
+  EXPECT_TRUE(PumpUntil(
+      [&] { return seen.guardCalls > guardCalls || RuntimeWindowHandle(kAskWindow) == nullptr; },
+      5000))
+      << "the closing was not handled";
+  PumpUntilDrained();
 }
 
 TEST_F(QuestionTest, TheGuardDecidesWhetherTheUsersClosingClosesTheWindow) {
@@ -389,7 +395,7 @@ TEST_F(QuestionTest, AGuardThatAsksClosesTheWindowOnTheUsersAnswer) {
     WatchForTheBox(window, c.answer);
     ASSERT_NO_FATAL_FAILURE(CloseAsTheUserDoes(window, Closing::kAltF4));
     EXPECT_TRUE(PumpUntil([] { return box.answered; }, 4000));
-    PumpFor(100);
+    PumpUntilDrained();
     StopWatching();
     EXPECT_EQ(seen.guardCalls, 1);
     EXPECT_EQ(box.title, kTitle);

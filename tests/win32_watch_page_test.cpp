@@ -95,6 +95,16 @@ class WatchPageTest : public ProgramWindowTest {
     return trains;
   }
 
+  void watchFirstRow() { watchRow(0); }
+  void closeAsTheUserDoes() {
+    PressKey(VK_F4, {VK_MENU});
+    PumpUntilDrained();
+  }
+  bool windowShown() {
+    return RuntimeWindowHandle(kMainWindow) != nullptr && IsWindowVisible(window);
+  }
+  bool windowGone() { return RuntimeWindowHandle(kMainWindow) == nullptr; }
+
   RecordingServer service_;
 };
 
@@ -126,38 +136,6 @@ TEST_F(WatchPageTest, TheMenuWatchesARowAndThePageButtonsCancelTheWatches) {
   EXPECT_EQ(RunningWatches(ProgramWatches()), 0u);
 }
 
-TEST_F(WatchPageTest, ClosingWhileWatchingAsksAndClosesOnlyOnYes) {
-  std::vector<Text> asked;
-  bool answer = false;
-  SetQuestionAnswerer([&](const Text& question) {
-    asked.push_back(question);
-    return answer;
-  });
-  ASSERT_TRUE(query());
-  watchRow(0);
-  ASSERT_EQ(RunningWatches(ProgramWatches()), 1u);
-  PressKey(VK_F4, {VK_MENU});
-  EXPECT_EQ(asked, std::vector<Text>{"正在提醒1个车次，关闭窗口将停止提醒。仍要关闭吗？"_gbk});
-  EXPECT_TRUE(IsWindowVisible(window)) << "取消 closed the window";
-  EXPECT_EQ(RunningWatches(ProgramWatches()), 1u);
-  answer = true;
-  PostMessageW(window, WM_CLOSE, 0, 0);
-  PumpFor(100);
-  EXPECT_EQ(asked.size(), 2u);
-  EXPECT_EQ(RuntimeWindowHandle(kMainWindow), nullptr) << "关闭 left the window open";
-  EXPECT_EQ(RunningWatches(ProgramWatches()), 0u) << "the watches outlived the window";
-}
-
-TEST_F(WatchPageTest, NothingWatchedClosesWithoutAQuestion) {
-  int asked = 0;
-  SetQuestionAnswerer([&](const Text&) { return ++asked, false; });
-  // The focus is in a combo box as the window opens, which takes Alt+F4 as well.
-  PressKey(VK_F4, {VK_MENU});
-  EXPECT_TRUE(PumpUntil([] { return RuntimeWindowHandle(kMainWindow) == nullptr; }, 1000))
-      << "the window stayed open";
-  EXPECT_EQ(asked, 0);
-}
-
 // The balloon of a watch's news, clicked, brings the window forward on the watch page.
 TEST_F(WatchPageTest, AClickOnTheBalloonShowsTheWatchPage) {
   SetNotifyIconSinkForTesting([](DWORD, const NOTIFYICONDATAW&) { return TRUE; });
@@ -165,11 +143,17 @@ TEST_F(WatchPageTest, AClickOnTheBalloonShowsTheWatchPage) {
   ASSERT_NE(NotifyIconWindow(), nullptr);
   EXPECT_EQ(TabbedPage(kMainWindow, 主选择夹), 1);
   SendMessageW(NotifyIconWindow(), kNotifyIconMessage, 1, NIN_BALLOONUSERCLICK);
-  PumpFor(50);
+  PumpUntilDrained();
   EXPECT_EQ(TabbedPage(kMainWindow, 主选择夹), 4);
   EXPECT_TRUE(IsWindowVisible(handle(提醒列表框)));
   RemoveNotifyIcon();
   SetNotifyIconSinkForTesting(nullptr);
 }
 
+// The closing cases every runtime shares (support/watch_close_cases.h), driven with real
+// input: Alt+F4, which the combo box that holds the focus as the window opens takes as well.
+using WatchCloseCases = WatchPageTest;
+
 }  // namespace
+
+#include "support/watch_close_cases.h"

@@ -1,5 +1,6 @@
 #include "net/http_fetch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -45,6 +46,9 @@ Text UnlessBlank(const Text& text) {
 }
 
 std::atomic<int> fetchesWaiting{0};
+
+// The time-out that tests put in place of every request's own; zero for none.
+std::atomic<std::int64_t> testTimeoutMs{0};
 
 // Counts the call among those waiting while it lives.
 struct WaitingFetch {
@@ -195,6 +199,10 @@ HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options) {
   // Once the thread's waits are cancelled (the program is ending) a wait would give up
   // at once, and a worker started now would still send the request: none is sent.
   HttpFetchResult result;
+  if (options.wait && options.wait->abandoned) {
+    result.outcome = FetchOutcome::kTimedOut;
+    return result;
+  }
   if (WorkerWaitsCancelled()) {
     result.outcome = FetchOutcome::kTimedOut;
     ReportFailure(url, result);
@@ -212,12 +220,16 @@ HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options) {
   // and negative values mean 90 seconds.
   std::int32_t seconds = options.timeoutSeconds.value_or(0);
   if (seconds <= 0) seconds = kDefaultTimeoutSeconds;
-  const auto deadline = start + std::chrono::seconds(seconds);
+  const std::int64_t testLimit = testTimeoutMs.load();
+  const auto deadline = testLimit > 0 ? start + std::chrono::milliseconds(testLimit)
+                                      : start + std::chrono::seconds(seconds);
   record->deadline = deadline;
 
   // The worker, and the wait that keeps the window live.
   WorkerThread worker = StartWorkerThread([record] { HttpWorker(record.get()); });
+  if (options.wait) options.wait->worker = worker;
   WorkerWait waited = WaitForWorkerThread(worker, deadline);
+  if (options.wait) options.wait->worker.reset();
 
   // On time-out (or a wait that failed or was cancelled, which ends it just as early) the
   // worker is abandoned; it keeps its own share of the record until it has ended.
@@ -225,7 +237,8 @@ HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options) {
     record->abandoned.store(true);
     ReleaseWorkerThread(worker);
     result.outcome = FetchOutcome::kTimedOut;
-    ReportFailure(url, result);
+    // A wait its caller gave up is no failure of the request.
+    if (waited != WorkerWait::kAbandoned) ReportFailure(url, result);
     return result;
   }
   ReleaseWorkerThread(worker);
@@ -246,6 +259,11 @@ HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options) {
   return result;
 }
 
+void AbandonFetch(FetchWait& wait) {
+  wait.abandoned = true;
+  if (wait.worker) AbandonWorkerWait(wait.worker);
+}
+
 Text FetchFailureWords(const HttpFetchResult& result) {
   switch (result.outcome) {
     case FetchOutcome::kAnswered:
@@ -260,4 +278,8 @@ Text FetchFailureWords(const HttpFetchResult& result) {
       break;
   }
   return "余票查询服务的回答无法识别"_gbk;
+}
+
+void SetFetchTimeoutForTesting(std::optional<std::chrono::milliseconds> limit) {
+  testTimeoutMs.store(limit ? std::max<std::int64_t>(limit->count(), 1) : 0);
 }

@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -33,7 +35,7 @@ bool ReapWithin(pid_t pid, std::chrono::steady_clock::duration limit) {
 
 }  // namespace
 
-SampleService::SampleService(const std::string& clock) {
+SampleService::SampleService(const std::string& clock, int requestSeconds) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("sample service: no pipe");
   const std::string binary = path();
@@ -43,6 +45,11 @@ SampleService::SampleService(const std::string& clock) {
   if (!clock.empty()) {
     argv.push_back(const_cast<char*>("--clock"));
     argv.push_back(const_cast<char*>(clock.c_str()));
+  }
+  const std::string seconds = std::to_string(requestSeconds);
+  if (requestSeconds > 0) {
+    argv.push_back(const_cast<char*>("--request-seconds"));
+    argv.push_back(const_cast<char*>(seconds.c_str()));
   }
   argv.push_back(nullptr);
   pid_t parent = getpid();
@@ -93,6 +100,15 @@ void SampleService::Stop() {
     close(output_);
     output_ = -1;
   }
+}
+
+std::size_t SampleService::residentBytes() const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
+  }
+  return 0;
 }
 
 std::string SampleService::path() {

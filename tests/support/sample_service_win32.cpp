@@ -1,4 +1,6 @@
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,7 +29,7 @@ std::string SampleService::path() {
   return folder + relative;
 }
 
-SampleService::SampleService(const std::string& clock) {
+SampleService::SampleService(const std::string& clock, int requestSeconds) {
   // The service writes into the pipe; only the read end stays here, and only the write
   // end is inherited.
   SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
@@ -41,6 +43,7 @@ SampleService::SampleService(const std::string& clock) {
   const char* path = binary.c_str();
   std::string commandLine = "\"" + binary + "\" --port 0";
   if (!clock.empty()) commandLine += " --clock " + clock;
+  if (requestSeconds > 0) commandLine += " --request-seconds " + std::to_string(requestSeconds);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -74,6 +77,13 @@ SampleService::SampleService(const std::string& clock) {
     line.append(chunk, got);
   }
   TakeGreeting(line, binary);
+}
+
+std::size_t SampleService::residentBytes() const {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  return K32GetProcessMemoryInfo(process_, &counters, sizeof counters) ? counters.WorkingSetSize
+                                                                       : 0;
 }
 
 void SampleService::Stop() {
