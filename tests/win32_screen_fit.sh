@@ -2,26 +2,24 @@
 # Runs the Win32 window's screen-fit test (win32_dpi_test.exe) under Wine on a screen of its
 # own size and system DPI:
 #   win32_screen_fit.sh TEST.exe WIDTHxHEIGHT DPI
-# The screen is a Wine desktop of that size on the suite's X server (the prefix's wineserver
-# keeps its desktop on the display it started with, so another X server's size would not
-# reach the test); the prefix's DPI setting is set for the run and put back afterwards,
-# also when the test fails.
+# The screen is a Wine desktop of that size on the suite's X server, in a copy of the
+# suite's prefix with that DPI set: a desktop's screen size stays with the prefix's running
+# server, which the suite keeps alive for its other tests, and another X server's size would
+# not reach the test through it.
 set -euo pipefail
 exe=$1
 size=$2
 dpi=$3
 key='HKCU\Control Panel\Desktop'
 
-previous=$(wine reg query "$key" /v LogPixels 2>/dev/null | tr -d '\r' |
-  awk '$1 == "LogPixels" { print $3 }' || true)
-restore() {
-  if [[ -n "$previous" ]]; then
-    wine reg add "$key" /v LogPixels /t REG_DWORD /d "$((previous))" /f >/dev/null 2>&1 || true
-  else
-    wine reg delete "$key" /v LogPixels /f >/dev/null 2>&1 || true
-  fi
+copy=$(mktemp -d "${TMPDIR:-/tmp}/quenlor-fit-prefix.XXXXXX")
+cleanup() {
+  WINEPREFIX="$copy" wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$copy"
 }
-trap restore EXIT
+trap cleanup EXIT
+cp -a "${WINEPREFIX:-$HOME/.wine}/." "$copy/"
+export WINEPREFIX="$copy"
 wine reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
 
 # The desktop's starter does not hand the test's exit status on: its summary says it.
