@@ -160,6 +160,9 @@ TEST_F(SettingsTest, EnvironmentThenFileThenDefault) {
   const std::string longLine = "127.0.0.1:8306/" + std::string(60000, 'x');
   const std::string longValue = "127.0.0.1:8306/" + std::string(30000, 'x');
   const std::string longShown = "127.0.0.1:8306/" + std::string(65, 'x') + "...";
+  // Labels of 63 letters and a dot, and a last one of 61: 253 characters.
+  const std::string longestName = std::string(63, 'a') + "." + std::string(63, 'b') + "." +
+                                  std::string(63, 'c') + "." + std::string(61, 'd');
   const std::string notHost =
       " is not a host or host:port (port 1 to 65535); the default "
       "127.0.0.1:8306 is used\n";
@@ -325,6 +328,13 @@ TEST_F(SettingsTest, EnvironmentThenFileThenDefault) {
            "heading; the line is ignored\n"
            "quenlor: QUENLOR_WEATHER_HOST: \"" +
            longShown + "\"" + notHost},
+      // A host name has at most 253 characters; the port comes on top.
+      {"a host name of 253 characters is one, of 254 is not",
+       "[hosts]\nticket = " + longestName + ":65535\nweather = " + longestName + "x\n",
+       {{"QUENLOR_WEATHER_MOBILE_HOST", std::string(1000, 'h')}},
+       {longestName + ":65535", kDefaults.weather, kDefaults.mobileWeather, kDefaults.homePage},
+       "quenlor: FILE:3: weather: \"" + longestName.substr(0, 80) + "...\"" + notHost +
+           "quenlor: QUENLOR_WEATHER_MOBILE_HOST: \"" + std::string(80, 'h') + "...\"" + notHost},
       {"twenty problems are reported, then one line for the rest",
        manyBadLines + "ticket = 127.0.0.5\n",
        {},

@@ -324,10 +324,11 @@ TEST_F(AccessibleQueryTest, AQueryRewritesTheLabelsAnnouncesTheSummaryAndFillsTh
   EXPECT_TRUE(nameOf(信息标签).startsWith(Utf8("日期："))) << nameOf(信息标签).toStdString();
   ASSERT_EQ(table->rowCount(), rowCount);
   EXPECT_EQ(nameOf(更新时间标签), QStringLiteral("15:00"));
-  EXPECT_EQ(eventsFrom(信息标签, QAccessible::Alert), 1);
+  // Announced twice: the line that says the query is under way, then the summary.
+  EXPECT_EQ(eventsFrom(信息标签, QAccessible::Alert), 2);
   EXPECT_EQ(eventsFrom(更新时间标签, QAccessible::NameChanged), 1);
   EXPECT_EQ(eventsFrom(更新时间标签, QAccessible::Alert), 0);
-  EXPECT_EQ(eventsOf(QAccessible::Alert), 1);
+  EXPECT_EQ(eventsOf(QAccessible::Alert), 2);
 
   // The header cells come first among the table's children, then the cells row by row.
   std::vector<QString> headers;

@@ -351,7 +351,7 @@ TEST_F(ResultListTest, KeysHeldDownQueryOnceAndKeysQueryAtMostOnceASecond) {
       QCoreApplication::processEvents();
     }
     qt_handleKeyEvent(target, QEvent::KeyRelease, c.key, Qt::NoModifier, QString(), false);
-    QTest::qWait(200);
+    ASSERT_TRUE(DispatchPosted());
     EXPECT_EQ(ticketBodies().size(), before + 1);
   }
 
@@ -374,7 +374,7 @@ TEST_F(ResultListTest, KeysHeldDownQueryOnceAndKeysQueryAtMostOnceASecond) {
       departure->setFocus();
       QTest::keyClick(departure, Qt::Key_Return);
     }
-    QTest::qWait(50);
+    ASSERT_TRUE(DispatchPosted());
     EXPECT_EQ(ticketBodies().size(), before + (presses[i].queries ? 1 : 0));
   }
 }
@@ -409,7 +409,7 @@ TEST_F(ResultListTest, SuggestionsCloseWhenTheFocusLeavesTheBoxOrThePageChanges)
     if (c.arrivalOpen) {
       EXPECT_TRUE(waitUntil([&] { return arrival->suggestionsOpen(); }));
     }
-    QTest::qWait(50);
+    ASSERT_TRUE(DispatchPosted());
     EXPECT_FALSE(departure->suggestionsOpen());
     EXPECT_EQ(arrival->suggestionsOpen(), c.arrivalOpen);
   }

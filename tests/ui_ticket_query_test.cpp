@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -22,10 +23,12 @@
 #include "net/http_fetch.h"
 #include "platform/gui_runtime.h"
 #include "platform/qt/qstring_text.h"
+#include "platform/worker_wait.h"
 #include "query/ticket_reply.h"
 #include "support/information_line_checks.h"
 #include "support/main_window_fixture.h"
 #include "support/recording_server.h"
+#include "support/runtime_widgets.h"
 #include "support/sample_rows.h"
 #include "support/sample_service.h"
 #include "support/ticket_reply_fixtures.h"
@@ -421,6 +424,92 @@ TEST_F(TicketQueryWindowTest, PointerShowsBusyWhileTheQueryWaits) {
   EXPECT_EQ(shapeDuringWait, Qt::BusyCursor);
   EXPECT_TRUE(buttonEnabled);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// From the press until the answer the line says what is asked; Escape, wherever the focus is
+// in the window, or the result list's menu item 取消查询 (there only while a query waits) ends
+// the wait at once, before the answer: the line says so, the list keeps nothing, and the log
+// line says cancelled rather than timed out.
+TEST_F(TicketQueryWindowTest, AWaitingQuerySaysSoAndEscapeOrTheMenuCancelsIt) {
+  QTableView* list = widgetAs<QTableView>(列表框);
+  const auto rightClickOnFirstRow = [this, list] {
+    const QPoint at =
+        list->viewport()->mapTo(window(), list->visualRect(list->model()->index(0, 1)).center());
+    QTest::mouseClick(window()->windowHandle(), Qt::RightButton, {}, at);
+  };
+  const std::vector<std::string> idleMenu = {"有票时提醒我", "复制", "全选"};
+  const std::vector<std::string> waitingMenu = {"有票时提醒我", "复制", "全选", "取消查询"};
+  struct Case {
+    const char* name;
+    std::function<void()> cancel;  // on the window thread, while the answer is held
+  };
+  std::vector<std::string> menuDuringWait;
+  const Case cases[] = {
+      {"Escape in a station box",
+       [this] {
+         widgetAs<QComboBox>(到站组合框)->lineEdit()->setFocus();
+         key(Qt::Key_Escape);
+       }},
+      {"Escape in the result list",
+       [this, list] {
+         list->setFocus();
+         key(Qt::Key_Escape);
+       }},
+      {"the menu item", [&] { menuDuringWait = PickFromNextMenu(rightClickOnFirstRow, 3); }},
+  };
+  fillStations("北京", "上海");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setOnTicketRequest(nullptr);
+    query(查询按钮);
+    ASSERT_GT(ListViewRowCount(kMainWindow, 列表框), 0);
+    EXPECT_EQ(PickFromNextMenu(rightClickOnFirstRow, 99), idleMenu);
+
+    HeldAnswer held;
+    std::atomic<bool> answered{false};
+    setOnTicketRequest([&] {
+      held.hold();
+      answered = true;
+    });
+    Text lineDuringWait;
+    Rgb colourDuringWait{};
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [&, poll] {
+      if (!held.arrived) return;
+      poll->stop();
+      poll->deleteLater();
+      lineDuringWait = ControlCaption(kMainWindow, 信息标签);
+      colourDuringWait = LabelTextColour(kMainWindow, 信息标签);
+      c.cancel();
+    });
+    poll->start();
+    const std::size_t navigationsBefore = navigations.size();
+    testing::internal::CaptureStderr();
+    click(学生按钮);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(answered) << "the wait lasted until the answer";
+    held.released = true;
+
+    EXPECT_EQ(lineDuringWait, "正在查询北京→上海的余票…"_gbk);
+    EXPECT_EQ(colourDuringWait.red, 0);
+    EXPECT_EQ(colourDuringWait.green, 128);
+    EXPECT_EQ(ControlCaption(kMainWindow, 信息标签), "已取消查询。"_gbk);
+    EXPECT_EQ(LabelTextColour(kMainWindow, 信息标签).green, 128);
+    EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), "--:--");
+    EXPECT_EQ(ListViewRowCount(kMainWindow, 列表框), 0);
+    EXPECT_EQ(navigations.size(), navigationsBefore);
+    EXPECT_NE(log.find(" failed: cancelled\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("in time"), std::string::npos) << log;
+    // The abandoned answer, let go now, reaches nothing.
+    ASSERT_TRUE(waitUntil([&] { return answered.load(); }));
+    // Its worker has ended and what it left for the window has been handled.
+    ASSERT_TRUE(waitUntil([] { return LiveWorkerThreads() == 0; }));
+    ASSERT_TRUE(DispatchPosted());
+    EXPECT_EQ(ListViewRowCount(kMainWindow, 列表框), 0);
+    EXPECT_EQ(ControlCaption(kMainWindow, 信息标签), "已取消查询。"_gbk);
+  }
+  EXPECT_EQ(menuDuringWait, waitingMenu);
 }
 
 TEST_F(TicketQueryWindowTest, SummaryAndWeatherUseTheStationsShownAfterTheReply) {

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -79,9 +80,11 @@ class WatchPageTest : public MainWindowTest {
     for (const auto& [train, sleeper] : trains_) {
       ++id;
       if (!only.empty() && only != train) continue;
+      const auto departure = departures_.find(train);
       page += "parent.mygrid.addRow(" + std::to_string(id) + ",1," + train +
-              "^x^0,北京^bj,上海^sh,17:00,09:00,16:00,--,--," + sleeper +
-              ",--,--,--,--,--,code,20100517);\n";
+              "^x^0,北京^bj,上海^sh," +
+              (departure == departures_.end() ? "17:00" : departure->second) +
+              ",09:00,16:00,--,--," + sleeper + ",--,--,--,--,--,code,20100517);\n";
     }
     return RecordingServer::Response(200, page + "</script>");
   }
@@ -106,6 +109,12 @@ class WatchPageTest : public MainWindowTest {
       return bodiesFor("").size() == before + 1 &&
              ListViewRowCount(kMainWindow, 列表框) == static_cast<int>(trains_.size());
     });
+  }
+
+  // The whole information line: a line too long for the label shows whole in its tool tip.
+  static Text informationLine() {
+    const Text whole = ControlToolTip(kMainWindow, 信息标签);
+    return whole.empty() ? ControlCaption(kMainWindow, 信息标签) : whole;
   }
 
   QTableView* view(UnitId list) const { return widgetAs<QTableView>(list); }
@@ -170,6 +179,7 @@ class WatchPageTest : public MainWindowTest {
 
   std::mutex mutex_;
   std::vector<std::pair<std::string, std::string>> trains_ = {{"T1", "无"}, {"K2", "0"}};
+  std::map<std::string, std::string> departures_;  // 发时 of a train, when not 17:00
   bool failing_ = false;
   std::int64_t now_ = 0;
   std::vector<Text> told_;
@@ -228,14 +238,41 @@ TEST_F(WatchPageTest, ASecondWatchOfATrainAndAnEleventhAreRefusedWithTheirReason
   EXPECT_EQ(ControlCaption(kMainWindow, 信息标签), "提示：已在提醒T1次列车。"_gbk);
   EXPECT_EQ(ListViewRowCount(kMainWindow, 提醒列表框), 1);
 
-  // Every row picked at once: the first ten are watched, the eleventh is refused.
+  // Every row picked at once: the first ten are watched, the eleventh and twelfth are refused
+  // and named.
   view(列表框)->setFocus();
   QTest::keyClick(view(列表框), Qt::Key_A, Qt::ControlModifier);
   ProgramWatches() = WatchBoard{};
   pickFromMenuOnRow(0, 0);
-  EXPECT_EQ(ControlCaption(kMainWindow, 信息标签), "提示：最多同时提醒10个车次。"_gbk);
+  EXPECT_EQ(informationLine(),
+            "提示：开始提醒T1、K2、G3、G4、G5、G6、G7、G8、G9、G10次列车，有票时通知您。"
+            "最多同时提醒10个车次。未提醒G11、G12次列车。"_gbk);
   EXPECT_EQ(ListViewRowCount(kMainWindow, 提醒列表框), 10);
   EXPECT_EQ(ListViewCell(kMainWindow, 提醒列表框, 9, 0), "G10");
+}
+
+// Several rows picked, the first of them watched already or gone: the others are watched all
+// the same, and the line says which were refused and why.
+TEST_F(WatchPageTest, ARefusedRowKeepsNoOtherSelectedRowFromBeingWatched) {
+  trains_ = {{"T1", "无"}, {"K2", "0"}, {"Z3", "无"}};
+  departures_ = {{"T1", "09:30"}};
+  ASSERT_TRUE(query());
+  // T1 left at 09:30 of the travel day, which is today; it is 10:00.
+  clickRow(列表框, 0);
+  pickFromMenuOnRow(0, 0);
+  EXPECT_EQ(ControlCaption(kMainWindow, 信息标签), "提示：T1次列车今天已开出。"_gbk);
+  EXPECT_EQ(ListViewRowCount(kMainWindow, 提醒列表框), 0);
+  clickRow(列表框, 1);
+  pickFromMenuOnRow(1, 0);
+  ASSERT_EQ(ListViewRowCount(kMainWindow, 提醒列表框), 1);
+
+  view(列表框)->setFocus();
+  QTest::keyClick(view(列表框), Qt::Key_A, Qt::ControlModifier);
+  pickFromMenuOnRow(0, 0);
+  EXPECT_EQ(informationLine(),
+            "提示：开始提醒Z3次列车，有票时通知您。T1次列车今天已开出。已在提醒K2次列车。"_gbk);
+  EXPECT_EQ(pageRows().size(), 2u);
+  EXPECT_EQ(pageRows()[1][0], "Z3");
 }
 
 TEST_F(WatchPageTest, TheButtonsCancelTheSelectedWatchesOrEveryWatch) {
@@ -266,17 +303,20 @@ TEST_F(WatchPageTest, TheButtonsCancelTheSelectedWatchesOrEveryWatch) {
   EXPECT_EQ(server_.requests().size(), requests);
 }
 
-// The question itself, as the user meets it: the window's title, the two buttons, Enter for
-// 关闭 and Escape for 取消.
+// The question itself, as the user meets it: the window's title, the two buttons, 取消 the
+// default that Enter and Escape take (the window and its watches stay), a click on 关闭.
 TEST_F(WatchPageTest, TheQuestionBoxHasTheTwoAnswersAndTheKeys) {
   const struct {
-    Qt::Key key;
+    const char* name;
+    Qt::Key key;  // 0: a click on 关闭
     bool closes;
-  } cases[] = {{Qt::Key_Escape, false}, {Qt::Key_Return, true}};
+  } cases[] = {{"Escape", Qt::Key_Escape, false},
+               {"Enter", Qt::Key_Return, false},
+               {"a click on 关闭", Qt::Key(0), true}};
   ASSERT_TRUE(query());
   pickFromMenuOnRow(0, 0);
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.key == Qt::Key_Escape ? "Escape" : "Enter");
+    SCOPED_TRACE(c.name);
     QString title, text;
     QStringList buttons;
     QTimer::singleShot(50, [&] {
@@ -284,8 +324,12 @@ TEST_F(WatchPageTest, TheQuestionBoxHasTheTwoAnswersAndTheKeys) {
       if (box == nullptr) return;
       title = box->windowTitle();
       text = box->text();
-      for (QAbstractButton* button : box->buttons()) buttons.push_back(button->text());
-      QTest::keyClick(box, c.key);
+      for (QAbstractButton* button : box->buttons()) {
+        buttons.push_back(button->text());
+        if (c.key == 0 && button->text() == QStringLiteral("关闭"))
+          QTest::mouseClick(button, Qt::LeftButton);
+      }
+      if (c.key != 0) QTest::keyClick(box, c.key);
     });
     closeAsTheUserDoes();
     EXPECT_EQ(title, QStringLiteral("Quenlor"));
@@ -320,21 +364,21 @@ TEST_F(WatchPageTest, AtMidnightADayNowPastMovesToTheNewTodayAndMakesNoWatch) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     today = c.before;
-    QTest::qWait(100);  // the window has seen the day
+    ASSERT_TRUE(scheduleStepped(2));  // the window has seen the day
     pickItem(月组合框, c.month - 1);
     pickItem(日组合框, c.day - 1);
     ASSERT_TRUE(shows(c.month, c.day));
     today = c.after;
     EXPECT_TRUE(
         waitUntil([&] { return shows(c.shownMonth, c.shownDay); }, std::chrono::seconds(2)));
-    QTest::qWait(100);
+    ASSERT_TRUE(scheduleStepped(2));
     EXPECT_TRUE(shows(c.shownMonth, c.shownDay));
     EXPECT_EQ(ControlCaption(kMainWindow, 透明标签1), FormLegend(c.shownYear));
   }
 
   // The answer for 4 January, asked on that day, is still shown on the 5th.
   today = {2027, 1, 4};
-  QTest::qWait(100);
+  ASSERT_TRUE(scheduleStepped(2));
   pickItem(月组合框, 0);
   pickItem(日组合框, 3);
   ASSERT_TRUE(query());

@@ -200,7 +200,7 @@ struct BoxSeen {
   HWND box = nullptr;
   std::wstring title, accept, decline;
   std::vector<std::wstring> texts;  // of its static controls
-  bool acceptIsDefault = false, acceptHasFocus = false, ownerEnabled = true;
+  bool declineIsDefault = false, declineHasFocus = false, ownerEnabled = true;
   // The faces its texts are drawn in; whether the question fits its control in one line, and
   // the buttons lie below it inside the box.
   std::vector<std::wstring> faces;
@@ -297,8 +297,8 @@ void CALLBACK WatchTheBox(HWND, UINT, UINT_PTR, DWORD) {
     }
     box.buttonsBelowTheQuestion = ButtonsBelowTheQuestion(shown);
     const LRESULT defaultId = SendMessageW(shown, DM_GETDEFID, 0, 0);
-    box.acceptIsDefault = HIWORD(defaultId) == DC_HASDEFID && LOWORD(defaultId) == IDOK;
-    box.acceptHasFocus = GetFocus() == GetDlgItem(shown, IDOK);
+    box.declineIsDefault = HIWORD(defaultId) == DC_HASDEFID && LOWORD(defaultId) == IDCANCEL;
+    box.declineHasFocus = GetFocus() == GetDlgItem(shown, IDCANCEL);
     box.ownerEnabled = IsWindowEnabled(box.owner) != 0;
     box.ticksAtOpen = seen.ticks;
   }
@@ -344,7 +344,7 @@ TEST_F(QuestionTest, TheBoxAsksOverTheWindowWhileItsTimerRunsAndTakesTheUsersAns
     bool accepted;
   };
   const Case cases[] = {
-      {"Enter takes the focused accept button", Answer::kEnter, true},
+      {"Enter takes the focused decline button", Answer::kEnter, false},
       {"Escape declines", Answer::kEscape, false},
       {"the box's close button declines", Answer::kCloseButton, false},
       {"a click on accept", Answer::kClickAccept, true},
@@ -369,8 +369,8 @@ TEST_F(QuestionTest, TheBoxAsksOverTheWindowWhileItsTimerRunsAndTakesTheUsersAns
     EXPECT_EQ(box.faces, std::vector<std::wstring>(3, DefaultFontFace()));
     EXPECT_TRUE(box.questionFits);
     EXPECT_TRUE(box.buttonsBelowTheQuestion);
-    EXPECT_TRUE(box.acceptIsDefault);
-    EXPECT_TRUE(box.acceptHasFocus);
+    EXPECT_TRUE(box.declineIsDefault);
+    EXPECT_TRUE(box.declineHasFocus);
     EXPECT_FALSE(box.ownerEnabled) << "the box is not modal to its window";
     EXPECT_GE(box.ticksWhileOpen, 3) << "the window's timer stopped while the box was open";
     EXPECT_FALSE(IsWindow(box.box));
@@ -386,7 +386,8 @@ TEST_F(QuestionTest, AGuardThatAsksClosesTheWindowOnTheUsersAnswer) {
   };
   const Case cases[] = {
       {"Escape keeps the window", Answer::kEscape, false},
-      {"Enter closes it", Answer::kEnter, true},
+      {"Enter keeps it too", Answer::kEnter, false},
+      {"a click on accept closes it", Answer::kClickAccept, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -136,6 +136,36 @@ TEST_F(WatchPageTest, TheMenuWatchesARowAndThePageButtonsCancelTheWatches) {
   EXPECT_EQ(RunningWatches(ProgramWatches()), 0u);
 }
 
+// Every selected row is tried: one already watched keeps no other from being watched, and a
+// train that has left on the travel day, today, is refused; the line names the refused ones.
+TEST_F(WatchPageTest, EverySelectedRowIsTriedAndTheRefusedOnesAreNamed) {
+  Text time = "06:00:00";
+  // The travel day shown, 28 February, is 2013's: the watches' clock stands on that day.
+  SetWatchClockForTesting([&] { return WatchClockReading{0, LocalDate{2013, 2, 28}, time}; });
+  const auto informationLine = [] {
+    const Text whole = ControlToolTip(kMainWindow, 信息标签);
+    return whole.empty() ? ControlCaption(kMainWindow, 信息标签) : whole;
+  };
+  const auto watchEveryRow = [&] {
+    clickRow(列表框, 0);
+    PressKey('A', {VK_CONTROL});
+    PickFromNextMenu([&] { PressKey(VK_APPS); }, 0);
+  };
+  ASSERT_TRUE(query());
+  watchRow(0);
+  ASSERT_EQ(watchedTrains(), std::vector<Text>{"T1"});
+  watchEveryRow();
+  EXPECT_EQ(informationLine(), "提示：开始提醒D3次列车，有票时通知您。已在提醒T1次列车。"_gbk);
+  EXPECT_EQ(watchedTrains(), (std::vector<Text>{"T1", "D3"}));
+
+  // At noon D3 (07:00) has left, T1 (17:00) has not.
+  time = "12:00:00";
+  ProgramWatches() = WatchBoard{};
+  watchEveryRow();
+  EXPECT_EQ(informationLine(), "提示：开始提醒T1次列车，有票时通知您。D3次列车今天已开出。"_gbk);
+  EXPECT_EQ(watchedTrains(), std::vector<Text>{"T1"});
+}
+
 // The balloon of a watch's news, clicked, brings the window forward on the watch page.
 TEST_F(WatchPageTest, AClickOnTheBalloonShowsTheWatchPage) {
   SetNotifyIconSinkForTesting([](DWORD, const NOTIFYICONDATAW&) { return TRUE; });

@@ -10,6 +10,7 @@
 #include "net/fetch_handoff.h"
 #include "net/url.h"
 #include "platform/http_client.h"
+#include "platform/log_line.h"
 #include "platform/worker_wait.h"
 
 namespace {
@@ -91,17 +92,19 @@ const char* OutcomeName(FetchOutcome outcome) {
       return "error status";
     case FetchOutcome::kUnreadable:
       return "answer refused or broken off";
+    case FetchOutcome::kCancelled:
+      return "cancelled";
   }
   return "";
 }
 
-// One line on standard error for a request that failed: its path, its host and why.
+// One line on standard error for a request that failed: its path, its host and why, the
+// path and the host quoted short (a path carries what the user typed).
 void ReportFailure(const Text& url, const HttpFetchResult& result) {
-  std::string line = "quenlor: request " + UrlPath(url) + " to " + UrlHost(url, true) +
-                     " failed: " + OutcomeName(result.outcome);
+  std::string line = "quenlor: request " + LoggedValue(UrlPath(url)) + " to " +
+                     LoggedValue(UrlHost(url, true)) + " failed: " + OutcomeName(result.outcome);
   if (result.outcome == FetchOutcome::kErrorStatus) line += " " + std::to_string(result.status);
-  line += "\n";
-  std::fputs(line.c_str(), stderr);
+  WriteLogLine(line);
 }
 
 }  // namespace
@@ -200,11 +203,12 @@ HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options) {
   // at once, and a worker started now would still send the request: none is sent.
   HttpFetchResult result;
   if (options.wait && options.wait->abandoned) {
-    result.outcome = FetchOutcome::kTimedOut;
+    result.outcome = FetchOutcome::kCancelled;
+    if (options.wait->toldWhenAbandoned) ReportFailure(url, result);
     return result;
   }
   if (WorkerWaitsCancelled()) {
-    result.outcome = FetchOutcome::kTimedOut;
+    result.outcome = FetchOutcome::kCancelled;
     ReportFailure(url, result);
     return result;
   }
@@ -231,14 +235,18 @@ HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options) {
   WorkerWait waited = WaitForWorkerThread(worker, deadline);
   if (options.wait) options.wait->worker.reset();
 
-  // On time-out (or a wait that failed or was cancelled, which ends it just as early) the
-  // worker is abandoned; it keeps its own share of the record until it has ended.
-  if (waited != WorkerWait::kEnded) {
+  // On time-out (or a wait that failed, was cancelled or given up, which ends it just as
+  // early) the worker is abandoned; it keeps its own share of the record until it has ended.
+  // A wait given up while the answer came in counts as given up: its caller was told so.
+  const bool abandoned =
+      waited == WorkerWait::kAbandoned || (options.wait && options.wait->abandoned);
+  if (waited != WorkerWait::kEnded || abandoned) {
     record->abandoned.store(true);
     ReleaseWorkerThread(worker);
-    result.outcome = FetchOutcome::kTimedOut;
-    // A wait its caller gave up is no failure of the request.
-    if (waited != WorkerWait::kAbandoned) ReportFailure(url, result);
+    const bool cancelled = abandoned || waited == WorkerWait::kCancelled;
+    result.outcome = cancelled ? FetchOutcome::kCancelled : FetchOutcome::kTimedOut;
+    // A wait its caller gave up is no failure of the request, unless the caller says so.
+    if (!abandoned || (options.wait && options.wait->toldWhenAbandoned)) ReportFailure(url, result);
     return result;
   }
   ReleaseWorkerThread(worker);
@@ -272,6 +280,8 @@ Text FetchFailureWords(const HttpFetchResult& result) {
       return "无法连接余票查询服务"_gbk;
     case FetchOutcome::kTimedOut:
       return "余票查询服务10秒内没有回答"_gbk;
+    case FetchOutcome::kCancelled:
+      return "请求已取消"_gbk;
     case FetchOutcome::kErrorStatus:
       return "余票查询服务回答了错误"_gbk + std::to_string(result.status);
     case FetchOutcome::kUnreadable:

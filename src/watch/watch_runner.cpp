@@ -11,6 +11,7 @@
 #include "net/shared_texts.h"
 #include "platform/notification.h"
 #include "platform/settings.h"
+#include "query/ticket_reply.h"
 
 namespace {
 
@@ -120,9 +121,15 @@ void RunWatchStep() {
   const std::optional<std::size_t> index = WatchIndex(board, id);
   if (!index) return;
   const WatchClockReading after = WatchClockNow();
-  // A failed request is shown with the words the query uses for it.
-  const Text reply = result.outcome == FetchOutcome::kAnswered ? Utf8ToGbk(result.body) : Text();
-  const Text reason = FetchFailureWords(result);
+  // A failed request is shown with the words the query uses for it; so is an answer without
+  // the update-time marker, which is no answer of the service's even with status 200, and
+  // whose rows are not read.
+  Text reply = result.outcome == FetchOutcome::kAnswered ? Utf8ToGbk(result.body) : Text();
+  Text reason = FetchFailureWords(result);
+  if (result.outcome == FetchOutcome::kAnswered && !HasUpdateTimeMarker(reply)) {
+    reply.clear();
+    reason = FetchFailureWords({.outcome = FetchOutcome::kUnreadable, .status = result.status});
+  }
   const WatchNews news =
       TakeWatchAnswer(board, *index, reply, reason, after.steadySeconds, after.timeOfDay,
                       WatchIntervalSeconds(), WatchJitterUnit());
@@ -144,6 +151,8 @@ std::optional<Text> StartWatch(const TicketQueryForm& form, const WatchRow& row)
       NewWatch(form, row, now.today, now.steadySeconds, WatchIntervalSeconds(), WatchJitterUnit());
   // An answer shown since before midnight may be for a day that is over now.
   if (WatchDayPassed(watch, now.today)) return "提示：该答案的乘车日期已过，不能提醒。"_gbk;
+  if (LeftAlready(row, watch.travelDay, now.today, now.timeOfDay))
+    return "提示："_gbk + row.cells[0] + "次列车今天已开出。"_gbk;
   std::optional<Text> reason = AddWatch(ProgramWatches(), std::move(watch));
   if (!reason) BoardChanged();
   return reason;

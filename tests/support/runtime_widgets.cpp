@@ -48,6 +48,8 @@ std::vector<std::string> PickFromNextMenu(const std::function<void()>& open, int
       const QPoint at = menu->actionGeometry(actions[item]).center();
       QTest::mouseMove(menu, at);
       QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+    } else {
+      menu->close();  // only its captions were wanted
     }
   });
   picker.start();

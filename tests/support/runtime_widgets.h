@@ -25,5 +25,5 @@ void RuntimeDestroyWindow(WindowId window);
 bool DispatchPosted(int milliseconds = 5000);
 // Arranges for item `item` of the next context menu to be picked with the mouse as soon as
 // it opens, then runs `open` (which opens it by a real input); gives the menu's captions
-// (UTF-8), empty when no menu opened.
+// (UTF-8), empty when no menu opened. An item past the last closes the menu unpicked.
 std::vector<std::string> PickFromNextMenu(const std::function<void()>& open, int item);

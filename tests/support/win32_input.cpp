@@ -224,6 +224,11 @@ void CALLBACK PickFromOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
     menuPick.captions.push_back(Utf8Of(caption));
   }
   if (menuPick.inspect) menuPick.inspect(menu);
+  // An item past the last: only the captions were wanted, Escape closes the menu.
+  if (menuPick.item >= GetMenuItemCount(menu)) {
+    QueueKey(VK_ESCAPE);
+    return;
+  }
   // The menu's own loop takes the keys: Down to the item (none is highlighted when the
   // menu opens), then Enter.
   for (int i = 0; i <= menuPick.item; ++i) QueueKey(VK_DOWN);

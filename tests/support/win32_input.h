@@ -58,7 +58,7 @@ void BringToFront(HWND window);
 // Arranges for item `item` of the next context menu to be picked with the keyboard as soon
 // as it opens (Down to it, then Enter), then runs `open` (which opens it by a real input);
 // gives the menu's captions (UTF-8), empty when no menu opened. `inspect`, when given, sees
-// the open menu before the pick.
+// the open menu before the pick. An item past the last closes the menu unpicked.
 std::vector<std::string> PickFromNextMenu(const std::function<void()>& open, int item,
                                           std::function<void(HMENU)> inspect = nullptr);
 

@@ -14,6 +14,7 @@
 
 #include "platform/common/ascii.h"
 #include "platform/common/system_settings.h"
+#include "platform/log_line.h"
 
 namespace {
 
@@ -36,6 +37,9 @@ constexpr std::array<Setting, kSettingCount> kSettings = {{
     {"hosts", "home_page", "QUENLOR_HOME_PAGE", "http://127.0.0.1:8306/", ValueKind::Address},
     {"watch", "interval", nullptr, "300", ValueKind::WatchSeconds},
 }};
+
+// The longest host name the domain system allows.
+constexpr std::size_t kLongestHostName = 253;
 
 // The seconds between two requests of a watched train.
 constexpr long kLeastWatchSeconds = 60;
@@ -62,8 +66,6 @@ std::string KeysOf(std::string_view section) {
 constexpr int kMostReportedProblems = 20;
 // A settings file holds a few lines; anything larger is not one.
 constexpr std::size_t kLargestFile = 64 * 1024;
-// What a message quotes of a line or a value, at the most.
-constexpr std::size_t kMostQuotedBytes = 80;
 
 using FileValues = std::array<std::optional<Text>, kSettingCount>;
 
@@ -144,8 +146,9 @@ bool IsIpv6(std::string_view text) {
          countGroups(text.substr(gap + 2), true, after) && before + after <= 7;
 }
 
-// "host" or "host:port": a host name or IPv4 address, or an IPv6 address in brackets, and
-// a port from 1 to 65535; nothing else (no path, no blank, no control byte).
+// "host" or "host:port": a host name (253 characters at most, the longest a name in the
+// domain system can be) or IPv4 address, or an IPv6 address in brackets, and a port from
+// 1 to 65535; nothing else (no path, no blank, no control byte).
 bool IsHost(std::string_view value) {
   std::string_view name = value;
   std::string_view port;
@@ -167,7 +170,7 @@ bool IsHost(std::string_view value) {
       name = value.substr(0, colon);
       port = value.substr(colon + 1);
     }
-    if (!IsHostName(name)) return false;
+    if (name.size() > kLongestHostName || !IsHostName(name)) return false;
   }
   if (hasPort) {
     if (!IsDigits(port) || port.size() > 5) return false;
@@ -225,28 +228,9 @@ const char* Expected(ValueKind kind) {
   return "";
 }
 
-// `text` as a message shows it: its first kMostQuotedBytes bytes (not ending inside a UTF-8
-// character), "..." after a cut, and every control byte as \xNN, so that a huge line or a
-// terminal escape reaches the terminal as one short line.
+// `text` as a message shows it (see LoggedValue).
 std::string Shown(std::string_view text) {
-  std::size_t cut = text.size();
-  if (cut > kMostQuotedBytes) {
-    cut = kMostQuotedBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  }
-  std::string shown;
-  for (unsigned char c : text.substr(0, cut)) {
-    if (c < 0x20 || c == 0x7F) {
-      static const char kHex[] = "0123456789ABCDEF";
-      shown += "\\x";
-      shown += kHex[c >> 4];
-      shown += kHex[c & 0xF];
-    } else {
-      shown += static_cast<char>(c);
-    }
-  }
-  if (cut < text.size()) shown += "...";
-  return shown;
+  return LoggedValue(text);
 }
 
 std::string Quoted(std::string_view text) {

@@ -85,11 +85,16 @@ bool Dropped(HWND combo) {
   return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0;
 }
 
-Text FieldText(HWND combo) {
+std::wstring FieldWideText(HWND combo) {
   const int length = GetWindowTextLengthW(combo);
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   const int copied = GetWindowTextW(combo, text.data(), length + 1);
-  return GbkFromWide(text.data(), copied);
+  text.resize(static_cast<std::size_t>(std::max(0, copied)));
+  return text;
+}
+
+Text FieldText(HWND combo) {
+  return GbkFromWide(FieldWideText(combo));
 }
 
 // Empties on the screen an edit field that ComboRemoveAllItems emptied.
@@ -252,14 +257,18 @@ void OnComboCommand(ControlRecord& record, WORD code) {
   switch (code) {
     case CBN_DROPDOWN: {  // sent before the list is shown and sized: it shows the new items
       ComboBoxState& own = Own(record);
-      own.selectionAtDrop = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
       own.editTextAtDrop = own.style == ComboStyle::Editable ? ComboEditText(window, id) : Text();
       Raise(window, id, kEventListDropDown);
       // The handler may have waited: the list opens only on a box still shown in a window
-      // that is still the active one, laid out for the items it holds now.
+      // that is still the active one, laid out for the items it holds now. The selection
+      // that a list closed without a pick goes back to is the one the list opens with,
+      // after the handler has refilled it: the index from before may name another item.
       HWND top = GetAncestor(combo, GA_ROOT);
       ControlRecord* still = FindControl(window, id);
-      if (still != nullptr) ReleaseList(*still);
+      if (still != nullptr) {
+        Own(*still).selectionAtDrop = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+        ReleaseList(*still);
+      }
       if (still == nullptr || !IsWindowVisible(combo) || GetActiveWindow() != top) {
         PostMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
       } else {
@@ -347,6 +356,14 @@ Text ComboEditText(WindowId window, UnitId combo) {
   }
   if (Own(*record).editEmptied) return Text();
   return FieldText(record->hwnd);
+}
+
+bool ComboEditTextHasGbkForm(WindowId window, UnitId combo) {
+  ControlRecord* record = ComboOf(window, combo);
+  // A pick-only box shows only the program's own items, which are GBK texts.
+  if (record == nullptr || Own(*record).style == ComboStyle::PickOnly) return true;
+  if (Own(*record).editEmptied) return true;
+  return HasGbkForm(FieldWideText(record->hwnd));
 }
 
 void SetComboEditText(WindowId window, UnitId combo, const Text& text) {
