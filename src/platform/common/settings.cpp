@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/common/ascii.h"
 #include "platform/common/system_settings.h"
@@ -75,6 +76,17 @@ std::mutex stateMutex;
 bool fileRead = false;
 FileValues fileValues;
 std::array<std::string, kSettingCount> checkedVariables;
+// Every line written about the settings since the last reading, without "quenlor: ".
+std::vector<std::string> messages;
+// The sample service that the program started in place of the unset hosts; empty when none.
+std::string sampleHost;
+
+// Writes one message about the settings on standard error and keeps it for the window.
+void Say(const std::string& message) {
+  messages.push_back(message);
+  const std::string line = "quenlor: " + message + "\n";
+  std::fputs(line.c_str(), stderr);
+}
 
 // Collects the problems of one reading and writes each as one line on standard error.
 struct Report {
@@ -85,14 +97,14 @@ struct Report {
 void Complain(Report& report, int line, const std::string& message) {
   ++report.problems;
   if (report.problems > kMostReportedProblems + 1) return;
-  std::string text = "quenlor: " + report.path;
+  std::string text = report.path;
   if (report.problems > kMostReportedProblems) {
-    text += ": further problems are not shown\n";
+    text += ": further problems are not shown";
   } else {
     if (line > 0) text += ":" + std::to_string(line);
-    text += ": " + message + "\n";
+    text += ": " + message;
   }
-  std::fputs(text.c_str(), stderr);
+  Say(text);
 }
 
 bool IsDigits(std::string_view text) {
@@ -378,15 +390,14 @@ std::string CheckedVariable(SettingIndex index) {
     checkedVariables[index] = value;
     const std::optional<Text>& fromFile = fileValues[index];
     const std::string used = fromFile ? "the settings file's " + *fromFile : TheDefault(setting);
-    const std::string text =
-        "quenlor: " + std::string(setting.variable) + ": " + BadValue(setting, value, used) + "\n";
-    std::fputs(text.c_str(), stderr);
+    Say(std::string(setting.variable) + ": " + BadValue(setting, value, used));
   }
   return "";
 }
 
 // Reads the file and checks every variable: what a reading reports comes at once.
 void ReadSettingsLocked() {
+  messages.clear();
   fileValues = ReadFileValues();
   fileRead = true;
   checkedVariables = {};
@@ -400,7 +411,18 @@ Text SettingValue(SettingIndex index) {
   std::string variable = CheckedVariable(index);
   if (!variable.empty()) return Text(std::move(variable));
   if (fileValues[index]) return *fileValues[index];
+  if (!sampleHost.empty()) {
+    if (kSettings[index].kind == ValueKind::Host) return Text(sampleHost);
+    if (kSettings[index].kind == ValueKind::Address) return Text("http://" + sampleHost + "/");
+  }
   return Text(kSettings[index].fallback);
+}
+
+// True when the environment or the file gives the setting a value that is used.
+bool IsGiven(SettingIndex index) {
+  const std::lock_guard<std::mutex> lock(stateMutex);
+  if (!fileRead) ReadSettingsLocked();
+  return !CheckedVariable(index).empty() || fileValues[index].has_value();
 }
 
 }  // namespace
@@ -420,6 +442,26 @@ Text HomePageAddress() {
 
 int WatchIntervalSeconds() {
   return static_cast<int>(std::strtol(SettingValue(kWatchInterval).c_str(), nullptr, 10));
+}
+
+bool TicketHostIsSet() {
+  return IsGiven(kTicket);
+}
+
+void UseSampleServiceHost(const std::string& host) {
+  const std::lock_guard<std::mutex> lock(stateMutex);
+  sampleHost = host;
+}
+
+std::string SampleServiceHost() {
+  const std::lock_guard<std::mutex> lock(stateMutex);
+  return sampleHost;
+}
+
+std::vector<std::string> SettingsMessages() {
+  const std::lock_guard<std::mutex> lock(stateMutex);
+  if (!fileRead) ReadSettingsLocked();
+  return messages;
 }
 
 void ReadSettingsFile() {

@@ -167,12 +167,17 @@ class BrowserSite : public IOleClientSite,
     BSTR url = SysAllocString(address.c_str());
     VARIANT none;
     VariantInit(&none);
-    // The language of the program's own requests goes with the page's.
+    // The page is not written into the user's cache, where it would outlive the program;
+    // the language of the program's own requests goes with it.
+    VARIANT flags;
+    VariantInit(&flags);
+    flags.vt = VT_I4;
+    flags.lVal = navNoWriteToCache;
     VARIANT headers;
     VariantInit(&headers);
     headers.vt = VT_BSTR;
     headers.bstrVal = SysAllocString(kAcceptLanguage);
-    browser_->Navigate(url, &none, &none, &none, &headers);
+    browser_->Navigate(url, &flags, &none, &none, &headers);
     VariantClear(&headers);
     SysFreeString(url);
   }
