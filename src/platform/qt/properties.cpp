@@ -113,6 +113,7 @@ void SetControlToolTip(WindowId window, UnitId control, const Text& tip) {
   if (record == nullptr) return;
   record->toolTip = tip;
   if (record->widget) record->widget->setToolTip(DisplayFromGbk(tip));
+  DescribeForReaders(*record);
 }
 
 // ---- Check boxes and radio buttons ----------------------------------------------------
