@@ -216,7 +216,7 @@ case "$mode" in
     echo "Depends: $depends"
     names=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')
     for package in fonts-arphic-uming qt6-qpa-plugins libc6 libstdc++6 libcurl4 libqt6core6 \
-      libqt6widgets6 libqt6webenginewidgets6 libqt6webenginecore6-bin; do
+      libqt6widgets6 libqt6webenginewidgets6 libqt6webenginecore6-bin qt6-translations-l10n; do
       grep -Fqx -- "$package" <<<"$names" || fail "the package does not depend on $package"
     done
     grep -q '^libcpp-httplib' <<<"$names" || fail "the package does not depend on cpp-httplib"

@@ -10,7 +10,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin libgl-dev
+  qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin libgl-dev qt6-translations-l10n
   libcurl4-openssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev
   clang clang-format libclang-rt-14-dev llvm-14

@@ -2,8 +2,10 @@
 // exit routine, the fatal-error box and the busy pointer.
 #include <QApplication>
 #include <QEventLoop>
+#include <QLibraryInfo>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -31,15 +33,40 @@ void HoldBackBrowserMessages() {
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 
+// The browser engine speaks Chinese: its own texts, and the language its pages are given.
+// Flags from the environment still come after this one.
+void SpeakChineseInBrowser() {
+  QByteArray flags = "--lang=zh-CN";
+  const QByteArray given = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  if (!given.isEmpty()) flags += " " + given;
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
+// The toolkit's own words (the browser's menus, the edit boxes' menus) in Chinese, where
+// the system has their translations; without them they stay English.
+void InstallChineseTranslations(QApplication* application) {
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  for (const char* name : {"qtbase_zh_CN", "qtwebengine_zh_CN"}) {
+    auto* translator = new QTranslator(application);
+    if (translator->load(QString::fromLatin1(name), folder)) {
+      QCoreApplication::installTranslator(translator);
+    } else {
+      delete translator;
+    }
+  }
+}
+
 }  // namespace
 
 void RuntimeInit(int& argc, char** argv, const RuntimeOptions& options) {
   RuntimeState& state = State();
   if (state.application != nullptr) return;
   if (!options.browserSandbox) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  SpeakChineseInBrowser();
   if (!options.browserMessages) HoldBackBrowserMessages();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   state.application = new QApplication(argc, argv);
+  InstallChineseTranslations(state.application);
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setStyle(CreateRuntimeStyle());
   QApplication::setFont(DefaultGuiFont());
