@@ -309,17 +309,63 @@ std::optional<std::string> UntilClosed(int fd, std::chrono::steady_clock::time_p
   }
 }
 
+// Whatever the service has sent on `fd` so far, without waiting for more.
+std::string Available(int fd) {
+  std::string received;
+  char chunk[4096];
+  while (WaitReadable(fd, 0) > 0) {
+    const long got = Receive(fd, chunk, sizeof chunk);
+    if (got <= 0) break;
+    received.append(chunk, static_cast<std::size_t>(got));
+  }
+  return received;
+}
+
+// The reply to `request`, sent as it stands on a fresh connection; status 0 when none
+// came whole within 30 seconds.
+Reply RawExchange(int port, const std::string& request) {
+  Reply reply;
+  const auto start = std::chrono::steady_clock::now();
+  const int fd = Connect(port);
+  if (fd < 0) return reply;
+  Send(fd, request);
+  const std::optional<std::string> raw = UntilClosed(fd, start + 30s);
+  CloseSocket(fd);
+  const std::size_t split = raw ? raw->find("\r\n\r\n") : std::string::npos;
+  if (!raw || raw->rfind("HTTP/1.1 ", 0) != 0 || split == std::string::npos) return reply;
+  reply.status = std::atoi(raw->c_str() + 9);
+  reply.head = raw->substr(0, split);
+  reply.body = raw->substr(split + 4);
+  return reply;
+}
+
+// As many descriptors as the system allows: a thousand connections want as many, here
+// and in the service.
+void RaiseFileLimit() {
+#ifndef _WIN32
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+#endif
+}
+
 // Clients that each send a request line at once and then one more header line every
 // `interval`, never the blank line that ends the head: at most `lines` lines, fewer
 // when the object goes first. The lines begin while the clients are still connecting, so
-// that none of them falls silent for long however slowly a thousand connect.
+// that none of them falls silent for long however slowly a thousand connect. Given a
+// `start` of their own (a whole head, say) and bytes to `trickle`, they send those bytes
+// instead of the lines, one each `interval`, over again from the first once all are sent.
 class TricklingClients {
  public:
-  TricklingClients(int port, int count, std::chrono::milliseconds interval, int lines)
-      : interval_(interval), lines_(lines) {
+  TricklingClients(
+      int port, int count, std::chrono::milliseconds interval, int lines,
+      const std::string& start = "GET /m/pn12/weather.htm HTTP/1.1\r\nHost: 127.0.0.1\r\n",
+      std::string trickle = "")
+      : interval_(interval), lines_(lines), trickle_(std::move(trickle)) {
     thread_ = std::thread([this] { Trickle(); });
     // Four at a time: under Wine one connection takes a few milliseconds.
-    const std::string start = "GET /m/pn12/weather.htm HTTP/1.1\r\nHost: 127.0.0.1\r\n";
     std::vector<std::thread> connecting;
     for (int part = 0; part < 4; ++part) {
       connecting.emplace_back([this, port, &start, n = count / 4 + (part < count % 4 ? 1 : 0)] {
@@ -362,7 +408,9 @@ class TricklingClients {
     std::unique_lock<std::mutex> lock(mutex_);
     for (int line = 1; line <= lines_; ++line) {
       if (wake_.wait_for(lock, interval_, [this] { return stop_; })) return;
-      const std::string header = "X-Slow-" + std::to_string(line) + ": 1\r\n";
+      const std::string header = trickle_.empty()
+                                     ? "X-Slow-" + std::to_string(line) + ": 1\r\n"
+                                     : trickle_.substr((line - 1) % trickle_.size(), 1);
       // Sending to a connection that the service has closed just fails.
       for (int fd : sockets_) Send(fd, header);
       if (allConnected_) ++linesToAll_;
@@ -374,6 +422,7 @@ class TricklingClients {
 
   std::chrono::milliseconds interval_;
   int lines_;
+  std::string trickle_;
   std::vector<int> sockets_;
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -999,6 +1048,152 @@ TEST_F(SampleServiceTest, HeadsThatCannotBeServedAreRefusedAtOnce) {
   }
 }
 
+// Crowds of clients that each send a whole head announcing a body, then one byte a
+// second: a chunked body, a length far past the limit, a wait for "100 Continue", a body
+// of a declared length. None of them holds a worker: the program's requests are answered
+// meanwhile, and each client has had only what its kind is owed (a service that gave them
+// its 256 workers would answer the others only once some were cut off, with a 408).
+TEST_F(SampleServiceTest, SlowClientsOfEveryKindHoldNoWorker) {
+  RaiseFileLimit();
+  const std::string post =
+      "POST /TrainQuery/autocomplete.do HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+      "Content-Type: application/x-www-form-urlencoded\r\n";
+  struct Case {
+    const char* name;
+    std::string head;
+    std::string trickle;
+    std::string owed;  // what each client has had meanwhile, or how that begins
+    bool owedWhole;
+  };
+  const Case cases[] = {
+      {"a chunked body", post + "Transfer-Encoding: chunked\r\n\r\n", "5\r\nmetho\r\n", "", true},
+      {"a length of 999,999,999", post + "Content-Length: 999999999\r\n\r\n",
+       "method=", "HTTP/1.1 413 ", false},
+      {"a wait for 100 Continue", post + "Content-Length: 100\r\nExpect: 100-continue\r\n\r\n",
+       "method=", "HTTP/1.1 100 Continue\r\n\r\n", true},
+      {"a body of 100 bytes", post + "Content-Length: 100\r\n\r\n", "method=", "", true},
+  };
+  const int port = service_->port();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TricklingClients slow(port, 300, 1s, 10, c.head, c.trickle);
+    ASSERT_EQ(slow.sockets().size(), 300u);
+    slow.WaitForLines(1);  // well within the 10 s a request may take
+
+    std::string page = TicketPage({"北京", "上海"});
+    EXPECT_FALSE(RowPieces(page).empty());
+    EXPECT_FALSE(TrainList("北京", "上海").empty());
+    EXPECT_EQ(Get("/m/pn12/weather.htm").status, 200);
+
+    if (c.owed.empty()) {
+      // All of them looked at in one call, as above.
+      EXPECT_EQ(CountReadable(slow.sockets()), 0) << "of " << slow.sockets().size() << " clients";
+      continue;
+    }
+    int unowed = 0;
+    for (int fd : slow.sockets()) {
+      const std::string got = Available(fd);
+      if (c.owedWhole ? got != c.owed : got.rfind(c.owed, 0) != 0) {
+        if (++unowed == 1) ADD_FAILURE() << "a client had \"" << got.substr(0, 40) << "\"";
+      }
+    }
+    EXPECT_EQ(unowed, 0) << "of " << slow.sockets().size() << " clients";
+    if (c.owedWhole) {
+      EXPECT_EQ(CountReadable(slow.sockets()), 0) << "more than was owed came";
+    }
+  }
+}
+
+// The limits as the README states them, at their edges, on both fronts alike; a chunked
+// body is read as the same form sent whole.
+TEST_F(SampleServiceTest, RequestsAtTheEdgesOfTheLimits) {
+  const std::string form = "method=getStationName&inputValue=bj&date=20100201";
+  // The form made `size` bytes long by a field that the service does not read.
+  auto padded = [&form](std::size_t size) {
+    return form + "&pad=" + std::string(size - form.size() - 5, 'a');
+  };
+  const std::string formType = "Content-Type: application/x-www-form-urlencoded\r\n";
+  auto post = [](const std::string& headers, const std::string& body) {
+    return "POST /TrainQuery/autocomplete.do HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers +
+           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  auto chunked = [&formType](const std::string& chunks, const std::string& headers = "") {
+    return "POST /TrainQuery/autocomplete.do HTTP/1.1\r\nHost: 127.0.0.1\r\n" + formType + headers +
+           "Transfer-Encoding: chunked\r\n\r\n" + chunks;
+  };
+  // `body` in chunks of at most 4 KiB, the last chunk and no trailer.
+  auto inChunks = [](const std::string& body) {
+    std::string chunks;
+    for (std::size_t at = 0; at < body.size(); at += 4096) {
+      const std::string piece = body.substr(at, 4096);
+      char size[16];
+      std::snprintf(size, sizeof size, "%zx", piece.size());
+      chunks += std::string(size) + "\r\n" + piece + "\r\n";
+    }
+    return chunks + "0\r\n\r\n";
+  };
+  // A GET of the weather page whose request line, or one header line, is `size` bytes
+  // long without its line end.
+  auto requestLine = [](std::size_t size) {
+    const std::string target = "/m/pn12/weather.htm?";
+    return "GET " + target + std::string(size - target.size() - 13, 'a') +
+           " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  };
+  auto headerLine = [](std::size_t size) {
+    return "GET /m/pn12/weather.htm HTTP/1.1\r\nX: " + std::string(size - 3, 'a') + "\r\n\r\n";
+  };
+  // A head of `lines` header lines of 1 KiB each, with its end or without.
+  auto longHead = [](int lines, bool ended) {
+    std::string head = "GET /m/pn12/weather.htm HTTP/1.1\r\n";
+    for (int i = 0; i < lines; ++i)
+      head += "X-" + std::to_string(1000 + i) + ": " + std::string(1014, 'a') + "\r\n";
+    return ended ? head + "\r\n" : head;
+  };
+  struct Case {
+    const char* name;
+    std::string request;
+    int status;
+    bool options;  // the reply lists stations
+  };
+  const Case cases[] = {
+      {"a header line of 8,190 bytes", headerLine(8190), 200, false},
+      {"a header line of 8,191 bytes", headerLine(8191), 400, false},
+      {"a request line of 8,190 bytes", requestLine(8190), 200, false},
+      {"a request line of 8,191 bytes", requestLine(8191), 414, false},
+      {"a head of 60 KiB", longHead(60, true), 200, false},
+      {"a head past 64 KiB without its end", longHead(66, false), 400, false},
+      {"a form body of 8,192 bytes", post(formType, padded(8192)), 200, true},
+      {"a form body of 8,193 bytes", post(formType, padded(8193)), 413, false},
+      {"another body of 1 MiB", post("Content-Type: text/plain\r\n", padded(1 << 20)), 200, true},
+      {"another body of 1 MiB and a byte, announced only",
+       "POST /TrainQuery/autocomplete.do HTTP/1.1\r\nContent-Length: 1048577\r\n\r\n", 413, false},
+      {"a chunked body with an extension and a trailer",
+       chunked("5;x=1\r\n" + form.substr(0, 5) + "\r\n" +
+               [&form] {
+                 char size[16];
+                 std::snprintf(size, sizeof size, "%zX", form.size() - 5);
+                 return std::string(size);
+               }() +
+               "\r\n" + form.substr(5) + "\r\n0\r\nX-After: 1\r\n\r\n"),
+       200, true},
+      {"a chunked form body of 8,192 bytes", chunked(inChunks(padded(8192))), 200, true},
+      {"a chunked form body of 8,193 bytes", chunked(inChunks(padded(8193))), 413, false},
+      {"a chunk size that is no number", chunked("zz\r\nmetho\r\n0\r\n\r\n"), 400, false},
+      {"a chunk without its line end", chunked("5\r\nmethodd\r\n0\r\n\r\n"), 400, false},
+      {"a chunked body and a length", chunked("5\r\nmetho\r\n0\r\n\r\n", "Content-Length: 5\r\n"),
+       400, false},
+      {"a coding other than chunked", post("Transfer-Encoding: gzip\r\n", form), 400, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Reply reply = RawExchange(service_->port(), c.request);
+    EXPECT_EQ(reply.status, c.status) << reply.head << "\n" << reply.body.substr(0, 80);
+    if (c.options) {
+      EXPECT_FALSE(Options(reply.body).empty()) << reply.body.substr(0, 80);
+    }
+  }
+}
+
 TEST_F(SampleServiceTest, FixedPagesAndUnknownPaths) {
   struct Case {
     const char* method;
@@ -1068,6 +1263,92 @@ TEST(SampleServiceProcess, OwnPortsStopOnDestructionAndRefuseATakenPort) {
     stoppedPort = two.port();
   }
   EXPECT_EQ(Exchange(stoppedPort, "GET", "/").status, 0);
+}
+
+// Under a sanitizer the service's resident memory also holds the shadow of every byte it
+// touches and, under AddressSanitizer, the freed blocks kept back from reuse, so there it
+// says little about what the service itself holds; the counts of requests taken in and
+// refused still do.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kResidentMemoryTells = false;
+#else
+constexpr bool kResidentMemoryTells = true;
+#endif
+
+// A thousand clients that each announce a body of 1 MiB and send all of it but its last
+// byte: the service takes in as many as fit into the 64 MiB that all waiting requests may
+// hold, answers every later one (and any other that does not fit) with a 503 at once,
+// and grows by about that much only. Once they have gone it has all of it again: the second
+// case takes in as many, and a plain request is answered.
+TEST(SampleServiceProcess, WaitingRequestsHoldAtMost64MiBTogether) {
+  RaiseFileLimit();
+  SampleService service;
+  const int port = service.port();
+  constexpr std::size_t kBound = 64 << 20;
+  constexpr std::size_t kBody = 1 << 20;
+  struct Case {
+    const char* name;
+    bool expectContinue;  // each client waits for its "100 Continue" before its body
+  };
+  const Case cases[] = {{"the body right after the head", false},
+                        {"the body after 100 Continue", true}};
+  const std::string goOn = "HTTP/1.1 100 Continue\r\n\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = service.residentBytes();
+    const std::string head =
+        "POST /TrainQuery/autocomplete.do HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        "Content-Length: " +
+        std::to_string(kBody) + "\r\n" + (c.expectContinue ? "Expect: 100-continue\r\n" : "") +
+        "\r\n";
+    std::vector<int> clients;
+    for (int i = 0; i < 1000; ++i) {
+      const int fd = Connect(port);
+      ASSERT_GE(fd, 0);
+      Send(fd, head);
+      clients.push_back(fd);
+    }
+    // One more, answered once every head before it has been read: it does not fit either.
+    const std::string waiting =
+        head.find("Expect:") == std::string::npos
+            ? head.substr(0, head.size() - 2) + "Expect: 100-continue\r\n\r\n"
+            : head;
+    EXPECT_EQ(RawExchange(port, waiting).status, 503);
+
+    std::vector<int> taken;
+    int refused = 0;
+    int other = 0;
+    for (int fd : clients) {
+      if (c.expectContinue) WaitReadable(fd, 5000);
+      const std::string got = Available(fd);
+      if (got == (c.expectContinue ? goOn : "")) {
+        taken.push_back(fd);
+      } else if (got.rfind("HTTP/1.1 503 ", 0) == 0) {
+        ++refused;
+      } else if (++other == 1) {
+        ADD_FAILURE() << "a client had \"" << got.substr(0, 40) << "\"";
+      }
+    }
+    EXPECT_EQ(other, 0) << "of " << clients.size() << " clients";
+    EXPECT_GE(taken.size(), kBound / kBody - 2);
+    EXPECT_LE(taken.size(), kBound / kBody);
+    EXPECT_EQ(refused + taken.size(), clients.size());
+
+    // The bodies but for their last bytes, and the service's memory while it reads them.
+    const std::string body(kBody - 1, 'a');
+    for (int fd : taken) Send(fd, body);
+    std::size_t most = before;
+    for (int look = 0; look < 40; ++look) {
+      most = std::max(most, service.residentBytes());
+      std::this_thread::sleep_for(50ms);
+    }
+    if (kResidentMemoryTells) {
+      EXPECT_LE(most, before + kBound + (32 << 20)) << "from " << before;
+    }
+    EXPECT_EQ(CountReadable(taken), 0) << "a taken client was answered before its body was whole";
+    for (int fd : clients) CloseSocket(fd);
+  }
+  EXPECT_EQ(Exchange(port, "GET", "/m/pn12/weather.htm").status, 200);
 }
 
 #ifdef _WIN32

@@ -17,8 +17,11 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,6 +29,7 @@
 
 #include "platform/gui_runtime.h"
 #include "platform/qt/combo_box.h"
+#include "query/ticket_query.h"
 #include "support/main_window_fixture.h"
 #include "support/recording_server.h"
 #include "window/controls.h"
@@ -61,6 +65,21 @@ const std::vector<ReplyRow> kRows = {
     {"G7", "10:00", "14:48", "04:48", {"--", "--", "--", "--", "有", "有", "--", ""}},
     {"D31", "06:55", "21:05", "14:10", {"--", "有", "--", "3", "9", "12", "2", "无"}},
     {"1461", "17:20", "13:05", "19:45", {"300", "--", "无", "--", "--", "--", "--", "8"}},
+};
+
+// The clock by which keys query at most once a second, moved on by the test alone.
+class KeyClock {
+ public:
+  KeyClock() {
+    SetKeyQueryClockForTesting([this] { return std::chrono::steady_clock::time_point() + now_; });
+  }
+  ~KeyClock() { SetKeyQueryClockForTesting(nullptr); }
+  KeyClock(const KeyClock&) = delete;
+  KeyClock& operator=(const KeyClock&) = delete;
+  void pass(std::chrono::milliseconds span) const { now_ += span; }
+
+ private:
+  mutable std::chrono::milliseconds now_{std::chrono::hours(1)};
 };
 
 class ResultListTest : public MainWindowTest {
@@ -253,6 +272,8 @@ TEST_F(ResultListTest, SelectedRowsAreCopiedUnderTheTitlesInTheOrderShown) {
 }
 
 TEST_F(ResultListTest, EnterRunsTheOrdinaryQueryAndF5TheLastQueryAgain) {
+  // Each key comes a second after the one before, as a key may query only once a second.
+  const KeyClock clock;
   SetComboEditText(kMainWindow, 发站组合框, "北京"_gbk);
   SetComboEditText(kMainWindow, 到站组合框, "上海"_gbk);
   // F5 before any query button has been pressed asks nothing.
@@ -281,6 +302,7 @@ TEST_F(ResultListTest, EnterRunsTheOrdinaryQueryAndF5TheLastQueryAgain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    clock.pass(std::chrono::seconds(1));
     const std::size_t before = ticketBodies().size();
     if (c.control == 0) {
       key(Qt::Key_F5);
@@ -301,6 +323,95 @@ TEST_F(ResultListTest, EnterRunsTheOrdinaryQueryAndF5TheLastQueryAgain) {
   }
   EXPECT_TRUE(IsChecked(kMainWindow, 动车选择框)) << "Enter toggled the box";
   EXPECT_FALSE(IsChecked(kMainWindow, 始发单选框)) << "Enter checked the button";
+}
+
+// A key held down: its first press counts, each repeat of the system's does nothing, even
+// seconds on. And presses of F5 and Enter start at most one query a second between them.
+TEST_F(ResultListTest, KeysHeldDownQueryOnceAndKeysQueryAtMostOnceASecond) {
+  const KeyClock clock;
+  ASSERT_TRUE(queryWithStations());
+  QLineEdit* departure = widgetAs<QComboBox>(发站组合框)->lineEdit();
+  const struct {
+    const char* what;
+    Qt::Key key;
+    QWidget* focus;  // null: where it is
+  } held[] = {{"F5", Qt::Key_F5, nullptr}, {"Enter", Qt::Key_Return, departure}};
+  for (const auto& c : held) {
+    SCOPED_TRACE(c.what);
+    clock.pass(std::chrono::seconds(5));
+    if (c.focus != nullptr) c.focus->setFocus();
+    const std::size_t before = ticketBodies().size();
+    QWindow* target = window()->windowHandle();
+    qt_handleKeyEvent(target, QEvent::KeyPress, c.key, Qt::NoModifier, QString(), false);
+    QCoreApplication::processEvents();
+    for (int repeat = 0; repeat < 20; ++repeat) {
+      clock.pass(std::chrono::seconds(2));
+      qt_handleKeyEvent(target, QEvent::KeyPress, c.key, Qt::NoModifier, QString(), true);
+      QCoreApplication::processEvents();
+    }
+    qt_handleKeyEvent(target, QEvent::KeyRelease, c.key, Qt::NoModifier, QString(), false);
+    QTest::qWait(200);
+    EXPECT_EQ(ticketBodies().size(), before + 1);
+  }
+
+  // Presses (not repeats) at these milliseconds from the last query by a key, F5 and Enter
+  // in turn; the ones marked start a query.
+  const struct {
+    int at;
+    bool queries;
+  } presses[] = {{5000, true}, {400, false}, {999, false}, {1000, true},
+                 {300, false}, {1500, true}, {0, false}};
+  int sinceQuery = 0;
+  for (std::size_t i = 0; i < std::size(presses); ++i) {
+    SCOPED_TRACE(i);
+    clock.pass(std::chrono::milliseconds(presses[i].at - sinceQuery));
+    sinceQuery = presses[i].queries ? 0 : presses[i].at;
+    const std::size_t before = ticketBodies().size();
+    if (i % 2 == 0) {
+      key(Qt::Key_F5);
+    } else {
+      departure->setFocus();
+      QTest::keyClick(departure, Qt::Key_Return);
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(ticketBodies().size(), before + (presses[i].queries ? 1 : 0));
+  }
+}
+
+// The names under a box close once the focus leaves the box or another page shows, and
+// only one box shows names at a time.
+TEST_F(ResultListTest, SuggestionsCloseWhenTheFocusLeavesTheBoxOrThePageChanges) {
+  auto* departure = dynamic_cast<GuiComboBox*>(widgetAs<QComboBox>(发站组合框));
+  auto* arrival = dynamic_cast<GuiComboBox*>(widgetAs<QComboBox>(到站组合框));
+  ASSERT_NE(departure, nullptr);
+  ASSERT_NE(arrival, nullptr);
+  const struct {
+    const char* what;
+    std::function<void()> leave;
+    bool arrivalOpen;  // the arrival box shows its own names afterwards
+  } cases[] = {
+      {"a click into 到站", [&] { clickAt(到站组合框, QPoint(10, arrival->height() / 2)); }, false},
+      {"Tab", [&] { key(Qt::Key_Tab); }, false},
+      {"a click on another page's tab", [&] { showPage(2); }, false},
+      {"Ctrl+Tab", [&] { key(Qt::Key_Tab, Qt::ControlModifier); }, false},
+      {"a click on the result list", [&] { clickAt(列表框, QPoint(60, 60)); }, false},
+      {"letters typed into 到站", [&] { typeInto(到站组合框, "sh"); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    showPage(1);
+    for (const UnitId box : {发站组合框, 到站组合框}) SetComboEditText(kMainWindow, box, "");
+    arrival->hideSuggestions();
+    typeInto(发站组合框, "bj");
+    ASSERT_TRUE(waitUntil([&] { return departure->suggestionsOpen(); }));
+    c.leave();
+    if (c.arrivalOpen) {
+      EXPECT_TRUE(waitUntil([&] { return arrival->suggestionsOpen(); }));
+    }
+    QTest::qWait(50);
+    EXPECT_FALSE(departure->suggestionsOpen());
+    EXPECT_EQ(arrival->suggestionsOpen(), c.arrivalOpen);
+  }
 }
 
 TEST_F(ResultListTest, SuggestionsOpenUnderTheBoxStillBeingTypedIn) {

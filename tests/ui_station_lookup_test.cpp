@@ -8,6 +8,9 @@
 #include <QString>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -19,8 +22,10 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "net/http_fetch.h"
 #include "support/main_window_fixture.h"
 #include "support/recording_server.h"
 #include "support/sample_service.h"
@@ -83,6 +88,8 @@ class FakeCompletion {
     std::lock_guard lock(mutex_);
     holds_[inputValue] = other;
   }
+  // Every reply waits this long first.
+  void SetDelay(std::chrono::milliseconds delay) { delay_ = delay; }
   // Forgets the holds and what was received and answered.
   void Reset() {
     std::lock_guard lock(mutex_);
@@ -96,6 +103,7 @@ class FakeCompletion {
   }
 
   std::string Respond(const RecordedRequest& request) {
+    std::this_thread::sleep_for(delay_.load());
     std::smatch match;
     const std::string value = std::regex_match(request.requestLine, match, kSuggestionRequest)
                                   ? std::string(match[1])
@@ -121,6 +129,7 @@ class FakeCompletion {
   std::map<std::string, std::string> holds_;
   std::set<std::string> received_;
   std::set<std::string> answered_;
+  std::atomic<std::chrono::milliseconds> delay_{std::chrono::milliseconds(0)};
 };
 
 class StationLookupTest : public MainWindowTest {
@@ -292,7 +301,7 @@ void WhenReady(QObject* owner, std::function<bool()> ready, std::function<void()
   timer->start();
 }
 
-TEST_F(StationLookupTest, LettersTypedWhileEarlierRequestsWaitRunNested) {
+TEST_F(StationLookupTest, LettersTypedWhileARequestWaitsReplaceIt) {
   for (const char* value : {"BJ", "BJX", "BJXY", "BJXYZ"}) {
     service.SetReply(value, OptionReply({std::string(value) + "-1", std::string(value) + "-2"}));
   }
@@ -309,8 +318,8 @@ TEST_F(StationLookupTest, LettersTypedWhileEarlierRequestsWaitRunNested) {
   // Returns once the outermost run, and so every run nested in it, has finished.
   typeInto(发站组合框, "bj");
 
-  // The innermost run finished first; the waiting runs' replies, for texts the box no
-  // longer holds, were dropped.
+  // Each key gave the waiting request up and the run asked for the box's text anew: the
+  // replies for texts the box no longer holds never counted.
   EXPECT_EQ(items(发站组合框), Gbk({"BJXY-1", "BJXY-2"}));
   EXPECT_EQ(ComboEditText(kMainWindow, 发站组合框), "bjxy");
   std::vector<std::string> sent;
@@ -323,6 +332,53 @@ TEST_F(StationLookupTest, LettersTypedWhileEarlierRequestsWaitRunNested) {
   typeInto(发站组合框, "z");
   EXPECT_EQ(ComboEditText(kMainWindow, 发站组合框), "bjxyz");
   EXPECT_EQ(items(发站组合框), Gbk({"BJXYZ-1", "BJXYZ-2"}));
+}
+
+// A letter held down in a box against a slow service: each repeat's text replaces the
+// request that waits, so one request at most waits at any time, no text is asked twice,
+// and the last request asks for what the box holds in the end.
+TEST_F(StationLookupTest, ALetterHeldDownKeepsOneRequestWaitingForTheNewestText) {
+  constexpr int kPresses = 30;
+  const std::string last(kPresses, 'B');
+  service.SetReply(last, OptionReply({"北京"}));
+  service.SetDelay(std::chrono::milliseconds(300));
+  auto* box = widgetAs<QComboBox>(发站组合框);
+  box->setFocus(Qt::OtherFocusReason);
+  // Each press from a timer of its own: the handler of one press may wait inside it, and
+  // the next one's timer fires meanwhile, as the system's repeats come in.
+  int presses = 0, mostWaiting = 0;
+  bool released = false;
+  QObject scope;
+  std::function<void()> press = [&] {
+    QWindow* target = window()->windowHandle();
+    mostWaiting = std::max(mostWaiting, HttpFetchesWaiting());
+    if (presses == kPresses) {
+      released = true;
+      qt_handleKeyEvent(target, QEvent::KeyRelease, Qt::Key_B, Qt::NoModifier, "b", false);
+      return;
+    }
+    ++presses;
+    QTimer::singleShot(20, &scope, press);
+    qt_handleKeyEvent(target, QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b", presses > 1);
+  };
+  QTimer::singleShot(0, &scope, press);
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return released && HttpFetchesWaiting() == 0 && ComboItemCount(kMainWindow, 发站组合框) > 0;
+      },
+      std::chrono::seconds(15)));
+  service.SetDelay(std::chrono::milliseconds(0));
+  EXPECT_EQ(ComboEditText(kMainWindow, 发站组合框), TextLower(last));
+  EXPECT_EQ(items(发站组合框), Gbk({"北京"}));
+  EXPECT_LE(mostWaiting, 1);
+  std::vector<std::string> sent;
+  for (const RecordedRequest& request : requests())
+    sent.push_back(ParseSuggestionRequest(request).inputValue);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back(), last);
+  EXPECT_LE(sent.size(), static_cast<std::size_t>(kPresses - 1));
+  for (std::size_t i = 1; i < sent.size(); ++i)
+    EXPECT_GT(sent[i].size(), sent[i - 1].size()) << "asked twice or out of order: " << sent[i];
 }
 
 TEST_F(StationLookupTest, ARunNestedForTheOtherBoxLeavesTheWaitingRunItsReply) {

@@ -25,6 +25,7 @@
 #include "support/runtime_widgets.h"
 #include "watch/watch_runner.h"
 #include "window/controls.h"
+#include "window/layout.h"
 
 namespace {
 
@@ -307,6 +308,61 @@ TEST_F(WatchPageTest, TheQuestionBoxHasTheTwoAnswersAndTheKeys) {
     EXPECT_EQ(buttons, (QStringList{QStringLiteral("关闭"), QStringLiteral("取消")}));
     EXPECT_EQ(window() != nullptr, !c.closes);
   }
+}
+
+// Midnight passes while the window is open: boxes that hold a day now past move to the new
+// today (a day still to come stays), and an answer for the day that has ended makes no
+// watch. The window's own second timer notices the change of the date source.
+TEST_F(WatchPageTest, AtMidnightADayNowPastMovesToTheNewTodayAndMakesNoWatch) {
+  const struct {
+    const char* what;
+    LocalDate before;
+    int month, day;  // picked on `before`
+    LocalDate after;
+    int shownMonth, shownDay, shownYear;
+  } cases[] = {
+      {"today", {2027, 1, 4}, 1, 4, {2027, 1, 5}, 1, 5, 2027},
+      {"a later day", {2027, 1, 4}, 1, 20, {2027, 1, 5}, 1, 20, 2027},
+      {"the last day of the year", {2027, 12, 31}, 12, 31, {2028, 1, 1}, 1, 1, 2028},
+      {"a day of next year", {2027, 1, 4}, 1, 2, {2027, 1, 5}, 1, 2, 2028},
+      {"today, three days on", {2027, 1, 4}, 1, 4, {2027, 1, 7}, 1, 7, 2027},
+  };
+  auto shows = [&](int month, int day) {
+    return ComboSelection(kMainWindow, 月组合框) == month - 1 &&
+           ComboSelection(kMainWindow, 日组合框) == day - 1;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    today = c.before;
+    QTest::qWait(100);  // the window has seen the day
+    pickItem(月组合框, c.month - 1);
+    pickItem(日组合框, c.day - 1);
+    ASSERT_TRUE(shows(c.month, c.day));
+    today = c.after;
+    EXPECT_TRUE(
+        waitUntil([&] { return shows(c.shownMonth, c.shownDay); }, std::chrono::seconds(2)));
+    QTest::qWait(100);
+    EXPECT_TRUE(shows(c.shownMonth, c.shownDay));
+    EXPECT_EQ(ControlCaption(kMainWindow, 透明标签1), FormLegend(c.shownYear));
+  }
+
+  // The answer for 4 January, asked on that day, is still shown on the 5th.
+  today = {2027, 1, 4};
+  QTest::qWait(100);
+  pickItem(月组合框, 0);
+  pickItem(日组合框, 3);
+  ASSERT_TRUE(query());
+  today = {2027, 1, 5};
+  ASSERT_TRUE(waitUntil([&] { return shows(1, 5); }));
+  pickFromMenuOnRow(0, 0);
+  EXPECT_EQ(ControlCaption(kMainWindow, 信息标签), "提示：该答案的乘车日期已过，不能提醒。"_gbk);
+  EXPECT_TRUE(ProgramWatches().watches.empty());
+  // Asked again, the answer is for the 5th, which can be watched.
+  ASSERT_TRUE(query());
+  EXPECT_NE(bodiesFor("").back().find("nday3=05&"), std::string::npos) << bodiesFor("").back();
+  pickFromMenuOnRow(0, 0);
+  ASSERT_EQ(ProgramWatches().watches.size(), 1u);
+  EXPECT_EQ(ProgramWatches().watches[0].travelDay.year, 2027);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -170,7 +171,8 @@ TEST_F(WatchRunnerTest, TicketsComingBackAreToldOnceAndAFailureWaitsLonger) {
       {nullptr, nullptr, 2},  // the failure: its status has the reason
       {nullptr, "有票：硬卧 4", 1},
       {nullptr, "等待", 1},
-      {"有票：Z13 北京→上海 2月10日|硬卧 有", "有票：硬卧 有", 1},
+      // Back after one answer sold out, minutes after the news: shown, not told again.
+      {nullptr, "有票：硬卧 有", 1},
   };
   std::size_t toldBefore = 0;
   for (const auto& step : expected) {
@@ -192,6 +194,122 @@ TEST_F(WatchRunnerTest, TicketsComingBackAreToldOnceAndAFailureWaitsLonger) {
   }
   EXPECT_EQ(server.requests().size(), std::size(expected));
   EXPECT_GE(changes, static_cast<int>(std::size(expected)));
+}
+
+// A class that keeps coming and going: the first return is told at once; after that only a
+// return that follows two sold-out answers in a row or more, 30 minutes or more after the
+// last news. The page's state follows every answer.
+TEST_F(WatchRunnerTest, AFlappingClassTellsOnceInAWhile) {
+  struct Answer {
+    int minute;           // of the clock, when the watch asks
+    const char* sleeper;  // 硬卧 in the answer; "fail" for a server error
+    bool told;
+  };
+  const struct {
+    const char* what;
+    std::vector<Answer> answers;
+  } cases[] = {
+      {"back at every other answer, a minute apart",
+       {{1, "5", true},
+        {2, "0", false},
+        {3, "5", false},
+        {4, "0", false},
+        {5, "5", false},
+        {6, "0", false},
+        {7, "3", false}}},
+      {"two answers sold out, but too soon",
+       {{1, "5", true}, {2, "0", false}, {3, "0", false}, {4, "5", false}}},
+      {"two answers sold out and 30 minutes on",
+       {{1, "5", true}, {10, "0", false}, {20, "0", false}, {31, "5", true}}},
+      {"29 minutes on is too soon, the next return counts",
+       {{1, "5", true},
+        {5, "0", false},
+        {10, "0", false},
+        {30, "5", false},
+        {31, "0", false},
+        {32, "0", false},
+        {33, "有", true}}},
+      {"30 minutes on after one answer sold out",
+       {{1, "5", true},
+        {40, "0", false},
+        {41, "5", false},
+        {42, "0", false},
+        {43, "0", false},
+        {44, "5", true}}},
+      {"a failure neither counts nor breaks the run",
+       {{1, "5", true}, {10, "0", false}, {15, "fail", false}, {20, "0", false}, {40, "5", true}}},
+      {"a failure is no sold-out answer",
+       {{1, "5", true}, {10, "0", false}, {15, "fail", false}, {40, "5", false}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramWatches() = WatchBoard{};
+    told.clear();
+    std::atomic<std::size_t> asked{0};
+    RecordingServer server([&](const RecordedRequest&) {
+      const std::string sleeper = c.answers[std::min(asked++, c.answers.size() - 1)].sleeper;
+      if (sleeper == "fail") return RecordingServer::Response(500, "");
+      return RecordingServer::Response(200, Page("Z13", sleeper));
+    });
+    PointAt(server);
+    now = 0;
+    ASSERT_FALSE(StartWatch(WatchedForm(), WatchedRow("Z13", {"--", "--", "0"})));
+    for (const Answer& answer : c.answers) {
+      SCOPED_TRACE(answer.minute);
+      const std::size_t toldBefore = told.size();
+      now = answer.minute * 60;
+      ProgramWatches().watches[0].dueAt = now;
+      RunWatchStep();
+      EXPECT_EQ(told.size(), toldBefore + (answer.told ? 1 : 0));
+      const Text status = WatchStatusText(ProgramWatches().watches[0]);
+      const std::string sleeper = answer.sleeper;
+      if (sleeper == "fail") {
+        EXPECT_EQ(status.rfind("失败："_gbk, 0), 0u) << status;
+      } else if (sleeper == "0") {
+        EXPECT_EQ(status, "等待"_gbk);
+      } else {
+        EXPECT_EQ(status, "有票：硬卧 "_gbk + GbkFromUtf8(sleeper));
+      }
+    }
+    EXPECT_EQ(server.requests().size(), c.answers.size());
+  }
+}
+
+// The year of the answer's day is the one it was asked for: an answer shown since before
+// midnight for the day that has just ended makes no watch, where the day alone would read as
+// next year's.
+TEST_F(WatchRunnerTest, NoWatchIsMadeFromAnAnswerWhoseDayIsOver) {
+  SetWatchClockForTesting([this] { return WatchClockReading{now, LocalDate{2010, 2, 11}, ""}; });
+  const struct {
+    int year;
+    const char* day;
+    bool made;
+    LocalDate travelDay;
+  } cases[] = {
+      {2010, "10", false, {}},
+      {2010, "11", true, {2010, 2, 11}},
+      {2011, "10", true, {2011, 2, 10}},
+      {0, "10", true, {2011, 2, 10}},  // a form that says no year: the next 10 February
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.year) + "-02-" + c.day);
+    ProgramWatches() = WatchBoard{};
+    TicketQueryForm form = WatchedForm("02", c.day);
+    form.year = c.year;
+    const std::optional<Text> reason = StartWatch(form, WatchedRow("T1"));
+    EXPECT_EQ(!reason, c.made);
+    if (!c.made) {
+      ASSERT_TRUE(reason);
+      EXPECT_EQ(*reason, "提示：该答案的乘车日期已过，不能提醒。"_gbk);
+      EXPECT_TRUE(ProgramWatches().watches.empty());
+      continue;
+    }
+    ASSERT_EQ(ProgramWatches().watches.size(), 1u);
+    const LocalDate day = ProgramWatches().watches[0].travelDay;
+    EXPECT_EQ(day.year, c.travelDay.year);
+    EXPECT_EQ(day.month, c.travelDay.month);
+    EXPECT_EQ(day.day, c.travelDay.day);
+  }
 }
 
 TEST_F(WatchRunnerTest, WatchesEndWithTheirTravelDayAndWhenAllAreCancelled) {

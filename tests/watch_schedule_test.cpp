@@ -206,11 +206,15 @@ TEST(WatchSchedule, AClassGettingTicketsIsToldOnceAndAgainAfterLosingThem) {
         board,
         NewWatch(WatchedForm(), WatchedRow("T1", {"--", "--", c.start.sleeper, c.start.soft}),
                  kToday, 0, kInterval, kMiddle)));
+    // The answers come twenty minutes apart, so that a class lost in two of them and
+    // regained is told again (see AFlappingClassTellsOnceInAWhile for the quiet while).
+    std::int64_t now = 0;
     for (const Step& step : c.answers) {
       const Text reply =
           step.sleeper == nullptr ? Text() : Reply("T1", {"--", "--", step.sleeper, step.soft});
+      now += 20 * 60;
       const WatchNews news =
-          TakeWatchAnswer(board, 0, reply, Text(), 0, "10:00:00", kInterval, kMiddle);
+          TakeWatchAnswer(board, 0, reply, Text(), now, "10:00:00", kInterval, kMiddle);
       EXPECT_EQ(WatchNewsBody(news), GbkFromUtf8(step.told))
           << (step.sleeper ? step.sleeper : "(failed)");
     }

@@ -6,6 +6,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "net/http_fetch.h"
 #include "platform/gui_runtime.h"
 #include "platform/local_clock.h"
 #include "platform/notification.h"
@@ -23,6 +26,7 @@
 #include "platform/win32/gui/gbk_wide.h"
 #include "platform/win32/gui/notify_icon.h"
 #include "platform/win32/gui/runtime_handles.h"
+#include "query/ticket_query.h"
 #include "support/information_line_checks.h"
 #include "support/recording_server.h"
 #include "support/ticket_reply_fixtures.h"
@@ -316,6 +320,156 @@ TEST_F(ProgramWindowTest, TypedStationLettersFetchSuggestionsIntoTheBox) {
   // The pointer is no longer busy once the answer is in.
   MoveMouse(RuntimeTabPageHandle(kMainWindow, 主选择夹, 1), 560, 60);
   EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
+}
+
+// F5 and Enter held down: the first press queries, the system's repeats press nothing, even
+// seconds on by the clock that lets keys query once a second.
+TEST_F(ProgramWindowTest, KeysHeldDownQueryOnce) {
+  RecordingServer service([](const RecordedRequest&) {
+    return RecordingServer::Response(200, ExampleTicketReply().reply);
+  });
+  _putenv_s("QUENLOR_TICKET_HOST", service.hostPort().c_str());
+  std::chrono::steady_clock::time_point clock{std::chrono::hours(1)};
+  // Each read of the clock is two seconds on: only the repeats can hold a query back.
+  SetKeyQueryClockForTesting([&clock] { return clock += std::chrono::seconds(2); });
+  SetComboEditText(kMainWindow, 发站组合框, "北京"_gbk);
+  SetComboEditText(kMainWindow, 到站组合框, "上海"_gbk);
+  RECT button;
+  GetClientRect(handle(查询按钮), &button);
+  Click(handle(查询按钮), button.right / 2, button.bottom / 2);
+  ASSERT_TRUE(PumpUntil([&] { return service.requests().size() == 1; }));
+  const struct {
+    const char* what;
+    WORD key;
+  } held[] = {{"F5", VK_F5}, {"Enter", VK_RETURN}};
+  for (const auto& c : held) {
+    SCOPED_TRACE(c.what);
+    SetFocus(handle(发站组合框));
+    const std::size_t before = service.requests().size();
+    HoldKey(c.key, 15);
+    PumpFor(200);
+    EXPECT_EQ(service.requests().size(), before + 1);
+  }
+  SetKeyQueryClockForTesting(nullptr);
+  _putenv_s("QUENLOR_TICKET_HOST", "");
+}
+
+// A letter held down in a station box against a slow service: the repeats come while the
+// request waits, each text replaces the waiting request, and the last request asks for
+// what the box holds in the end.
+struct HeldLetter {
+  int presses = 0;
+  int mostWaiting = 0;
+  bool released = false;
+};
+HeldLetter* heldLetter = nullptr;
+constexpr int kHeldPresses = 20;
+
+void CALLBACK PressHeldLetter(HWND, UINT, UINT_PTR timer, DWORD) {
+  HeldLetter& held = *heldLetter;
+  held.mostWaiting = std::max(held.mostWaiting, HttpFetchesWaiting());
+  if (held.presses == kHeldPresses) {
+    KillTimer(nullptr, timer);
+    QueueKeyUp('B');
+    held.released = true;
+    return;
+  }
+  ++held.presses;
+  QueueKeyDown('B');
+}
+
+TEST_F(ProgramWindowTest, ALetterHeldDownKeepsOneRequestWaitingForTheNewestText) {
+  const std::string last(kHeldPresses, 'B');
+  RecordingServer service([&](const RecordedRequest& request) {
+    Sleep(300);
+    const bool newest = request.requestLine.find("inputValue=" + last + "&") != std::string::npos;
+    return RecordingServer::Response(
+        200, newest ? "<complete><option value=\"v\">北京</option></complete>"
+                    : "<complete></complete>");
+  });
+  _putenv_s("QUENLOR_TICKET_HOST", service.hostPort().c_str());
+  RECT box;
+  GetClientRect(handle(发站组合框), &box);
+  Click(handle(发站组合框), 10, box.bottom / 2);
+  HeldLetter held;
+  heldLetter = &held;
+  SetTimer(nullptr, 0, 30, PressHeldLetter);
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        return held.released && HttpFetchesWaiting() == 0 &&
+               ComboItemCount(kMainWindow, 发站组合框) > 0;
+      },
+      15000));
+  heldLetter = nullptr;
+  _putenv_s("QUENLOR_TICKET_HOST", "");
+  std::string typed = last;
+  std::transform(typed.begin(), typed.end(), typed.begin(), [](char c) { return c - 'A' + 'a'; });
+  EXPECT_EQ(ComboEditText(kMainWindow, 发站组合框), typed);
+  EXPECT_EQ(ComboItemText(kMainWindow, 发站组合框, 0), "北京"_gbk);
+  EXPECT_LE(held.mostWaiting, 1);
+  const std::vector<RecordedRequest> requests = service.requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_NE(requests.back().requestLine.find("inputValue=" + last + "&"), std::string::npos)
+      << requests.back().requestLine;
+  EXPECT_LE(requests.size(), static_cast<std::size_t>(kHeldPresses - 1));
+}
+
+// The names under a station box close once the focus leaves the box or another page shows,
+// and only one box shows names at a time.
+TEST_F(ProgramWindowTest, SuggestionsCloseWhenTheFocusLeavesTheBoxOrThePageChanges) {
+  RecordingServer service([](const RecordedRequest&) {
+    return RecordingServer::Response(
+        200,
+        "<complete><option value=\"v\">北京</option><option value=\"v\">北京西</option>"
+        "</complete>");
+  });
+  _putenv_s("QUENLOR_TICKET_HOST", service.hostPort().c_str());
+  auto open = [this](UnitId box) {
+    return SendMessageW(handle(box), CB_GETDROPPEDSTATE, 0, 0) != 0;
+  };
+  auto clickInto = [this](UnitId box) {
+    RECT area;
+    GetClientRect(handle(box), &area);
+    Click(handle(box), 10, area.bottom / 2);
+  };
+  auto clickTab = [this](int index) {
+    RECT item{};
+    SendMessageW(handle(主选择夹), TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
+    Click(handle(主选择夹), (item.left + item.right) / 2, (item.top + item.bottom) / 2);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> leave;
+    bool arrivalOpen;
+  } cases[] = {
+      {"a click into 到站", [&] { clickInto(到站组合框); }, false},
+      {"Tab", [] { PressKey(VK_TAB); }, false},
+      {"a click on another page's tab", [&] { clickTab(1); }, false},
+      {"Ctrl+Tab", [] { PressKey(VK_TAB, {VK_CONTROL}); }, false},
+      {"letters typed into 到站",
+       [&] {
+         clickInto(到站组合框);
+         TypeKeys("SH");
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    clickTab(0);
+    for (const UnitId box : {发站组合框, 到站组合框}) SetComboEditText(kMainWindow, box, "");
+    clickInto(发站组合框);
+    TypeKeys("BJ");
+    ASSERT_TRUE(PumpUntil([&] { return open(发站组合框); }));
+    c.leave();
+    if (c.arrivalOpen) {
+      EXPECT_TRUE(PumpUntil([&] { return open(到站组合框); }));
+    }
+    PumpFor(100);
+    EXPECT_FALSE(open(发站组合框));
+    EXPECT_EQ(open(到站组合框), c.arrivalOpen);
+    if (open(到站组合框)) PressKey(VK_ESCAPE);
+  }
+  _putenv_s("QUENLOR_TICKET_HOST", "");
 }
 
 // The user closes the window a moment into the wait.

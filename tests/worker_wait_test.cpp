@@ -118,6 +118,36 @@ TEST_F(WorkerWaitTest, AWaitStartedByAHandlerReturnsFirst) {
   EXPECT_EQ(returned, (std::vector<const char*>{"inner", "outer"}));
 }
 
+// A handler gives up the wait it runs inside: that wait returns as soon as the wait the
+// handler began meanwhile has, with its worker still at work; a later wait for that worker
+// returns at once.
+TEST_F(WorkerWaitTest, AnAbandonedWaitReturnsOnceTheWaitNestedInItHas) {
+  Gate outerGate, innerGate;
+  std::vector<const char*> returned;
+  WorkerThread outer = StartWorkerThread(outerGate.Work());
+  ASSERT_TRUE(outer);
+  RunFromEventLoop([&] {
+    AbandonWorkerWait(outer);
+    WorkerThread inner = StartWorkerThread(innerGate.Work());
+    std::thread opener([&] {
+      std::this_thread::sleep_for(100ms);
+      innerGate.open = true;
+    });
+    EXPECT_EQ(WaitForWorkerThread(inner, Clock::now() + 20s), WorkerWait::kEnded);
+    returned.push_back("inner");
+    opener.join();
+  });
+  const auto start = Clock::now();
+  EXPECT_EQ(WaitForWorkerThread(outer, start + 20s), WorkerWait::kAbandoned);
+  returned.push_back("outer");
+  EXPECT_LT(Clock::now() - start, 10s);
+  EXPECT_EQ(returned, (std::vector<const char*>{"inner", "outer"}));
+  EXPECT_FALSE(outerGate.ended.load());
+  EXPECT_EQ(WaitForWorkerThread(outer, Clock::now() + 20s), WorkerWait::kAbandoned);
+  outerGate.open = true;
+  EXPECT_TRUE(WaitForAllWorkerThreads(10s));
+}
+
 TEST_F(WorkerWaitTest, NoWorkerIsAFailedWait) {
   EXPECT_EQ(WaitForWorkerThread(nullptr, Clock::now() + 1s), WorkerWait::kFailed);
 }

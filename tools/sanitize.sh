@@ -23,7 +23,10 @@ jobs=${JOBS:-$(nproc)}
 symbolizer=$(command -v llvm-symbolizer-14 || command -v llvm-symbolizer || true)
 export QT_QPA_PLATFORM=offscreen
 export ASAN_SYMBOLIZER_PATH=$symbolizer TSAN_SYMBOLIZER_PATH=$symbolizer
-export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1
+# The web engine's library frees some of its own objects with the size of a smaller type when a
+# page that has loaded is destroyed (allocated and deleted inside libQt6WebEngineCore, never in
+# our code); AddressSanitizer has no suppression for that kind of report, so its check is off.
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:new_delete_type_mismatch=0
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 

@@ -29,11 +29,6 @@ void OnMainWindowCreated() {
   SetListViewMenu(kMainWindow, 列表框, ResultListMenu());
   SetUpWatches();
   ForgetLastQueryButton();
-  const LocalDate today = TodayLocalDate();
-  SetComboSelection(kMainWindow, 月组合框, today.month - 1);
-  OnMonthSelected();
-  // A day the month does not have (29 February) selects the month's last day.
-  SetComboSelection(kMainWindow, 日组合框, today.day - 1);
-  ShowTravelYear();
+  SelectTravelDay(TodayLocalDate());
   ShowWeatherPage();
 }

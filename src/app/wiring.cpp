@@ -61,7 +61,12 @@ const WiringRow kWiring[] = {
     {kMainWindow, kEventRefreshPressed, OnRefreshPressed},
     {列表框, kEventColumnClicked, OnResultColumnClicked},
     // ---- The watched trains: their schedule and the two buttons of their page.
-    {提醒时钟, kEventTick, OnWatchTimerTick},
+    // ---- Every second: the travel date follows a change of the day, and the watches step.
+    {提醒时钟, kEventTick,
+     [](int x, int y, int keys) {
+       FollowTheDayChange();
+       OnWatchTimerTick(x, y, keys);
+     }},
     {取消提醒按钮, kEventClicked, OnCancelWatchesClicked},
     {全部取消按钮, kEventClicked, OnCancelAllWatchesClicked},
 };

@@ -1,5 +1,7 @@
 #include "lookup/station_suggestions.h"
 
+#include <vector>
+
 #include "lookup/js_timestamp.h"
 #include "lookup/option_list.h"
 #include "net/http_fetch.h"
@@ -19,6 +21,53 @@ bool IsAsciiLetter(unsigned char byte) {
   return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
 }
 
+// The lookup of each box whose request waits now: at most one per box.
+struct WaitingLookup {
+  WindowId window;
+  UnitId box;
+  FetchWait* wait;
+};
+std::vector<WaitingLookup> waitingLookups;
+
+FetchWait* WaitingLookupOf(WindowId window, UnitId box) {
+  for (const WaitingLookup& lookup : waitingLookups)
+    if (lookup.window == window && lookup.box == box) return lookup.wait;
+  return nullptr;
+}
+
+// Holds the box's waiting lookup for as long as the run lives.
+class LookupSlot {
+ public:
+  LookupSlot(WindowId window, UnitId box, FetchWait* wait) : window_(window), box_(box) {
+    waitingLookups.push_back({window, box, wait});
+  }
+  ~LookupSlot() {
+    std::erase_if(waitingLookups, [this](const WaitingLookup& lookup) {
+      return lookup.window == window_ && lookup.box == box_;
+    });
+  }
+  LookupSlot(const LookupSlot&) = delete;
+  LookupSlot& operator=(const LookupSlot&) = delete;
+
+ private:
+  WindowId window_;
+  UnitId box_;
+};
+
+// Asks the service for the names of `typed`, waiting with `wait`.
+HttpFetchResult FetchStationNames(const Text& typed, FetchWait& wait) {
+  const TravelDate date = TravelDateDigits();
+  const Text url =
+      "http://" + TicketHost() +
+      "/TrainQuery/autocomplete.do?method=getStationName&inputValue=" + TextUpper(typed) +
+      "&date=2010" + date.month + date.day + "&a_dhx_rSeed=" + JsTimestamp();
+  return HttpFetch(url, {.proxy = HttpProxy,
+                         .timeoutSeconds = kLookupTimeoutSeconds,
+                         .userName = HttpUserName,
+                         .password = HttpPassword,
+                         .wait = &wait});
+}
+
 }  // namespace
 
 bool IsStationLetters(const Text& typed) {
@@ -30,23 +79,30 @@ bool IsStationLetters(const Text& typed) {
 }
 
 void SuggestStationNames(WindowId window, UnitId box) {
-  const TravelDate date = TravelDateDigits();
-  const Text typed = ComboEditText(window, box);
+  Text typed = ComboEditText(window, box);
   if (!IsStationLetters(typed)) return;
+  // The box's request that waits asks for an older text: it is given up, and the run that
+  // waits for it asks for what the box says then.
+  if (FetchWait* waiting = WaitingLookupOf(window, box)) {
+    AbandonFetch(*waiting);
+    return;
+  }
 
-  // Emptying the list empties the edit field too; the user's text goes straight back.
-  ComboRemoveAllItems(window, box);
-  SetComboEditText(window, box, typed);
-
-  const Text url =
-      "http://" + TicketHost() +
-      "/TrainQuery/autocomplete.do?method=getStationName&inputValue=" + TextUpper(typed) +
-      "&date=2010" + date.month + date.day + "&a_dhx_rSeed=" + JsTimestamp();
-  // Other handlers, this one included, may run while the request waits.
-  const HttpFetchResult reply = HttpFetch(url, {.proxy = HttpProxy,
-                                                .timeoutSeconds = kLookupTimeoutSeconds,
-                                                .userName = HttpUserName,
-                                                .password = HttpPassword});
+  HttpFetchResult reply;
+  for (;;) {
+    // Emptying the list empties the edit field too; the user's text goes straight back.
+    ComboRemoveAllItems(window, box);
+    SetComboEditText(window, box, typed);
+    // Other handlers, this one included, may run while the request waits.
+    FetchWait wait;
+    {
+      const LookupSlot slot(window, box, &wait);
+      reply = FetchStationNames(typed, wait);
+    }
+    if (!wait.abandoned) break;
+    typed = ComboEditText(window, box);
+    if (!IsStationLetters(typed)) return;
+  }
   // A reply is used only while it still answers the box: the text is still the one looked
   // up, and no run started meanwhile has filled the list (a later run for the same text
   // answers it just as well). So the list holds the names for what the box says now,

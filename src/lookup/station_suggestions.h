@@ -12,7 +12,9 @@ bool IsStationLetters(const Text& typed);
 // Looks the letters in the edit field of `box` up and puts the station names of the
 // reply into the box's list, in the order of the reply. Any other text leaves the box
 // as it is. The edit field keeps the text as typed. A reply that comes when the box's
-// text has changed, or when a later run has filled the list, is dropped.
+// text has changed, or when a later run has filled the list, is dropped. A box has at most
+// one request waiting: letters typed meanwhile give it up, and the waiting run asks for the
+// box's newest text instead.
 void SuggestStationNames(WindowId window, UnitId box);
 
 // The handlers of the edit-content-changed events of 发站组合框 and 到站组合框.

@@ -195,6 +195,10 @@ HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options) {
   // Once the thread's waits are cancelled (the program is ending) a wait would give up
   // at once, and a worker started now would still send the request: none is sent.
   HttpFetchResult result;
+  if (options.wait && options.wait->abandoned) {
+    result.outcome = FetchOutcome::kTimedOut;
+    return result;
+  }
   if (WorkerWaitsCancelled()) {
     result.outcome = FetchOutcome::kTimedOut;
     ReportFailure(url, result);
@@ -217,7 +221,9 @@ HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options) {
 
   // The worker, and the wait that keeps the window live.
   WorkerThread worker = StartWorkerThread([record] { HttpWorker(record.get()); });
+  if (options.wait) options.wait->worker = worker;
   WorkerWait waited = WaitForWorkerThread(worker, deadline);
+  if (options.wait) options.wait->worker.reset();
 
   // On time-out (or a wait that failed or was cancelled, which ends it just as early) the
   // worker is abandoned; it keeps its own share of the record until it has ended.
@@ -225,7 +231,8 @@ HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options) {
     record->abandoned.store(true);
     ReleaseWorkerThread(worker);
     result.outcome = FetchOutcome::kTimedOut;
-    ReportFailure(url, result);
+    // A wait its caller gave up is no failure of the request.
+    if (waited != WorkerWait::kAbandoned) ReportFailure(url, result);
     return result;
   }
   ReleaseWorkerThread(worker);
@@ -244,6 +251,11 @@ HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options) {
   if (options.responseHeaders) *options.responseHeaders = reply.headerText;
   result.body = std::move(reply.body);
   return result;
+}
+
+void AbandonFetch(FetchWait& wait) {
+  wait.abandoned = true;
+  if (wait.worker) AbandonWorkerWait(wait.worker);
 }
 
 Text FetchFailureWords(const HttpFetchResult& result) {

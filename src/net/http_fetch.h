@@ -6,6 +6,14 @@
 #include <optional>
 
 #include "platform/text.h"
+#include "platform/worker_wait.h"
+
+// One call's wait, which a handler running nested inside it may give up (AbandonFetch):
+// the call then returns at once, as one that timed out, and its request is let go.
+struct FetchWait {
+  WorkerThread worker;     // while the call waits
+  bool abandoned = false;  // given up; a call made with it then sends nothing
+};
 
 // The optional parts of one request, each a (value, given) pair; an omitted text counts
 // as the empty text. Callers name what they give:
@@ -26,6 +34,8 @@ struct HttpFetchOptions {
   std::optional<Text> password = std::nullopt;
   // Receives the raw response header block when the call succeeds.
   Text* responseHeaders = nullptr;
+  // Through which the caller may give the wait up.
+  FetchWait* wait = nullptr;
 };
 
 // How a request ended.
@@ -49,6 +59,10 @@ struct HttpFetchResult {
 // Performs one GET or POST of `url` ("http://host[:port]/path?query"). A request that
 // fails also writes one line to standard error naming its path, its host and why.
 HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options = {});
+
+// Gives up the call waiting with `wait` (see FetchWait); the wait returns once the waits
+// nested inside it have.
+void AbandonFetch(FetchWait& wait);
 
 // The words that tell a traveller why a request to the ticketing service failed (GBK),
 // for example "无法连接余票查询服务"; empty for kAnswered.

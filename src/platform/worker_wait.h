@@ -19,6 +19,7 @@ enum class WorkerWait {
   kTimedOut,   // the deadline passed first
   kFailed,     // the wait itself could not be made
   kCancelled,  // the thread's waits were cancelled (see CancelWorkerWaits)
+  kAbandoned,  // the wait for this worker was given up (see AbandonWorkerWait)
 };
 
 // Waits until the worker has ended or `deadline` has passed, dispatching the calling
@@ -32,6 +33,10 @@ WorkerWait WaitForWorkerThread(const WorkerThread& worker,
 // kCancelled as soon as the waits nested inside it have, and so does every later one at
 // once, until ResumeWorkerWaits. A worker whose wait is cancelled goes on by itself.
 void CancelWorkerWaits();
+// Gives up the calling thread's wait for `worker`: a wait for it under way returns
+// kAbandoned as soon as the waits nested inside it have returned, and a later one at once.
+// The worker goes on by itself. Meant for a handler that runs nested inside that wait.
+void AbandonWorkerWait(const WorkerThread& worker);
 // Lets the calling thread's waits wait again.
 void ResumeWorkerWaits();
 // Whether the calling thread's waits are cancelled: a wait begun now would return at once.

@@ -1,5 +1,7 @@
 #include "query/ticket_query.h"
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -36,6 +38,7 @@ TicketQueryForm ReadQueryForm(const Text& passengerType, const TravelDate& date)
   form.passengerType = passengerType;
   form.month = date.month;
   form.day = date.day;
+  form.year = TravelYear(date);
   form.stopKinds = {Checked(全部单选框), Checked(始发单选框), Checked(终到单选框),
                     Checked(始终单选框), Checked(过路单选框)};
   form.trainEntry = ComboItemText(kMainWindow, 车次组合框, ComboSelection(kMainWindow, 车次组合框));
@@ -88,6 +91,18 @@ void RunQueryButton(const Text& passengerType) {
   QueryRemainingTickets(passengerType);
 }
 
+// A key starts a query at most once a second, however fast it is pressed.
+constexpr auto kKeyQueryGap = std::chrono::seconds(1);
+std::optional<std::chrono::steady_clock::time_point> lastKeyQuery;
+std::function<std::chrono::steady_clock::time_point()> keyQueryClock;
+
+bool KeyMayQuery() {
+  const auto now = keyQueryClock ? keyQueryClock() : std::chrono::steady_clock::now();
+  if (lastKeyQuery && now - *lastKeyQuery < kKeyQueryGap) return false;
+  lastKeyQuery = now;
+  return true;
+}
+
 }  // namespace
 
 void OnQueryButtonClicked(int, int, int) {
@@ -100,14 +115,19 @@ void OnMigrantWorkerButtonClicked(int, int, int) {
   RunQueryButton(Text("0M"));
 }
 void OnFormEnterPressed(int, int, int) {
-  RunQueryButton(Text("00"));
+  if (KeyMayQuery()) RunQueryButton(Text("00"));
 }
 void OnRefreshPressed(int, int, int) {
-  if (!lastPassengerType.empty()) RunQueryButton(Text(lastPassengerType));
+  if (!lastPassengerType.empty() && KeyMayQuery()) RunQueryButton(Text(lastPassengerType));
 }
 void ForgetLastQueryButton() {
   lastPassengerType.clear();
+  lastKeyQuery.reset();
   shownForm.reset();
+}
+
+void SetKeyQueryClockForTesting(std::function<std::chrono::steady_clock::time_point()> clock) {
+  keyQueryClock = std::move(clock);
 }
 
 const std::optional<TicketQueryForm>& ShownAnswerForm() {

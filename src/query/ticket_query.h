@@ -2,6 +2,8 @@
 // routine behind them, from the window's state to the filled result list.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
 #include "platform/text.h"
@@ -13,13 +15,17 @@ void OnQueryButtonClicked(int x, int y, int keys);
 void OnStudentButtonClicked(int x, int y, int keys);
 void OnMigrantWorkerButtonClicked(int x, int y, int keys);
 // Handler of Enter in the form's boxes and buttons: the ordinary query, as 查询按钮 runs it.
+// Enter and F5 together start at most one query a second; a press sooner does nothing.
 void OnFormEnterPressed(int x, int y, int keys);
 // Handler of F5: the query of the query button pressed last, run again; nothing before
 // the first.
 void OnRefreshPressed(int x, int y, int keys);
-// A window just made has had no query yet: F5 waits for the first query button, and the
-// list shows no answer.
+// A window just made has had no query yet: F5 waits for the first query button, the
+// list shows no answer, and the first key may query at once.
 void ForgetLastQueryButton();
+// Replaces the clock by which keys start at most one query a second; an empty function
+// gives back the steady clock.
+void SetKeyQueryClockForTesting(std::function<std::chrono::steady_clock::time_point()> clock);
 
 // Reads the window, posts the query for `passengerType` ("00" when left out), shows
 // the reply in the result list and the two labels, and sends the browser to the

@@ -14,6 +14,7 @@ struct TicketQueryForm {
   Text passengerType;  // "00", "0X" or "0M"
   Text month;          // two-digit month (TravelDateDigits)
   Text day;            // two-digit day
+  int year = 0;        // the year of that day as it was asked (TravelYear); 0 when not known
   Text departure;      // departure box's edit text, as typed
   Text arrival;        // arrival box's edit text, as typed
   Text trainEntry;     // the train-number box's selected entry, empty for none

@@ -140,9 +140,11 @@ void RunWatchStep() {
 
 std::optional<Text> StartWatch(const TicketQueryForm& form, const WatchRow& row) {
   const WatchClockReading now = WatchClockNow();
-  std::optional<Text> reason = AddWatch(
-      ProgramWatches(),
-      NewWatch(form, row, now.today, now.steadySeconds, WatchIntervalSeconds(), WatchJitterUnit()));
+  WatchedTrain watch =
+      NewWatch(form, row, now.today, now.steadySeconds, WatchIntervalSeconds(), WatchJitterUnit());
+  // An answer shown since before midnight may be for a day that is over now.
+  if (WatchDayPassed(watch, now.today)) return "提示：该答案的乘车日期已过，不能提醒。"_gbk;
+  std::optional<Text> reason = AddWatch(ProgramWatches(), std::move(watch));
   if (!reason) BoardChanged();
   return reason;
 }

@@ -72,10 +72,14 @@ int WatchWaitSeconds(int intervalSeconds, int failures, double unit) {
 }
 
 LocalDate WatchTravelDay(const TicketQueryForm& form, const LocalDate& today) {
-  LocalDate day{today.year, static_cast<int>(TextToNumber(form.month)),
+  LocalDate day{form.year != 0 ? form.year : today.year, static_cast<int>(TextToNumber(form.month)),
                 static_cast<int>(TextToNumber(form.day))};
-  if (Before(day, today)) ++day.year;
+  if (form.year == 0 && Before(day, today)) ++day.year;
   return day;
+}
+
+bool WatchDayPassed(const WatchedTrain& watch, const LocalDate& today) {
+  return Before(watch.travelDay, today);
 }
 
 WatchedTrain NewWatch(const TicketQueryForm& form, const WatchRow& row, const LocalDate& today,
@@ -89,8 +93,10 @@ WatchedTrain NewWatch(const TicketQueryForm& form, const WatchRow& row, const Lo
   watch.travelDay = WatchTravelDay(form, today);
   watch.dueAt = now + WatchWaitSeconds(intervalSeconds, 0, unit);
   // What the answer shows already is no news.
-  for (std::size_t c = 0; c < kWatchedClassCount; ++c)
+  for (std::size_t c = 0; c < kWatchedClassCount; ++c) {
     watch.hadTickets[c] = HasTickets(row.cells[kFirstClassCell + c]);
+    watch.soldOutAnswers[c] = watch.hadTickets[c] ? 0 : 1;
+  }
   return watch;
 }
 
@@ -112,7 +118,7 @@ std::size_t RunningWatches(const WatchBoard& board) {
 
 void EndPastWatches(WatchBoard& board, const LocalDate& today) {
   for (WatchedTrain& watch : board.watches)
-    if (Before(watch.travelDay, today)) watch.state = WatchState::kEnded;
+    if (WatchDayPassed(watch, today)) watch.state = WatchState::kEnded;
 }
 
 void EndWatch(WatchBoard& board, std::size_t index) {
@@ -173,10 +179,16 @@ WatchNews TakeWatchAnswer(WatchBoard& board, std::size_t index, const Text& repl
       const Text& count = row->cells[kFirstClassCell + c];
       const bool has = HasTickets(count);
       if (has) having.emplace_back(GbkFromUtf8(kClassNames[c]), count);
-      if (has && !watch.hadTickets[c])
+      // A watch that has told tells of a class again only after a quiet while.
+      const bool mayTell =
+          !watch.toldAt || (watch.soldOutAnswers[c] >= kSoldOutAnswersBeforeNewsAgain &&
+                            now - *watch.toldAt >= kQuietSecondsAfterNews);
+      if (has && !watch.hadTickets[c] && mayTell)
         news.classes.emplace_back(GbkFromUtf8(kClassNames[c]), count);
       watch.hadTickets[c] = has;
+      watch.soldOutAnswers[c] = has ? 0 : watch.soldOutAnswers[c] + 1;
     }
+    if (!news.classes.empty()) watch.toldAt = now;
     watch.state = having.empty() ? WatchState::kWaiting : WatchState::kHasTickets;
     watch.news = ClassList(having);
   }

@@ -18,6 +18,10 @@
 
 // The most trains watched at once.
 constexpr std::size_t kMostWatches = 10;
+// After a watch has told, a class that comes back tells again only once it was sold out in
+// this many answers in a row and this long has passed since the watch last told.
+constexpr int kSoldOutAnswersBeforeNewsAgain = 2;
+constexpr std::int64_t kQuietSecondsAfterNews = 30 * 60;
 // A failing watch doubles its wait up to this.
 constexpr int kLongestWatchWaitSeconds = 30 * 60;
 // The seat and berth classes: cells 7 to 14 of an answer's row (硬座 to 无座).
@@ -41,7 +45,11 @@ struct WatchedTrain {
   std::int64_t dueAt = 0;  // steady seconds at which its next request may go
   int failures = 0;        // failed requests in a row
   std::array<bool, kWatchedClassCount> hadTickets{};
-  Text lastAnswer;  // "HH:MM:SS" of the last answer, empty before the first
+  // Per class: the answers in a row, up to the last one, that showed it sold out (failed
+  // requests neither count nor break the run).
+  std::array<int, kWatchedClassCount> soldOutAnswers{};
+  std::optional<std::int64_t> toldAt;  // steady seconds of the last news told
+  Text lastAnswer;                     // "HH:MM:SS" of the last answer, empty before the first
   WatchState state = WatchState::kWaiting;
   Text news;  // the classes with tickets, or the reason of the failure
 };
@@ -62,9 +70,11 @@ bool HasTickets(const Text& count);
 // 10% either way as `unit` (0 to 1) picks, so that many programs do not ask in step.
 int WatchWaitSeconds(int intervalSeconds, int failures, double unit);
 
-// The travel day of a form's month and day: this year's, or next year's when this year's has
-// passed.
+// The travel day of a form's month and day: in the form's year when it has one, else this
+// year's, or next year's when this year's has passed.
 LocalDate WatchTravelDay(const TicketQueryForm& form, const LocalDate& today);
+// Whether the watch's travel day is over by `today`.
+bool WatchDayPassed(const WatchedTrain& watch, const LocalDate& today);
 
 // A watch of `trainCode` from a row of the answer to `form`, its first request due `now`
 // plus one wait. The form keeps everything the answer was asked with, the train box set to
@@ -106,8 +116,11 @@ struct WatchNews {
 // Takes the answer to the request of the watch at `index` (the reply text, already GBK) at
 // `now`, `clock` being the local time of day to show ("HH:MM:SS"). A reply holding the
 // train's row is a success: the wait returns to the interval and the news holds every class
-// that did not have tickets at the last answer and has them now. A reply without the row
-// is a failure with `reason` (empty: the reply had no such train): the wait doubles.
+// that did not have tickets at the last answer and has them now; once the watch has told,
+// only such a class that was sold out in the last two answers or more, and only when 30
+// minutes have passed since the watch last told (a class that keeps flapping tells once in
+// a while; the watch's state shows every answer all the same). A reply without the row is a
+// failure with `reason` (empty: the reply had no such train): the wait doubles.
 WatchNews TakeWatchAnswer(WatchBoard& board, std::size_t index, const Text& reply,
                           const Text& reason, std::int64_t now, const Text& clock,
                           int intervalSeconds, double unit);

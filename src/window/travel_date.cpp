@@ -1,7 +1,9 @@
 #include "window/travel_date.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/gui_runtime.h"
 #include "platform/local_clock.h"
@@ -16,6 +18,27 @@ Text TwoDigits(UnitId box, int index) {
   Text item = ComboItemText(kMainWindow, box, index);
   return index < 9 ? "0" + item : item;
 }
+
+// The year of `date` as seen on `today` (see TravelYear).
+int TravelYearOn(const TravelDate& date, const LocalDate& today) {
+  const int month = std::atoi(date.month.c_str()), day = std::atoi(date.day.c_str());
+  if (month == 0 || day == 0) return today.year;
+  const bool passed = month < today.month || (month == today.month && day < today.day);
+  return passed ? today.year + 1 : today.year;
+}
+
+bool SameDay(const LocalDate& a, const LocalDate& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day;
+}
+
+bool Before(const LocalDate& a, const LocalDate& b) {
+  if (a.year != b.year) return a.year < b.year;
+  if (a.month != b.month) return a.month < b.month;
+  return a.day < b.day;
+}
+
+// The local day on which the boxes were set or last looked at by FollowTheDayChange.
+std::optional<LocalDate> daySeen;
 
 }  // namespace
 
@@ -41,11 +64,32 @@ void OnDaySelected() {
 }
 
 int TravelYear(const TravelDate& date) {
+  return TravelYearOn(date, TodayLocalDate());
+}
+
+void SelectTravelDay(const LocalDate& day) {
+  SetComboSelection(kMainWindow, 月组合框, day.month - 1);
+  OnMonthSelected();
+  // A day the month does not have (29 February) selects the month's last day.
+  SetComboSelection(kMainWindow, 日组合框, day.day - 1);
+  ShowTravelYear();
+  daySeen = day;
+}
+
+void FollowTheDayChange() {
   const LocalDate today = TodayLocalDate();
+  if (daySeen && SameDay(*daySeen, today)) return;
+  const std::optional<LocalDate> before = std::exchange(daySeen, today);
+  if (!before) return;
+  // The day the boxes meant before the change, which the year rule now reads as a year on.
+  const TravelDate date = TravelDateDigits();
   const int month = std::atoi(date.month.c_str()), day = std::atoi(date.day.c_str());
-  if (month == 0 || day == 0) return today.year;
-  const bool passed = month < today.month || (month == today.month && day < today.day);
-  return passed ? today.year + 1 : today.year;
+  if (month == 0 || day == 0) return;
+  if (Before(LocalDate{TravelYearOn(date, *before), month, day}, today)) {
+    SelectTravelDay(today);
+  } else {
+    ShowTravelYear();
+  }
 }
 
 void ShowTravelYear() {

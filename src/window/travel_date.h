@@ -1,6 +1,7 @@
 // The travel date: the month box and the day box, kept consistent with each other.
 #pragma once
 
+#include "platform/local_clock.h"
 #include "platform/text.h"
 
 struct TravelDate {
@@ -20,6 +21,14 @@ TravelDate TravelDateDigits();
 int TravelYear(const TravelDate& date);
 // Writes the travel date's year into the form legend 透明标签1.
 void ShowTravelYear();
+// Selects `day`'s month and day in the boxes (a day the month does not have, 29 February,
+// selects its last), shows its year, and counts `day` as the day the boxes were last set
+// on, for FollowTheDayChange.
+void SelectTravelDay(const LocalDate& day);
+// Run every second: once the local day has changed since the boxes were set or last
+// looked at, boxes that hold a day now past (the day that was today, for one) move to the
+// new today; a day still to come stays.
+void FollowTheDayChange();
 // Handler of the day box's list-item-selected event: the legend's year follows the day.
 void OnDaySelected();
 // The number of days the day box offers for month index `month` (0 = January, -1 for

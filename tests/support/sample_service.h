@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #endif
 
+#include <cstddef>
 #include <string>
 
 class SampleService {
@@ -34,6 +35,9 @@ class SampleService {
   // QUENLOR_WEATHER_HOST and QUENLOR_WEATHER_MOBILE_HOST to hostPort() and
   // QUENLOR_HOME_PAGE to "http://" + hostPort() + "/".
   void PointProgramHere() const;
+  // The memory that the service's process has resident now (on Windows its working set),
+  // in bytes; 0 when it cannot be told.
+  std::size_t residentBytes() const;
 
  private:
   // Takes the port from the service's first line `line`, or stops the service and

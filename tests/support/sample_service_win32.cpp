@@ -1,4 +1,6 @@
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include <algorithm>
 #include <chrono>
@@ -74,6 +76,13 @@ SampleService::SampleService(const std::string& clock) {
     line.append(chunk, got);
   }
   TakeGreeting(line, binary);
+}
+
+std::size_t SampleService::residentBytes() const {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  return K32GetProcessMemoryInfo(process_, &counters, sizeof counters) ? counters.WorkingSetSize
+                                                                       : 0;
 }
 
 void SampleService::Stop() {

@@ -137,6 +137,23 @@ void QueueKey(WORD key, std::initializer_list<WORD> held) {
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
+void HoldKey(WORD key, int repeats) {
+  std::vector<INPUT> inputs(static_cast<std::size_t>(repeats) + 1, Key(key, false));
+  inputs.push_back(Key(key, true));
+  Send(inputs);
+  PumpFor(50);
+}
+
+void QueueKeyDown(WORD key) {
+  INPUT input = Key(key, false);
+  SendInput(1, &input, sizeof(INPUT));
+}
+
+void QueueKeyUp(WORD key) {
+  INPUT input = Key(key, true);
+  SendInput(1, &input, sizeof(INPUT));
+}
+
 void QueueClick(POINT at) {
   INPUT inputs[] = {MouseAt(at, MOUSEEVENTF_MOVE), MouseAt(at, MOUSEEVENTF_LEFTDOWN),
                     MouseAt(at, MOUSEEVENTF_LEFTUP)};

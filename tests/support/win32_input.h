@@ -31,6 +31,9 @@ void Click(HWND hwnd, int x, int y, bool right = false, std::initializer_list<WO
 void TypeKeys(const std::string& keys);
 // Presses and releases the virtual key `key` while holding the keys of `held`.
 void PressKey(WORD key, std::initializer_list<WORD> held = {});
+// Presses the virtual key `key` and holds it: its press comes `repeats` times more, as the
+// system repeats a key held down, then its release.
+void HoldKey(WORD key, int repeats);
 // Types `text` as characters of their own (KEYEVENTF_UNICODE), as an input method
 // delivers the characters that have no key, such as Chinese.
 void TypeText(const std::wstring& text);
@@ -38,6 +41,10 @@ void TypeText(const std::wstring& text);
 // dispatching: for code that runs inside a message loop of the program, which then takes
 // them itself.
 void QueueKey(WORD key, std::initializer_list<WORD> held = {});
+// Puts one press of `key` (without its release; a key already down repeats), or its release,
+// into the input queue and returns at once, as QueueKey does.
+void QueueKeyDown(WORD key);
+void QueueKeyUp(WORD key);
 // Puts a left click at the screen point `at` into the input queue and returns at once, as
 // QueueKey does.
 void QueueClick(POINT at);

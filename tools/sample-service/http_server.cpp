@@ -45,56 +45,28 @@ bool WaitFor(int socket, short events, Clock::time_point until) {
 }
 
 // One connection as the library reads the request from it and writes the reply: the
-// bytes gathered before come first; reads past them end at the request's deadline or
-// after a silence, whichever comes first, and the stream remembers that it timed out.
-// Once it has, nothing more is written, so that the caller can answer with a time-out of
-// its own.
+// request comes whole from the gathering thread, so reads take only its bytes and
+// never wait for the client; after them the stream is at its end.
 class ConnectionStream final : public httplib::Stream {
  public:
-  ConnectionStream(int socket, Clock::time_point deadline, std::string gathered)
-      : socket_(socket),
-        deadline_(deadline),
-        gathered_(std::move(gathered)),
-        receivedAny_(!gathered_.empty()) {}
+  ConnectionStream(int socket, const GatheredRequest& request)
+      : socket_(socket), head_(request.head), body_(request.body) {}
 
-  bool timedOut() const { return timedOut_; }
-  bool receivedAny() const { return receivedAny_; }
-  bool wroteAny() const { return wroteAny_; }
-
-  bool is_readable() const override {
-    return taken_ < gathered_.size() || begin_ < end_ || WaitReadable();
-  }
-  bool is_writable() const override {
-    return !timedOut_ && WaitFor(socket_, POLLOUT, Clock::now() + kWriteWait);
-  }
+  bool is_readable() const override { return true; }  // a read never waits
+  bool is_writable() const override { return WaitFor(socket_, POLLOUT, Clock::now() + kWriteWait); }
 
   ssize_t read(char* into, size_t size) override {
-    if (taken_ < gathered_.size()) {
-      const std::size_t count = std::min(size, gathered_.size() - taken_);
-      std::memcpy(into, gathered_.data() + taken_, count);
-      taken_ += count;
-      return static_cast<ssize_t>(count);
-    }
-    // The library reads the head one byte at a time, so the stream reads ahead.
-    if (begin_ == end_) {
-      if (!WaitReadable()) return -1;
-      ssize_t got = recv(socket_, buffer_, sizeof buffer_, 0);
-      if (got <= 0) return got;
-      receivedAny_ = true;
-      begin_ = 0;
-      end_ = static_cast<std::size_t>(got);
-    }
-    std::size_t count = std::min(size, end_ - begin_);
-    std::memcpy(into, buffer_ + begin_, count);
-    begin_ += count;
+    const std::string& from = taken_ < head_.size() ? head_ : body_;
+    const std::size_t at = taken_ < head_.size() ? taken_ : taken_ - head_.size();
+    const std::size_t count = std::min(size, from.size() - at);
+    std::memcpy(into, from.data() + at, count);
+    taken_ += count;
     return static_cast<ssize_t>(count);
   }
 
   ssize_t write(const char* from, size_t size) override {
     if (!is_writable()) return -1;
-    ssize_t sent = send(socket_, from, size, MSG_NOSIGNAL);
-    if (sent > 0) wroteAny_ = true;
-    return sent;
+    return send(socket_, from, size, MSG_NOSIGNAL);
   }
 
   void get_remote_ip_and_port(std::string& ip, int& port) const override {
@@ -106,13 +78,6 @@ class ConnectionStream final : public httplib::Stream {
   socket_t socket() const override { return socket_; }
 
  private:
-  bool WaitReadable() const {
-    if (timedOut_) return false;
-    if (WaitFor(socket_, POLLIN, std::min(deadline_, Clock::now() + kSilence))) return true;
-    timedOut_ = true;
-    return false;
-  }
-
   void Address(int (*get)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
     sockaddr_in address{};
     socklen_t length = sizeof address;
@@ -126,14 +91,9 @@ class ConnectionStream final : public httplib::Stream {
   }
 
   int socket_;
-  Clock::time_point deadline_;
-  std::string gathered_;
-  std::size_t taken_ = 0;  // of gathered_
-  char buffer_[4096];
-  std::size_t begin_ = 0, end_ = 0;
-  mutable bool timedOut_ = false;
-  bool receivedAny_;
-  bool wroteAny_ = false;
+  const std::string& head_;
+  const std::string& body_;
+  std::size_t taken_ = 0;  // of head_, then of body_
 };
 
 // The library's server, whose reading of a request and whose routing serve the requests
@@ -164,13 +124,9 @@ class LoopbackServer final : public httplib::Server {
       if (cutting_) ::shutdown(socket, SHUT_RDWR);
       open_.insert(socket);
     }
-    ConnectionStream stream(socket, gathered.deadline, std::move(gathered.received));
+    ConnectionStream stream(socket, gathered);
     bool connectionClosed = false;
     process_request(stream, true, connectionClosed, [](httplib::Request&) {});
-    if (stream.timedOut() && stream.receivedAny() && !stream.wroteAny()) {
-      const std::string& reply = TimeoutReply();
-      send(socket, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    }
     {
       // Out of the set before the socket is closed, so that a stop never shuts down a
       // later connection that got the same number.

@@ -11,11 +11,24 @@
 #include <utility>
 #include <vector>
 
-// The limits every front keeps.
+// The limits every front keeps. The gathering thread (request_gathering.h) refuses a
+// request past them before any worker sees it.
 namespace service_limits {
+// A body may hold this many bytes (413 past it), a form body (one declared as
+// application/x-www-form-urlencoded) only kMaxFormBodyBytes.
 inline constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
-// A request head may hold this many bytes, its empty line included.
+inline constexpr std::size_t kMaxFormBodyBytes = 8192;
+// A request head may hold this many bytes, its empty line included (400 past it), and
+// each of its lines this many besides the line end, 8 KiB with CR LF: 414 past it for
+// the request line, 400 for a header line.
 inline constexpr std::size_t kMaxHeadBytes = 64 * 1024;
+inline constexpr std::size_t kMaxHeadLineBytes = 8190;
+// What all requests together may hold in memory from their first byte until their
+// answer has gone: the bytes of their heads and bodies as they come, a body's whole
+// declared length as soon as its head has come. A request that would take more gets a
+// 503 at once, so that a crowd of clients sending large bodies slowly cannot make the
+// service grow without end.
+inline constexpr std::size_t kMaxWaitingBytes = 64 * 1024 * 1024;
 // A client has this long from the moment its connection is accepted to the end of its
 // request, head and body: one that trickles its request is cut off all the same.
 inline constexpr int kRequestSeconds = 10;
@@ -68,10 +81,11 @@ bool AskServiceToStop(int port);
 // stop comes. `onListening` gets the bound port once the socket listens. False when the
 // port cannot be bound; a port that another socket holds is never shared.
 // A connection carries one request, which has to arrive whole within 10 seconds and
-// without a silence of 5 (a 408 answers one that timed out once something came); a
-// body may hold at most 1 MiB; a write waits at most 5 seconds for the client. One
-// thread reads every connection's request until it is whole, and only then does a worker
-// (up to 256 at once) answer it, so that any number of slow or idle clients hold up
-// nobody else. A stop ends the connections in progress at once.
+// without a silence of 5 (a 408 answers one that timed out once something came), and
+// within the limits above; a write waits at most 5 seconds for the client. One thread
+// reads every connection's request until it is whole (a chunked body decoded, a
+// "100 Continue" sent where the client waits for one), and only then does a worker (up
+// to 256 at once) answer it, so that any number of slow or idle clients hold up nobody
+// else. A stop ends the connections in progress at once.
 bool ServeOnLoopback(int port, const HttpHandler& handler,
                      const std::function<void(int boundPort)>& onListening);

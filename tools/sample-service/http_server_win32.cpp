@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,9 +29,6 @@ using Clock = std::chrono::steady_clock;
 
 // The longest wait on a socket's event before the socket is tried again.
 constexpr auto kSlice = std::chrono::milliseconds(200);
-// The longest request target and header line.
-constexpr std::size_t kMaxTarget = 8192;
-constexpr std::size_t kMaxHeaderLine = 8192;
 
 // Set once, by a console event or the end of the parent; never reset.
 HANDLE stopEvent = nullptr;
@@ -117,10 +113,6 @@ const char* Reason(int status) {
       return "Not Found";
     case 408:
       return "Request Timeout";
-    case 413:
-      return "Payload Too Large";
-    case 414:
-      return "URI Too Long";
     case 500:
       return "Internal Server Error";
     default:
@@ -148,13 +140,12 @@ HttpResponse Refusal(int status, const std::string& text) {
   return response;
 }
 
-// One accepted connection: reads end at the request's deadline or after a silence,
-// whichever comes first, and every wait ends at once with the stop.
+// One accepted connection, whose request has come whole: writes wait for the client at
+// most kWriteWait each, and every wait ends at once with the stop.
 class Connection {
  public:
-  Connection(SOCKET socket, Clock::time_point deadline)
-      : socket_(socket), event_(WSACreateEvent()), deadline_(deadline) {
-    if (event_ != WSA_INVALID_EVENT) WSAEventSelect(socket_, event_, FD_READ | FD_WRITE | FD_CLOSE);
+  explicit Connection(SOCKET socket) : socket_(socket), event_(WSACreateEvent()) {
+    if (event_ != WSA_INVALID_EVENT) WSAEventSelect(socket_, event_, FD_WRITE | FD_CLOSE);
   }
   ~Connection() {
     shutdown(socket_, SD_BOTH);
@@ -165,26 +156,6 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   bool usable() const { return event_ != WSA_INVALID_EVENT; }
-  bool timedOut() const { return timedOut_; }
-
-  // Reads more of the request onto `into`; false at its end, on an error, a time-out or
-  // the stop.
-  bool Read(std::string& into) {
-    const Clock::time_point until = std::min(deadline_, Clock::now() + kSilence);
-    for (;;) {
-      char chunk[4096];
-      const int got = recv(socket_, chunk, sizeof chunk, 0);
-      if (got > 0) {
-        into.append(chunk, static_cast<std::size_t>(got));
-        return true;
-      }
-      if (got == 0 || WSAGetLastError() != WSAEWOULDBLOCK) return false;
-      if (!Wait(until)) {
-        if (WaitForSingleObject(stopEvent, 0) != WAIT_OBJECT_0) timedOut_ = true;
-        return false;
-      }
-    }
-  }
 
   // Sends all of `data`, each wait for the client at most kWriteWait.
   bool Write(std::string_view data) {
@@ -220,30 +191,24 @@ class Connection {
 
   SOCKET socket_;
   WSAEVENT event_;
-  Clock::time_point deadline_;
-  bool timedOut_ = false;
 };
 
-// Reads a request, after the bytes `received` that came before: its head up to the blank
-// line, then the body that Content-Length announces. Sets `refusal` instead when the
-// request is not one the service takes. False when the connection ended, timed out or was
-// stopped before that.
-bool ReadRequest(Connection& connection, std::string received, HttpRequest& request,
+// Reads a whole request as the gathering thread hands it over: its head with CR LF line
+// ends, the length and coding of its body already checked, and its body. Sets `refusal`
+// when it is not one the service takes.
+void ReadRequest(GatheredRequest& gathered, HttpRequest& request,
                  std::optional<HttpResponse>& refusal) {
-  std::size_t headEnd;
-  while ((headEnd = received.find("\r\n\r\n")) == std::string::npos) {
-    if (received.size() >= kMaxHeadBytes) {
-      refusal = Refusal(400, "request head too long");
-      return true;
-    }
-    if (!connection.Read(received)) return false;
-  }
-  std::string_view head(received.data(), headEnd + 2);
+  std::string_view head = gathered.head;
   std::vector<std::string_view> lines;
   for (std::size_t at = 0; at < head.size();) {
     const std::size_t end = head.find("\r\n", at);
+    if (end == at || end == std::string_view::npos) break;  // the empty line
     lines.push_back(head.substr(at, end - at));
     at = end + 2;
+  }
+  if (lines.empty()) {
+    refusal = Refusal(400, "bad request line");
+    return;
   }
 
   // The request line: method, target, version.
@@ -254,70 +219,32 @@ bool ReadRequest(Connection& connection, std::string received, HttpRequest& requ
       line.find(' ', space2 + 1) != std::string_view::npos ||
       !line.substr(space2 + 1).starts_with("HTTP/1.") || space2 == space1 + 1) {
     refusal = Refusal(400, "bad request line");
-    return true;
+    return;
   }
   request.method = std::string(line.substr(0, space1));
   const std::string_view target = line.substr(space1 + 1, space2 - space1 - 1);
-  if (target.size() > kMaxTarget) {
-    refusal = Refusal(414, "request target too long");
-    return true;
-  }
   const std::size_t question = target.find('?');
   request.path = std::string(target.substr(0, question));
   if (question != std::string_view::npos) request.query = std::string(target.substr(question + 1));
 
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::size_t colon = lines[i].find(':');
-    if (colon == 0 || colon == std::string_view::npos || lines[i].size() > kMaxHeaderLine) {
+    if (colon == 0 || colon == std::string_view::npos) {
       refusal = Refusal(400, "bad header line");
-      return true;
+      return;
     }
     request.headers.emplace(Lower(std::string(lines[i].substr(0, colon))),
                             std::string(Trim(lines[i].substr(colon + 1))));
   }
-
-  const std::string coding = Lower(request.Header("transfer-encoding"));
-  if (!coding.empty() && coding != "identity") {
-    refusal = Refusal(400, "transfer coding not supported: " + coding);
-    return true;
-  }
-  std::size_t length = 0;
-  const std::string announced = request.Header("content-length");
-  if (!announced.empty()) {
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(announced.c_str(), &end, 10);
-    if (*end != '\0' || !std::isdigit(static_cast<unsigned char>(announced.front()))) {
-      refusal = Refusal(400, "bad content length");
-      return true;
-    }
-    if (value > kMaxBodyBytes) {
-      refusal = Refusal(413, "body over " + std::to_string(kMaxBodyBytes) + " bytes");
-      return true;
-    }
-    length = static_cast<std::size_t>(value);
-  }
-  received.erase(0, headEnd + 4);
-  if (received.size() < length && Lower(request.Header("expect")) == "100-continue" &&
-      !connection.Write("HTTP/1.1 100 Continue\r\n\r\n")) {
-    return false;
-  }
-  while (received.size() < length) {
-    if (!connection.Read(received)) return false;
-  }
-  received.resize(length);
-  request.body = std::move(received);
-  return true;
+  request.body = std::move(gathered.body);
 }
 
 void Serve(GatheredRequest gathered, const HttpHandler& handler) {
-  Connection connection(gathered.socket, gathered.deadline);
+  Connection connection(gathered.socket);
   if (!connection.usable()) return;
   HttpRequest request;
   std::optional<HttpResponse> refusal;
-  if (!ReadRequest(connection, std::move(gathered.received), request, refusal)) {
-    if (connection.timedOut()) connection.Write(TimeoutReply());
-    return;
-  }
+  ReadRequest(gathered, request, refusal);
   if (refusal) {
     connection.Write(FormatReply(*refusal, true));
     return;

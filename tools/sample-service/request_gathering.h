@@ -1,7 +1,7 @@
 // How both HTTP fronts take in their connections: one thread accepts them and reads each
 // request, of every connection at once, until it is whole; only then does a worker take
 // it up, to answer it. A slow or idle client thus holds no worker, and any number of them
-// leave the others answered at once.
+// leave the others answered at once; what they may hold in memory together is bounded.
 #pragma once
 
 #ifdef _WIN32
@@ -13,9 +13,9 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -25,28 +25,33 @@ using ServiceSocket = SOCKET;
 using ServiceSocket = int;
 #endif
 
-// Whether `received`, the bytes of a connection so far, is all that the service waits for
-// before a worker takes the request up: the head up to its empty line and the body that
-// its Content-Length announces. A head that grows past service_limits::kMaxHeadBytes, and
-// one that announces what the front itself checks or reads (a body coding, a length that
-// is no number or is too large, a wait for "100 Continue"), counts as whole too.
-bool RequestGathered(std::string_view received);
-
 // The reply to a request that did not come whole in time (once something of it came).
 const std::string& TimeoutReply();
 
-// One connection whose request has come (or as much of it as RequestGathered waits for).
+// What a request holds of service_limits::kMaxWaitingBytes, given back when the last
+// copy of it goes (a copy travels with the task that answers the request).
+using WaitingHold = std::shared_ptr<void>;
+
+// One connection whose request has come whole, in the one form that both fronts read:
+// the head with its line ends as CR LF, without Transfer-Encoding, Expect and
+// Content-Length, and with a Content-Length of the body when there was one; the body
+// decoded. Nothing more is to be read from the socket.
 struct GatheredRequest {
   ServiceSocket socket;
-  std::string received;
-  std::chrono::steady_clock::time_point deadline;  // the end of the request's time
+  std::string head;  // up to and with the empty line
+  std::string body;
+  WaitingHold hold;
 };
 
 // Accepts the connections of `listener` (bound and listening) and reads their requests
 // until `stopped()` is true, which it asks at least every 200 ms. Each whole request goes
-// to `take`, on this thread; the socket is then the taker's to close. A connection whose
-// request does not come whole within service_limits::kRequestTime, or that falls silent
-// for service_limits::kSilence, is closed, with a 408 reply when something had come. At
+// to `take`, on this thread; the socket is then the taker's to close. This thread also
+// answers, at once, each request that the service refuses as it comes: a head or header
+// line too long or not to be read (400), a body too large (413), a request past the
+// memory that all may hold (503), one that does not come whole within
+// service_limits::kRequestTime or falls silent for service_limits::kSilence (408 when
+// something had come). Such a connection is then read to its end for a short while,
+// keeping nothing, so that the client gets the reply before the connection closes. At
 // the stop the connections still being read are closed.
 void GatherRequests(ServiceSocket listener, const std::function<bool()>& stopped,
                     const std::function<void(GatheredRequest)>& take);

@@ -243,6 +243,16 @@ void GuiComboBox::keyPressEvent(QKeyEvent* event) {
   QComboBox::keyPressEvent(event);
 }
 
+void GuiComboBox::focusOutEvent(QFocusEvent* event) {
+  hideSuggestions();
+  QComboBox::focusOutEvent(event);
+}
+
+void GuiComboBox::hideEvent(QHideEvent* event) {
+  hideSuggestions();
+  QComboBox::hideEvent(event);
+}
+
 bool GuiComboBox::eventFilter(QObject* watched, QEvent* event) {
   if (!suggestions_.isNull() && (watched == lineEdit() || watched == window())) {
     const QEvent::Type type = event->type();

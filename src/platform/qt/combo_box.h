@@ -17,7 +17,8 @@
 // - a click outside the open list closes it and still reaches what was clicked;
 // - emptying the list and putting the same edit text straight back keeps the caret,
 //   the selection and the undo history of the edit field;
-// - the list can open as suggestions that leave the focus in the edit field.
+// - the list can open as suggestions that leave the focus in the edit field; they close
+//   when the focus leaves the box or the box is hidden.
 class GuiComboBox : public QComboBox {
  public:
   explicit GuiComboBox(QWidget* parent = nullptr);
@@ -39,6 +40,10 @@ class GuiComboBox : public QComboBox {
   bool eventFilter(QObject* watched, QEvent* event) override;
   // The keys reach the box first (its edit field is its focus proxy).
   void keyPressEvent(QKeyEvent* event) override;
+  // The suggestions close when the focus leaves the box (its edit field sees the focus
+  // only through the box) and when the box stops being on show (another page).
+  void focusOutEvent(QFocusEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   // True when a press at `global` (outside the list) lands on this box's own button:

@@ -13,7 +13,8 @@
 namespace {
 
 // Raises kEventEnterPressed on a combo box (closed: an open list takes its own Enter), a
-// check box or a radio button when Enter is pressed in it.
+// check box or a radio button when Enter is pressed in it. Enter held down presses once:
+// its repeats do nothing.
 class EnterRelay : public QObject {
  public:
   EnterRelay(WindowId window, UnitId control, QObject* parent)
@@ -27,6 +28,7 @@ class EnterRelay : public QObject {
     if (auto* combo = dynamic_cast<GuiComboBox*>(parent())) {
       if (combo->suggestionsOpen()) return false;  // Enter picks a suggestion
     }
+    if (key->isAutoRepeat()) return true;
     Raise(window_, control_, kEventEnterPressed);
     return true;  // `this` may be gone by now
   }
@@ -64,6 +66,7 @@ void InstallFormKeys(const WindowLayout& layout, WindowRecord& record) {
   const WindowId id = record.id;
   auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), window);
   refresh->setContext(Qt::WindowShortcut);
+  refresh->setAutoRepeat(false);  // F5 held down presses once
   QObject::connect(refresh, &QShortcut::activated, [id] { Raise(id, id, kEventRefreshPressed); });
 
   for (const ControlLayout& control : layout.controls) {

@@ -20,6 +20,8 @@ struct WorkerThreadState {
   std::mutex mutex;
   std::condition_variable endedSignal;
   bool ended = false;
+  // The wait for it was given up (AbandonWorkerWait); set and read on the waiting thread.
+  bool abandoned = false;
   // While an event-loop wait for this worker runs: the waiting thread's event dispatcher
   // (see ThreadWaits). Cleared under the mutex when the wait ends.
   QAbstractEventDispatcher* waiter = nullptr;
@@ -82,7 +84,7 @@ class WaitLoop : public QEventLoop {
 
   void QuitIfEnded() {
     std::lock_guard<std::mutex> lock(state_.mutex);
-    if (state_.ended) quit();
+    if (state_.ended || state_.abandoned) quit();
   }
   void StartDeadline(std::chrono::milliseconds left) {
     deadlineTimer_ = startTimer(left, Qt::PreciseTimer);
@@ -133,6 +135,10 @@ class ThreadWaits {
     for (WaitLoop* loop : loops_) loop->quit();
   }
   void Resume() { cancelled_ = false; }
+  // Ends each wait whose worker has ended or whose wait was given up.
+  void WakeEnded() {
+    for (WaitLoop* loop : loops_) loop->QuitIfEnded();
+  }
   bool Cancelled() const { return cancelled_; }
 
   // Makes `loop` one of the waits under way for as long as it lives.
@@ -148,10 +154,6 @@ class ThreadWaits {
   };
 
  private:
-  void WakeEnded() {
-    for (WaitLoop* loop : loops_) loop->QuitIfEnded();
-  }
-
   QPointer<QAbstractEventDispatcher> dispatcher_;
   std::vector<WaitLoop*> loops_;
   bool cancelled_ = false;
@@ -218,6 +220,10 @@ WorkerWait WaitForWorkerThread(const WorkerThread& worker,
   for (;;) {
     {
       std::lock_guard<std::mutex> lock(state.mutex);
+      if (state.abandoned) {
+        outcome = WorkerWait::kAbandoned;
+        break;
+      }
       if (state.ended) {
         outcome = WorkerWait::kEnded;
         break;
@@ -239,6 +245,10 @@ WorkerWait WaitForWorkerThread(const WorkerThread& worker,
     {
       std::lock_guard<std::mutex> lock(state.mutex);
       state.waiter = nullptr;
+      if (state.abandoned) {
+        outcome = WorkerWait::kAbandoned;
+        break;
+      }
       if (state.ended) {
         outcome = WorkerWait::kEnded;
         break;
@@ -260,6 +270,15 @@ WorkerWait WaitForWorkerThread(const WorkerThread& worker,
 
 void CancelWorkerWaits() {
   WaitsOfThisThread().Cancel();
+}
+
+void AbandonWorkerWait(const WorkerThread& worker) {
+  if (!worker) return;
+  {
+    std::lock_guard<std::mutex> lock(worker->mutex);
+    worker->abandoned = true;
+  }
+  WaitsOfThisThread().WakeEnded();
 }
 
 void ResumeWorkerWaits() {

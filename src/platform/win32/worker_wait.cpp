@@ -19,6 +19,8 @@
 
 struct WorkerThreadState {
   HANDLE thread = nullptr;  // closed when the last holder lets go
+  // The wait for it was given up (AbandonWorkerWait); set and read on the waiting thread.
+  bool abandoned = false;
   ~WorkerThreadState() {
     if (thread) CloseHandle(thread);
   }
@@ -44,7 +46,7 @@ thread_local bool waitsCancelled = false;
 // Dispatches the messages waiting in the calling thread's queue, stopping as soon as the
 // worker has ended (a handler may have waited for another worker meanwhile). A WM_QUIT is
 // kept back in `quit` for the loop outside every wait.
-void DispatchWaiting(HANDLE thread, std::optional<WPARAM>& quit) {
+void DispatchWaiting(const WorkerThreadState& worker, std::optional<WPARAM>& quit) {
   MSG message;
   while (!quit && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
@@ -52,7 +54,7 @@ void DispatchWaiting(HANDLE thread, std::optional<WPARAM>& quit) {
       break;
     }
     DispatchThreadMessage(message);
-    if (HasEnded(thread) || waitsCancelled) break;
+    if (HasEnded(worker.thread) || waitsCancelled || worker.abandoned) break;
   }
 }
 
@@ -78,7 +80,11 @@ WorkerWait WaitForWorkerThread(const WorkerThread& worker,
   std::optional<WPARAM> quit;
   WorkerWait outcome = WorkerWait::kTimedOut;
   for (;;) {
-    if (!waitsCancelled) DispatchWaiting(thread, quit);
+    if (!waitsCancelled && !worker->abandoned) DispatchWaiting(*worker, quit);
+    if (worker->abandoned) {
+      outcome = WorkerWait::kAbandoned;
+      break;
+    }
     if (HasEnded(thread)) {
       outcome = WorkerWait::kEnded;
       break;
@@ -111,6 +117,10 @@ WorkerWait WaitForWorkerThread(const WorkerThread& worker,
 
 void CancelWorkerWaits() {
   waitsCancelled = true;
+}
+
+void AbandonWorkerWait(const WorkerThread& worker) {
+  if (worker) worker->abandoned = true;
 }
 
 void ResumeWorkerWaits() {

@@ -47,9 +47,15 @@ bool StepPage(WindowRecord& window, const MSG& message) {
   return false;
 }
 
+// Whether the key of a WM_KEYDOWN was down already: a repeat of a key held down.
+bool Repeated(const MSG& message) {
+  return (message.lParam & (1 << 30)) != 0;
+}
+
 // Enter in a combo box whose list is closed, on a check box or a radio button raises the
-// control's Enter event, when a handler takes it.
-bool RaiseEnter(WindowRecord& window) {
+// control's Enter event, when a handler takes it; Enter held down presses once, its repeats
+// are taken and do nothing.
+bool RaiseEnter(WindowRecord& window, bool repeated) {
   ControlRecord* control = FocusedControl(window);
   if (control == nullptr) return false;
   const bool takesEnter = control->kind == ControlKind::ComboBox ||
@@ -60,6 +66,7 @@ bool RaiseEnter(WindowRecord& window) {
       SendMessageW(control->hwnd, CB_GETDROPPEDSTATE, 0, 0)) {
     return false;  // Enter picks in the open list
   }
+  if (repeated) return true;
   Raise(window.id, control->id, kEventEnterPressed);
   return true;
 }
@@ -83,10 +90,11 @@ bool HandleFormKey(const MSG& message) {
   switch (message.wParam) {
     case VK_F5:
       if (Held(VK_CONTROL) || Held(VK_SHIFT) || Held(VK_MENU)) return false;
-      Raise(window->id, window->id, kEventRefreshPressed);
+      // F5 held down presses once.
+      if (!Repeated(message)) Raise(window->id, window->id, kEventRefreshPressed);
       return true;
     case VK_RETURN:
-      return RaiseEnter(*window);
+      return RaiseEnter(*window, Repeated(message));
     case VK_TAB:
     case VK_NEXT:
     case VK_PRIOR:
