@@ -369,6 +369,21 @@ TEST_F(AccessibilityTest, TheTreeHoldsOnlyWhatAListenerCanReach) {
   }
   EXPECT_EQ(children, std::vector<QObject*>{window()});
 
+  // What takes the focus in the weather pane, the web view's drawing widget, is a pane
+  // named as the browser is (a nameless filler before).
+  QWidget* focusTaker = widget(浏览器);
+  while (focusTaker->focusProxy() != nullptr) focusTaker = focusTaker->focusProxy();
+  ASSERT_NE(focusTaker, widget(浏览器));
+  QAccessibleInterface* pane = QAccessible::queryAccessibleInterface(focusTaker);
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->role(), QAccessible::Pane);
+  EXPECT_EQ(pane->text(QAccessible::Name), Utf8("天气"));
+  // It stands where a reader looks for it, the holder's child, the page inside it.
+  ASSERT_EQ(of(浏览器)->childCount(), 1);
+  EXPECT_EQ(of(浏览器)->child(0)->object(), focusTaker);
+  EXPECT_EQ(pane->parent()->object(), widget(浏览器));
+  EXPECT_EQ(of(浏览器)->indexOfChild(pane), 0);
+
   // The home-page link, hidden for the whole run, is not among the page's children.
   QAccessibleInterface* page = of(月组合框)->parent();
   EXPECT_EQ(page->indexOfChild(of(超级链接框1)), -1);

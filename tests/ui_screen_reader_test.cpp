@@ -1,11 +1,13 @@
 // The window with a real screen reader beside it: Orca, run headless in the test's session
 // (tests/accessibility_session.sh --orca), presents every line the program writes into the
 // information line, wherever the focus is: a query's answer, the same answer again, a
-// failure and a watch's start. What Orca presents is read from its debug file, its
+// failure and a watch's start; and it presents the weather pane by its name when the focus
+// enters it. What Orca presents is read from its debug file, its
 // "SPEECH OUTPUT" and "BRAILLE" lines.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -164,6 +166,19 @@ TEST_F(ScreenReaderTest, OrcaPresentsEveryLineOfTheInformationLabel) {
       [&] { return ProgramWatches().watches.size() == 1; });
   EXPECT_TRUE(informationLine().contains(QString::fromUtf8("提醒")))
       << informationLine().toStdString();
+}
+
+// The weather pane, entered as the Tab key enters it (the window active, the focus given
+// for the Tab key), is presented by its name and role, not as a nameless filler.
+TEST_F(ScreenReaderTest, OrcaPresentsTheWeatherPaneByItsName) {
+  ASSERT_TRUE(
+      waitUntil([&] { return widget(浏览器)->findChild<QWidget*>() != nullptr; }, kOrcaWait));
+  QApplication::setActiveWindow(window());
+  ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window(); }, kOrcaWait));
+  const int before = static_cast<int>(presented().size());
+  widget(浏览器)->setFocus(Qt::TabFocusReason);
+  EXPECT_TRUE(presentedAfter(before, QString::fromUtf8("天气 panel")))
+      << presented().mid(before).join('\n').toStdString();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QChildEvent>
 #include <QComboBox>
 #include <QFocusFrame>
 #include <QGuiApplication>
@@ -29,6 +30,11 @@ const char kHiddenFromReaders[] = "quenlorHiddenFromReaders";
 // the property that holds its last notice.
 const char kNoticeObjectName[] = "quenlorNotice";
 const char kNoticeText[] = "quenlorNoticeText";
+// A browser control's holder, whose web view comes into it later.
+const char kBrowserPane[] = "quenlorBrowserPane";
+
+// The objects this runtime made readable in its own way (below).
+std::unordered_set<const QObject*>& ClaimedWidgets();
 
 // Controls whose tops lie closer than one character cell stand on one line of the form.
 constexpr int kLineHeight = 12;
@@ -126,8 +132,16 @@ class ReadingOrderAccessible : public QAccessibleWidget {
   }
 
  private:
-  // The children in reading order; a window's notice, once it has said something, last.
+  // The children in reading order; a window's notice, once it has said something, last. A
+  // browser control's holder has one: what takes the focus in it.
   std::vector<QObject*> ordered() const {
+    if (widget()->property(kBrowserPane).toBool()) {
+      for (QWidget* inside : widget()->findChildren<QWidget*>()) {
+        if (inside->inherits("QQuickWidget") && ClaimedWidgets().count(inside) != 0) {
+          return {inside};
+        }
+      }
+    }
     std::vector<QWidget*> children;
     std::vector<ReadingPlace> places;
     for (QObject* object : widget()->children()) {
@@ -178,6 +192,46 @@ class NoticeAccessible : public QAccessibleObject {
   const QWidget* owner() const { return static_cast<QWidget*>(object()->parent()); }
 };
 
+// What takes the focus inside a browser control (the web view's drawing widget, which the
+// Tab key reaches through the holder): a pane named as the browser is, which a listener
+// hears as such on entering it, not a nameless filler.
+// It stands in the tree for the web view, as the holder's child, with the web view's
+// children (the page) as its own, so that a reader finds the object it focuses in its place.
+class BrowserFocusAccessible : public QAccessibleWidget {
+ public:
+  explicit BrowserFocusAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Pane) {}
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Name && holder() != nullptr) return holder()->accessibleName();
+    return QAccessibleWidget::text(kind);
+  }
+  QAccessibleInterface* parent() const override {
+    return holder() != nullptr ? QAccessible::queryAccessibleInterface(holder())
+                               : QAccessibleWidget::parent();
+  }
+  int childCount() const override { return view() != nullptr ? view()->childCount() : 0; }
+  QAccessibleInterface* child(int index) const override {
+    return view() != nullptr ? view()->child(index) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return view() != nullptr ? view()->indexOfChild(child) : -1;
+  }
+
+ private:
+  QWidget* holder() const {
+    for (QWidget* up = widget()->parentWidget(); up != nullptr; up = up->parentWidget()) {
+      if (up->property(kBrowserPane).toBool()) return up;
+    }
+    return nullptr;
+  }
+  // The web view's own interface, which reaches the page.
+  QAccessibleInterface* view() const {
+    QWidget* view = widget()->parentWidget();
+    return view == nullptr || view == holder() ? nullptr
+                                               : QAccessible::queryAccessibleInterface(view);
+  }
+};
+
 // The program's application: its windows, those of the browser's own making left out (the
 // scene it draws its pages in off the screen is a window without a widget, which a
 // listener would meet as an empty frame).
@@ -226,6 +280,7 @@ QAccessibleInterface* RuntimeInterface(const QString&, QObject* object) {
   auto* widget = qobject_cast<QWidget*>(object);
   if (widget == nullptr) return nullptr;
   if (auto* label = dynamic_cast<GuiTransparentLabel*>(widget)) return new LabelAccessible(label);
+  if (widget->inherits("QQuickWidget")) return new BrowserFocusAccessible(widget);
   if (auto* combo = dynamic_cast<GuiComboBox*>(widget)) return new ComboAccessible(combo);
   const QVariant role = widget->property(kReadingOrderRole);
   if (role.isValid()) {
@@ -275,6 +330,38 @@ void ForgetInterfaceMadeEarlier(QWidget* widget) {
 
 }  // namespace
 
+namespace {
+
+// Watches a browser control's holder and what comes into it for the widget the web view
+// draws in, which takes the focus, and gives it its interface once it is whole.
+class BrowserWatcher : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished) {
+      auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
+      if (child != nullptr && event->type() == QEvent::ChildAdded) child->installEventFilter(this);
+      if (child != nullptr && event->type() == QEvent::ChildPolished &&
+          child->inherits("QQuickWidget") && ClaimedWidgets().count(child) == 0) {
+        Claim(child);
+        // The toolkit asks the factory installed last first: the one the web view's
+        // library brought with it answers for its widget unless this runtime's comes after.
+        QAccessible::removeFactory(RuntimeInterface);
+        QAccessible::installFactory(RuntimeInterface);
+        QAccessibleInterface* made = QAccessible::queryAccessibleInterface(child);
+        if (made != nullptr && dynamic_cast<BrowserFocusAccessible*>(made) == nullptr) {
+          QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+        }
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
+
 void ReadChildrenInReadingOrder(QWidget* container, QAccessible::Role role) {
   ClaimForReaders(container);
   container->setProperty(kReadingOrderRole, static_cast<int>(role));
@@ -309,6 +396,10 @@ void NameControlsForReaders(const WindowLayout& layout, WindowRecord& record) {
     QWidget* widget = found->second.widget;
     // A control the layout keeps hidden is nothing a listener could reach.
     if (!control.visible) HideFromReaders(widget);
+    if (control.kind == ControlKind::WebBrowser) {
+      widget->setProperty(kBrowserPane, true);
+      widget->installEventFilter(new BrowserWatcher(widget));
+    }
     // The tab strip goes by the title of the page it shows.
     if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
       QTabBar* strip = tabs->tabBar();
