@@ -433,6 +433,65 @@ TEST(HttpFetchNesting, CancelledWaitsGiveUpUntilResumed) {
   EXPECT_EQ(AsString(HttpFetch(url, {.timeoutSeconds = 20}).body), "late body");
 }
 
+// A wait given up by a handler inside it, or cut by the program's end, ends the call as
+// cancelled, never as timed out; standard error says so for the program's end and where the
+// caller asks, not for a request that a newer one replaces.
+TEST(HttpFetchNesting, AWaitGivenUpOrCutByTheEndIsCancelled) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int arrived = 0;
+  bool released = false;
+  RecordingServer server([&](const RecordedRequest&) {
+    std::unique_lock<std::mutex> lock(mutex);
+    ++arrived;
+    changed.wait_for(lock, std::chrono::seconds(8), [&] { return released; });
+    return RecordingServer::Response(200, "late body");
+  });
+  const auto arrivedSoFar = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return arrived;
+  };
+  const std::string url = "http://" + server.hostPort() + "/held";
+  const struct {
+    const char* name;
+    bool told;
+    bool programEnds;
+    bool reported;
+  } cases[] = {
+      {"given up", false, false, false},
+      {"given up, said", true, false, true},
+      {"the program ending", false, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FetchWait wait;
+    wait.toldWhenAbandoned = c.told;
+    const int before = arrivedSoFar();
+    RepeatingTimer giveUp;
+    giveUp.Start(5, [&] {
+      if (arrivedSoFar() <= before) return;
+      giveUp.Stop();
+      if (c.programEnds) {
+        CancelWorkerWaits();
+      } else {
+        AbandonFetch(wait);
+      }
+    });
+    testing::internal::CaptureStderr();
+    const HttpFetchResult got = HttpFetch(url, {.timeoutSeconds = 20, .wait = &wait});
+    const std::string reported = testing::internal::GetCapturedStderr();
+    ResumeWorkerWaits();
+    EXPECT_EQ(got.outcome, FetchOutcome::kCancelled);
+    EXPECT_TRUE(got.body.empty());
+    EXPECT_EQ(reported,
+              c.reported ? "quenlor: request /held to " + server.hostPort() + " failed: cancelled\n"
+                         : "");
+  }
+  std::lock_guard<std::mutex> lock(mutex);
+  released = true;
+  changed.notify_all();
+}
+
 }  // namespace
 
 namespace {

@@ -970,9 +970,11 @@ TEST_F(SampleServiceTest, SlowAndIdleClientsHoldUpNoOneElse) {
 
 // A head that trickles on, a body that stops short and a connection that sends nothing
 // are all ended, the first two with a 408; a client that is slow but completes its
-// request in time gets its answer.
+// request in time gets its answer. The service gives each request 4 s (and 2 s of
+// silence) instead of its usual 10, so that the test does not wait those out.
 TEST_F(SampleServiceTest, RequestsThatNeverCompleteAreCutOff) {
-  const int port = service_->port();
+  const SampleService quick("00:00", 4);
+  const int port = quick.port();
   const auto start = std::chrono::steady_clock::now();
   TricklingClients trickling(port, 1, 1s, 60);  // would go on for a minute
   ASSERT_EQ(trickling.sockets().size(), 1u);
@@ -986,7 +988,7 @@ TEST_F(SampleServiceTest, RequestsThatNeverCompleteAreCutOff) {
       "method=queryststrainall";
   Send(shortBody, cut);
 
-  // The whole ticket query, sent in three parts a second apart.
+  // The whole ticket query, sent in three parts half a second apart.
   int patient = Connect(port);
   ASSERT_GE(patient, 0);
   const std::string request =
@@ -997,7 +999,7 @@ TEST_F(SampleServiceTest, RequestsThatNeverCompleteAreCutOff) {
       TicketBody({"北京", "上海"});
   const std::size_t third = request.size() / 3;
   for (std::size_t at = 0; at < request.size(); at += third) {
-    if (at > 0) std::this_thread::sleep_for(1s);
+    if (at > 0) std::this_thread::sleep_for(500ms);
     std::string part = request.substr(at, third);
     Send(patient, part);
   }
@@ -1243,6 +1245,11 @@ TEST(SampleServiceProcess, SoldOutClassesGetTwoTicketsBackLateInEveryQuarterHour
   // A clock that is no time of day is refused.
   for (const char* bad : {"24:00", "12:60", "7:30", "0730", "ab:cd"})
     EXPECT_EQ(ExitCode(SampleService::path(), std::string("--port 0 --clock ") + bad), 2) << bad;
+  // So is a request time that is no whole number of seconds from 1 to 3600.
+  for (const char* bad : {"0", "-1", "3601", "1.5", "x"}) {
+    EXPECT_EQ(ExitCode(SampleService::path(), std::string("--port 0 --request-seconds ") + bad), 2)
+        << bad;
+  }
 }
 
 TEST(SampleServiceProcess, OwnPortsStopOnDestructionAndRefuseATakenPort) {

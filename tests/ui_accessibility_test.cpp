@@ -461,8 +461,9 @@ TEST_F(AccessibleQueryTest, AQueryRewritesTheLabelsAnnouncesTheSummaryAndFillsTh
   ASSERT_EQ(table->rowCount(), rowCount);
   EXPECT_EQ(nameOf(更新时间标签), QStringLiteral("15:00"));
   EXPECT_EQ(eventsFrom(更新时间标签, QAccessible::NameChanged), 1);
-  // One announcement, of the summary; the update time changes silently.
-  EXPECT_EQ(announcements(), 1);
+  // Announced twice: the line that says the query is under way, then the summary; the
+  // update time changes silently.
+  EXPECT_EQ(announcements(), 2);
   EXPECT_EQ(notice()->text(QAccessible::Name), nameOf(信息标签));
 
   // The header cells come first among the table's children, then the cells row by row.

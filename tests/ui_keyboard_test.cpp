@@ -250,17 +250,18 @@ TEST_F(KeyboardTest, ListsOpenHighlightedAndPickByKeyboard) {
       // Fresh suggestions: nothing is current.
       {"station, Alt+Down", 发站组合框, typeBj, Qt::Key_Down, Qt::AltModifier, 0, {}, 0, 0},
       {"station, F4", 发站组合框, typeBj, Qt::Key_F4, Qt::NoModifier, 0, {Qt::Key_Down}, 1, 0},
-      // Each opening fetches the list afresh, which clears the pick.
+      // Each opening fetches the list afresh, headed by 全部车次; a train picked before that
+      // the new list still holds stays picked.
       {"train, F4",
        车次组合框,
        arrival,
        Qt::Key_F4,
        Qt::NoModifier,
        0,
-       {Qt::Key_Down, Qt::Key_Down},
-       2,
+       {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down},
+       3,
        0},
-      {"train, space", 车次组合框, arrival, Qt::Key_Space, Qt::NoModifier, 0, {Qt::Key_Down}, 1, 0},
+      {"train, space", 车次组合框, [] {}, Qt::Key_Space, Qt::NoModifier, 3, {Qt::Key_Up}, 2, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -18,6 +18,7 @@
 
 #include "platform/notification.h"
 #include "support/main_window_fixture.h"
+#include "support/runtime_widgets.h"
 
 namespace {
 
@@ -127,6 +128,18 @@ class NotificationTest : public MainWindowTest {
     service_->send(signal);
   }
 
+  // Waits until what the service sent the program so far (answers and signals) has reached
+  // it and been handled: a call on the program's own connection to the service's name came
+  // back, answered by the service (or by the bus when there is none), and the bus passes on
+  // what one connection sends another in order.
+  static void ProgramHasHeardTheService() {
+    const QDBusMessage ping = QDBusMessage::createMethodCall(
+        kService, kPath, QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+    const QDBusMessage answer = QDBusConnection::sessionBus().call(ping, QDBus::Block, 5000);
+    ASSERT_NE(answer.errorName(), QStringLiteral("org.freedesktop.DBus.Error.NoReply"));
+    ASSERT_TRUE(DispatchPosted());
+  }
+
   FakeNotifications fake_;
   std::unique_ptr<QDBusConnection> service_;
 };
@@ -154,13 +167,13 @@ TEST_F(NotificationTest, ActivatingTheNotificationCallsTheHandlerOnce) {
   StartService();
   NotifyUser(kMainWindow, "有票：Z13 北京→上海 2月1日"_gbk, "软卧 2"_gbk, "quenlor");
   ASSERT_TRUE(QTest::qWaitFor([&] { return fake_.received.size() == 1; }, 5000));
-  QTest::qWait(100);  // the service's answer (the notification's number) comes back
+  ASSERT_NO_FATAL_FAILURE(ProgramHasHeardTheService());  // the notification's number came back
   // Another program's notification, or another action of ours, is not ours to answer.
   Activate(77, QStringLiteral("default"));
   Activate(41, QStringLiteral("dismissed"));
   Activate(41, QStringLiteral("default"));
   EXPECT_TRUE(QTest::qWaitFor([] { return activations > 0; }, 5000));
-  QTest::qWait(100);
+  ASSERT_NO_FATAL_FAILURE(ProgramHasHeardTheService());
   EXPECT_EQ(activations, 1);
 }
 
@@ -168,7 +181,7 @@ TEST_F(NotificationTest, WithoutAServiceNothingFails) {
   // The bus is there, no notification service is: the call returns and the window stays
   // live.
   NotifyUser(kMainWindow, "有票：Z13 北京→上海 2月1日"_gbk, "软卧 2"_gbk, "quenlor");
-  QTest::qWait(200);
+  ASSERT_NO_FATAL_FAILURE(ProgramHasHeardTheService());
   EXPECT_EQ(activations, 0);
   EXPECT_TRUE(window()->isVisible());
   click(学生按钮);  // the window still answers the user

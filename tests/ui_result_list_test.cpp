@@ -32,6 +32,7 @@
 #include "query/ticket_query.h"
 #include "support/main_window_fixture.h"
 #include "support/recording_server.h"
+#include "support/runtime_widgets.h"
 #include "window/controls.h"
 #include "window/layout.h"
 
@@ -278,7 +279,7 @@ TEST_F(ResultListTest, EnterRunsTheOrdinaryQueryAndF5TheLastQueryAgain) {
   SetComboEditText(kMainWindow, 到站组合框, "上海"_gbk);
   // F5 before any query button has been pressed asks nothing.
   key(Qt::Key_F5);
-  QTest::qWait(100);
+  DispatchPosted();
   EXPECT_TRUE(ticketBodies().empty());
 
   click(学生按钮);
@@ -350,7 +351,7 @@ TEST_F(ResultListTest, KeysHeldDownQueryOnceAndKeysQueryAtMostOnceASecond) {
       QCoreApplication::processEvents();
     }
     qt_handleKeyEvent(target, QEvent::KeyRelease, c.key, Qt::NoModifier, QString(), false);
-    QTest::qWait(200);
+    ASSERT_TRUE(DispatchPosted());
     EXPECT_EQ(ticketBodies().size(), before + 1);
   }
 
@@ -373,7 +374,7 @@ TEST_F(ResultListTest, KeysHeldDownQueryOnceAndKeysQueryAtMostOnceASecond) {
       departure->setFocus();
       QTest::keyClick(departure, Qt::Key_Return);
     }
-    QTest::qWait(50);
+    ASSERT_TRUE(DispatchPosted());
     EXPECT_EQ(ticketBodies().size(), before + (presses[i].queries ? 1 : 0));
   }
 }
@@ -408,7 +409,7 @@ TEST_F(ResultListTest, SuggestionsCloseWhenTheFocusLeavesTheBoxOrThePageChanges)
     if (c.arrivalOpen) {
       EXPECT_TRUE(waitUntil([&] { return arrival->suggestionsOpen(); }));
     }
-    QTest::qWait(50);
+    ASSERT_TRUE(DispatchPosted());
     EXPECT_FALSE(departure->suggestionsOpen());
     EXPECT_EQ(arrival->suggestionsOpen(), c.arrivalOpen);
   }
@@ -450,7 +451,7 @@ TEST_F(ResultListTest, SuggestionsOpenUnderTheBoxStillBeingTypedIn) {
   EXPECT_EQ(focusedControl(), 列表框);
   auto* arrival = dynamic_cast<GuiComboBox*>(widgetAs<QComboBox>(到站组合框));
   ASSERT_TRUE(waitUntil([&] { return ComboItemCount(kMainWindow, 到站组合框) == 2; }));
-  QTest::qWait(50);
+  DispatchPosted();
   EXPECT_FALSE(arrival->suggestionsOpen());
 }
 
@@ -489,7 +490,7 @@ TEST_F(ResultListTest, TheWindowGrowsWithTheListAndTheBrowserAndNoLessThanItsLay
   // The list's page fills the grown container: its rows show to the bottom.
   EXPECT_EQ(widget(列表框)->parentWidget()->height(), 534 - 30);
   window()->resize(layout.width() - 100, layout.height() - 100);
-  QTest::qWait(50);
+  DispatchPosted();
   EXPECT_EQ(window()->size(), layout);
   EXPECT_EQ(ControlWidth(kMainWindow, 列表框), 783);
 }

@@ -37,6 +37,10 @@ void DispatchFor(int milliseconds) {
   QTest::qWait(milliseconds);
 }
 
+void DispatchPending() {
+  DispatchPosted();
+}
+
 bool DispatchUntil(const std::function<bool()>& done, int milliseconds) {
   return QTest::qWaitFor(done, milliseconds);
 }

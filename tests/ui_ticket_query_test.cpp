@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -19,12 +20,15 @@
 #include <tuple>
 #include <vector>
 
+#include "net/http_fetch.h"
 #include "platform/gui_runtime.h"
 #include "platform/qt/qstring_text.h"
+#include "platform/worker_wait.h"
 #include "query/ticket_reply.h"
 #include "support/information_line_checks.h"
 #include "support/main_window_fixture.h"
 #include "support/recording_server.h"
+#include "support/runtime_widgets.h"
 #include "support/sample_rows.h"
 #include "support/sample_service.h"
 #include "support/ticket_reply_fixtures.h"
@@ -286,17 +290,21 @@ TEST_F(TicketQueryWindowTest, EachFailureIsSaidInRedAndEmptiesTheResult) {
     std::optional<std::string> reply;  // the raw answer; none: the connection never answers
     bool listening;                    // false: nothing listens on the port
     const char* words;
+    // In place of the request's own 10 s, so that the case does not wait them out.
+    std::optional<std::chrono::milliseconds> timeout;
   };
+  using std::chrono_literals::operator""ms;
   const Case cases[] = {
-      {"connection refused", std::nullopt, false, "无法连接余票查询服务"},
-      {"no answer within the time-out", std::nullopt, true, "余票查询服务10秒内没有回答"},
-      {"status 500", RecordingServer::Response(500, "oops"), true, "余票查询服务回答了错误500"},
+      {"connection refused", std::nullopt, false, "无法连接余票查询服务", std::nullopt},
+      {"no answer within the time-out", std::nullopt, true, "余票查询服务10秒内没有回答", 1500ms},
+      {"status 500", RecordingServer::Response(500, "oops"), true, "余票查询服务回答了错误500",
+       std::nullopt},
       {"status 404", RecordingServer::Response(404, "本次信息更新时间为09:00\""), true,
-       "余票查询服务回答了错误404"},
+       "余票查询服务回答了错误404", std::nullopt},
       {"no update-time marker", RecordingServer::Response(200, "<html>closed</html>"), true,
-       "余票查询服务的回答无法识别"},
+       "余票查询服务的回答无法识别", std::nullopt},
       {"a header line past the limit", "HTTP/1.1 200 OK\r\n" + hugeLine + "\r\n", true,
-       "余票查询服务的回答无法识别"},
+       "余票查询服务的回答无法识别", std::nullopt},
   };
   fillStations("北京", "上海");
   for (const Case& c : cases) {
@@ -319,10 +327,12 @@ TEST_F(TicketQueryWindowTest, EachFailureIsSaidInRedAndEmptiesTheResult) {
     setenv("QUENLOR_TICKET_HOST", host.c_str(), 1);
     const std::size_t navigationsBefore = navigations.size();
     const Text expected = "查询失败："_gbk + GbkFromUtf8(c.words) + "（"_gbk + host + "）。"_gbk;
+    SetFetchTimeoutForTesting(c.timeout);
     click(查询按钮);
-    ASSERT_TRUE(waitUntil([&] { return ControlCaption(kMainWindow, 信息标签) == expected; },
-                          std::chrono::seconds(20)))
-        << ControlCaption(kMainWindow, 信息标签);
+    const bool said = waitUntil([&] { return ControlCaption(kMainWindow, 信息标签) == expected; },
+                                std::chrono::seconds(20));
+    SetFetchTimeoutForTesting(std::nullopt);
+    ASSERT_TRUE(said) << ControlCaption(kMainWindow, 信息标签);
     EXPECT_EQ(LabelTextColour(kMainWindow, 信息标签).red, 255);
     EXPECT_EQ(LabelTextColour(kMainWindow, 信息标签).green, 0);
     EXPECT_EQ(ListViewRowCount(kMainWindow, 列表框), 0);
@@ -414,6 +424,92 @@ TEST_F(TicketQueryWindowTest, PointerShowsBusyWhileTheQueryWaits) {
   EXPECT_EQ(shapeDuringWait, Qt::BusyCursor);
   EXPECT_TRUE(buttonEnabled);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// From the press until the answer the line says what is asked; Escape, wherever the focus is
+// in the window, or the result list's menu item 取消查询 (there only while a query waits) ends
+// the wait at once, before the answer: the line says so, the list keeps nothing, and the log
+// line says cancelled rather than timed out.
+TEST_F(TicketQueryWindowTest, AWaitingQuerySaysSoAndEscapeOrTheMenuCancelsIt) {
+  QTableView* list = widgetAs<QTableView>(列表框);
+  const auto rightClickOnFirstRow = [this, list] {
+    const QPoint at =
+        list->viewport()->mapTo(window(), list->visualRect(list->model()->index(0, 1)).center());
+    QTest::mouseClick(window()->windowHandle(), Qt::RightButton, {}, at);
+  };
+  const std::vector<std::string> idleMenu = {"有票时提醒我", "复制", "全选"};
+  const std::vector<std::string> waitingMenu = {"有票时提醒我", "复制", "全选", "取消查询"};
+  struct Case {
+    const char* name;
+    std::function<void()> cancel;  // on the window thread, while the answer is held
+  };
+  std::vector<std::string> menuDuringWait;
+  const Case cases[] = {
+      {"Escape in a station box",
+       [this] {
+         widgetAs<QComboBox>(到站组合框)->lineEdit()->setFocus();
+         key(Qt::Key_Escape);
+       }},
+      {"Escape in the result list",
+       [this, list] {
+         list->setFocus();
+         key(Qt::Key_Escape);
+       }},
+      {"the menu item", [&] { menuDuringWait = PickFromNextMenu(rightClickOnFirstRow, 3); }},
+  };
+  fillStations("北京", "上海");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setOnTicketRequest(nullptr);
+    query(查询按钮);
+    ASSERT_GT(ListViewRowCount(kMainWindow, 列表框), 0);
+    EXPECT_EQ(PickFromNextMenu(rightClickOnFirstRow, 99), idleMenu);
+
+    HeldAnswer held;
+    std::atomic<bool> answered{false};
+    setOnTicketRequest([&] {
+      held.hold();
+      answered = true;
+    });
+    Text lineDuringWait;
+    Rgb colourDuringWait{};
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [&, poll] {
+      if (!held.arrived) return;
+      poll->stop();
+      poll->deleteLater();
+      lineDuringWait = ControlCaption(kMainWindow, 信息标签);
+      colourDuringWait = LabelTextColour(kMainWindow, 信息标签);
+      c.cancel();
+    });
+    poll->start();
+    const std::size_t navigationsBefore = navigations.size();
+    testing::internal::CaptureStderr();
+    click(学生按钮);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(answered) << "the wait lasted until the answer";
+    held.released = true;
+
+    EXPECT_EQ(lineDuringWait, "正在查询北京→上海的余票…"_gbk);
+    EXPECT_EQ(colourDuringWait.red, 0);
+    EXPECT_EQ(colourDuringWait.green, 128);
+    EXPECT_EQ(ControlCaption(kMainWindow, 信息标签), "已取消查询。"_gbk);
+    EXPECT_EQ(LabelTextColour(kMainWindow, 信息标签).green, 128);
+    EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), "--:--");
+    EXPECT_EQ(ListViewRowCount(kMainWindow, 列表框), 0);
+    EXPECT_EQ(navigations.size(), navigationsBefore);
+    EXPECT_NE(log.find(" failed: cancelled\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("in time"), std::string::npos) << log;
+    // The abandoned answer, let go now, reaches nothing.
+    ASSERT_TRUE(waitUntil([&] { return answered.load(); }));
+    // Its worker has ended and what it left for the window has been handled.
+    ASSERT_TRUE(waitUntil([] { return LiveWorkerThreads() == 0; }));
+    ASSERT_TRUE(DispatchPosted());
+    EXPECT_EQ(ListViewRowCount(kMainWindow, 列表框), 0);
+    EXPECT_EQ(ControlCaption(kMainWindow, 信息标签), "已取消查询。"_gbk);
+  }
+  EXPECT_EQ(menuDuringWait, waitingMenu);
 }
 
 TEST_F(TicketQueryWindowTest, SummaryAndWeatherUseTheStationsShownAfterTheReply) {

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -79,9 +80,11 @@ class WatchPageTest : public MainWindowTest {
     for (const auto& [train, sleeper] : trains_) {
       ++id;
       if (!only.empty() && only != train) continue;
+      const auto departure = departures_.find(train);
       page += "parent.mygrid.addRow(" + std::to_string(id) + ",1," + train +
-              "^x^0,北京^bj,上海^sh,17:00,09:00,16:00,--,--," + sleeper +
-              ",--,--,--,--,--,code,20100517);\n";
+              "^x^0,北京^bj,上海^sh," +
+              (departure == departures_.end() ? "17:00" : departure->second) +
+              ",09:00,16:00,--,--," + sleeper + ",--,--,--,--,--,code,20100517);\n";
     }
     return RecordingServer::Response(200, page + "</script>");
   }
@@ -106,6 +109,12 @@ class WatchPageTest : public MainWindowTest {
       return bodiesFor("").size() == before + 1 &&
              ListViewRowCount(kMainWindow, 列表框) == static_cast<int>(trains_.size());
     });
+  }
+
+  // The whole information line: a line too long for the label shows whole in its tool tip.
+  static Text informationLine() {
+    const Text whole = ControlToolTip(kMainWindow, 信息标签);
+    return whole.empty() ? ControlCaption(kMainWindow, 信息标签) : whole;
   }
 
   QTableView* view(UnitId list) const { return widgetAs<QTableView>(list); }
@@ -151,11 +160,26 @@ class WatchPageTest : public MainWindowTest {
   void closeAsTheUserDoes() {
     QCloseEvent close;
     QApplication::sendEvent(window()->windowHandle(), &close);
-    QTest::qWait(20);
+    DispatchPosted();
+  }
+  void watchFirstRow() { pickFromMenuOnRow(0, 0); }
+  bool windowShown() { return window() != nullptr && window()->isVisible(); }
+  bool windowGone() { return window() == nullptr; }
+
+  // Waits until the schedule has taken `steps` more steps and has no request in flight.
+  bool scheduleStepped(int steps) {
+    QTimer* timer = RuntimeControlTimer(kMainWindow, 提醒时钟);
+    if (timer == nullptr) return false;
+    // Connected after the program's own handler, so that it counts steps taken.
+    int taken = 0;
+    QObject counter;
+    QObject::connect(timer, &QTimer::timeout, &counter, [&taken] { ++taken; });
+    return waitUntil([&] { return taken >= steps && ProgramWatches().inFlight == std::nullopt; });
   }
 
   std::mutex mutex_;
   std::vector<std::pair<std::string, std::string>> trains_ = {{"T1", "无"}, {"K2", "0"}};
+  std::map<std::string, std::string> departures_;  // 发时 of a train, when not 17:00
   bool failing_ = false;
   std::int64_t now_ = 0;
   std::vector<Text> told_;
@@ -214,14 +238,41 @@ TEST_F(WatchPageTest, ASecondWatchOfATrainAndAnEleventhAreRefusedWithTheirReason
   EXPECT_EQ(ControlCaption(kMainWindow, 信息标签), "提示：已在提醒T1次列车。"_gbk);
   EXPECT_EQ(ListViewRowCount(kMainWindow, 提醒列表框), 1);
 
-  // Every row picked at once: the first ten are watched, the eleventh is refused.
+  // Every row picked at once: the first ten are watched, the eleventh and twelfth are refused
+  // and named.
   view(列表框)->setFocus();
   QTest::keyClick(view(列表框), Qt::Key_A, Qt::ControlModifier);
   ProgramWatches() = WatchBoard{};
   pickFromMenuOnRow(0, 0);
-  EXPECT_EQ(ControlCaption(kMainWindow, 信息标签), "提示：最多同时提醒10个车次。"_gbk);
+  EXPECT_EQ(informationLine(),
+            "提示：开始提醒T1、K2、G3、G4、G5、G6、G7、G8、G9、G10次列车，有票时通知您。"
+            "最多同时提醒10个车次。未提醒G11、G12次列车。"_gbk);
   EXPECT_EQ(ListViewRowCount(kMainWindow, 提醒列表框), 10);
   EXPECT_EQ(ListViewCell(kMainWindow, 提醒列表框, 9, 0), "G10");
+}
+
+// Several rows picked, the first of them watched already or gone: the others are watched all
+// the same, and the line says which were refused and why.
+TEST_F(WatchPageTest, ARefusedRowKeepsNoOtherSelectedRowFromBeingWatched) {
+  trains_ = {{"T1", "无"}, {"K2", "0"}, {"Z3", "无"}};
+  departures_ = {{"T1", "09:30"}};
+  ASSERT_TRUE(query());
+  // T1 left at 09:30 of the travel day, which is today; it is 10:00.
+  clickRow(列表框, 0);
+  pickFromMenuOnRow(0, 0);
+  EXPECT_EQ(ControlCaption(kMainWindow, 信息标签), "提示：T1次列车今天已开出。"_gbk);
+  EXPECT_EQ(ListViewRowCount(kMainWindow, 提醒列表框), 0);
+  clickRow(列表框, 1);
+  pickFromMenuOnRow(1, 0);
+  ASSERT_EQ(ListViewRowCount(kMainWindow, 提醒列表框), 1);
+
+  view(列表框)->setFocus();
+  QTest::keyClick(view(列表框), Qt::Key_A, Qt::ControlModifier);
+  pickFromMenuOnRow(0, 0);
+  EXPECT_EQ(informationLine(),
+            "提示：开始提醒Z3次列车，有票时通知您。T1次列车今天已开出。已在提醒K2次列车。"_gbk);
+  EXPECT_EQ(pageRows().size(), 2u);
+  EXPECT_EQ(pageRows()[1][0], "Z3");
 }
 
 TEST_F(WatchPageTest, TheButtonsCancelTheSelectedWatchesOrEveryWatch) {
@@ -248,49 +299,24 @@ TEST_F(WatchPageTest, TheButtonsCancelTheSelectedWatchesOrEveryWatch) {
   // Nothing is asked of the service for cancelled watches.
   const std::size_t requests = server_.requests().size();
   now_ += 400;
-  QTest::qWait(100);
+  ASSERT_TRUE(scheduleStepped(3));
   EXPECT_EQ(server_.requests().size(), requests);
 }
 
-TEST_F(WatchPageTest, ClosingWhileWatchingAsksFirst) {
-  std::vector<Text> asked;
-  bool answer = false;
-  SetQuestionAnswerer([&](const Text& question) {
-    asked.push_back(question);
-    return answer;
-  });
-  ASSERT_TRUE(query());
-  pickFromMenuOnRow(0, 0);
-  closeAsTheUserDoes();
-  EXPECT_EQ(asked, (std::vector<Text>{"正在提醒1个车次，关闭窗口将停止提醒。仍要关闭吗？"_gbk}));
-  EXPECT_TRUE(window()->isVisible()) << "取消 closed the window";
-  EXPECT_EQ(RunningWatches(ProgramWatches()), 1u);
-  answer = true;
-  closeAsTheUserDoes();
-  EXPECT_EQ(asked.size(), 2u);
-  EXPECT_EQ(window(), nullptr) << "关闭 left the window open";
-  EXPECT_EQ(RunningWatches(ProgramWatches()), 0u) << "the watches outlived the window";
-}
-
-TEST_F(WatchPageTest, NothingWatchedClosesWithoutAQuestion) {
-  int asked = 0;
-  SetQuestionAnswerer([&](const Text&) { return ++asked, false; });
-  closeAsTheUserDoes();
-  EXPECT_EQ(asked, 0);
-  EXPECT_EQ(window(), nullptr);
-}
-
-// The question itself, as the user meets it: the window's title, the two buttons, Enter for
-// 关闭 and Escape for 取消.
+// The question itself, as the user meets it: the window's title, the two buttons, 取消 the
+// default that Enter and Escape take (the window and its watches stay), a click on 关闭.
 TEST_F(WatchPageTest, TheQuestionBoxHasTheTwoAnswersAndTheKeys) {
   const struct {
-    Qt::Key key;
+    const char* name;
+    Qt::Key key;  // 0: a click on 关闭
     bool closes;
-  } cases[] = {{Qt::Key_Escape, false}, {Qt::Key_Return, true}};
+  } cases[] = {{"Escape", Qt::Key_Escape, false},
+               {"Enter", Qt::Key_Return, false},
+               {"a click on 关闭", Qt::Key(0), true}};
   ASSERT_TRUE(query());
   pickFromMenuOnRow(0, 0);
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.key == Qt::Key_Escape ? "Escape" : "Enter");
+    SCOPED_TRACE(c.name);
     QString title, text;
     QStringList buttons;
     QTimer::singleShot(50, [&] {
@@ -298,8 +324,12 @@ TEST_F(WatchPageTest, TheQuestionBoxHasTheTwoAnswersAndTheKeys) {
       if (box == nullptr) return;
       title = box->windowTitle();
       text = box->text();
-      for (QAbstractButton* button : box->buttons()) buttons.push_back(button->text());
-      QTest::keyClick(box, c.key);
+      for (QAbstractButton* button : box->buttons()) {
+        buttons.push_back(button->text());
+        if (c.key == 0 && button->text() == QStringLiteral("关闭"))
+          QTest::mouseClick(button, Qt::LeftButton);
+      }
+      if (c.key != 0) QTest::keyClick(box, c.key);
     });
     closeAsTheUserDoes();
     EXPECT_EQ(title, QStringLiteral("Quenlor"));
@@ -334,21 +364,21 @@ TEST_F(WatchPageTest, AtMidnightADayNowPastMovesToTheNewTodayAndMakesNoWatch) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     today = c.before;
-    QTest::qWait(100);  // the window has seen the day
+    ASSERT_TRUE(scheduleStepped(2));  // the window has seen the day
     pickItem(月组合框, c.month - 1);
     pickItem(日组合框, c.day - 1);
     ASSERT_TRUE(shows(c.month, c.day));
     today = c.after;
     EXPECT_TRUE(
         waitUntil([&] { return shows(c.shownMonth, c.shownDay); }, std::chrono::seconds(2)));
-    QTest::qWait(100);
+    ASSERT_TRUE(scheduleStepped(2));
     EXPECT_TRUE(shows(c.shownMonth, c.shownDay));
     EXPECT_EQ(ControlCaption(kMainWindow, 透明标签1), FormLegend(c.shownYear));
   }
 
   // The answer for 4 January, asked on that day, is still shown on the 5th.
   today = {2027, 1, 4};
-  QTest::qWait(100);
+  ASSERT_TRUE(scheduleStepped(2));
   pickItem(月组合框, 0);
   pickItem(日组合框, 3);
   ASSERT_TRUE(query());
@@ -365,4 +395,10 @@ TEST_F(WatchPageTest, AtMidnightADayNowPastMovesToTheNewTodayAndMakesNoWatch) {
   EXPECT_EQ(ProgramWatches().watches[0].travelDay.year, 2027);
 }
 
+// The closing cases every runtime shares (support/watch_close_cases.h), driven by the
+// window system's close event.
+using WatchCloseCases = WatchPageTest;
+
 }  // namespace
+
+#include "support/watch_close_cases.h"

@@ -144,6 +144,33 @@ TEST(WatchSchedule, AWatchEndsWhenItsTravelDayIsOver) {
   }
 }
 
+TEST(WatchSchedule, ATrainHasLeftOnlyOnItsTravelDayFromItsDepartureMinuteOn) {
+  const struct {
+    const char* departure;
+    LocalDate travelDay;
+    const char* now;
+    bool left;
+  } cases[] = {
+      {"17:00", kToday, "16:59:59", false},
+      {"17:00", kToday, "17:00:00", true},
+      {"17:00", kToday, "23:10:00", true},
+      {"09:05", kToday, "10:00:00", true},
+      {"17:00", {2010, 2, 2}, "23:10:00", false},
+      {"17:00", {2011, 2, 1}, "23:10:00", false},
+      // No time of day in the cell: nothing is known to have left.
+      {"--", kToday, "23:10:00", false},
+      {"", kToday, "23:10:00", false},
+      {"1700", kToday, "23:10:00", false},
+  };
+  for (const auto& c : cases) {
+    WatchRow row = WatchedRow("Z13");
+    row.cells[kDepartureTimeCell] = c.departure;
+    EXPECT_EQ(LeftAlready(row, c.travelDay, kToday, c.now), c.left)
+        << c.departure << " on " << c.travelDay.year << "-" << c.travelDay.month << "-"
+        << c.travelDay.day << " at " << c.now;
+  }
+}
+
 TEST(WatchSchedule, TenWatchesAtMostAndNoneTwice) {
   WatchBoard board = BoardOf(kMostWatches);
   const WatchedTrain eleventh =

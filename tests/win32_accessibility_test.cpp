@@ -233,7 +233,7 @@ TEST_F(AccessibleWindowTest, APromptIsAnnouncedOnceEachTimeAndTheLabelFollowsIt)
   EXPECT_EQ(RuntimeNoticeHandle(kMainWindow), nullptr);
   const std::string before = nameOf(更新时间标签);
   Click(handle(查询按钮), 20, 10);
-  PumpFor(200);
+  PumpUntil([&] { return !alerts.empty(); });
   EXPECT_EQ(nameOf(信息标签), "提示：请输入发站名称！");
   EXPECT_EQ(nameOf(更新时间标签), before);  // the query ended before the request
   expectAnnounced(1, "提示：请输入发站名称！");
@@ -245,7 +245,7 @@ TEST_F(AccessibleWindowTest, APromptIsAnnouncedOnceEachTimeAndTheLabelFollowsIt)
   EXPECT_EQ(GetFocus(), focused);
   // A label the program rewrites without announcing it.
   SetControlCaption(kMainWindow, 更新时间标签, "12:34");
-  PumpFor(100);
+  PumpUntilDrained();
   EXPECT_EQ(nameOf(更新时间标签), "12:34");
   EXPECT_EQ(alerts.size(), 2u);
   EXPECT_EQ(notifications.size(), 2u);
@@ -309,7 +309,7 @@ TEST_F(AccessibleWindowTest, TheResultListIsATableOfRowsAndCellsWithItsSelectedR
     }
   }
   ListViewSetRows(kMainWindow, 列表框, cells, 15);
-  PumpFor(50);
+  PumpUntilDrained();
   IAccessible* table = ObjectOf(handle(列表框));
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(ReadOf(table, CHILDID_SELF).role, ROLE_SYSTEM_TABLE);
@@ -333,7 +333,7 @@ TEST_F(AccessibleWindowTest, TheResultListIsATableOfRowsAndCellsWithItsSelectedR
   place.left = LVIR_BOUNDS;
   SendMessageW(handle(列表框), LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&place));
   Click(handle(列表框), place.left + 40, (place.top + place.bottom) / 2);
-  PumpFor(100);
+  PumpUntil([] { return ListViewSelectedRows(kMainWindow, 列表框) == std::vector<int>{1}; });
   for (long child = 2; child <= 3; ++child) {
     IAccessible* row = ChildObject(table, child);
     ASSERT_NE(row, nullptr);

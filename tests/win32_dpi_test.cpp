@@ -77,7 +77,7 @@ class DpiTest : public ::testing::TestWithParam<DpiCase> {
   void TearDown() override {
     RuntimeDestroyWindow(kMainWindow);
     SetRuntimeDpi(0);
-    PumpFor(20);
+    PumpUntilDrained();
   }
   HWND handle(UnitId id) { return RuntimeControlHandle(kMainWindow, id); }
 

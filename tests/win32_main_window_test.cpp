@@ -10,6 +10,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cwctype>
 #include <string>
 #include <vector>
@@ -72,7 +73,7 @@ class MainWindowTest : public ::testing::Test {
     SetBrowserNavigationRecorder(nullptr);
     SetOpenAddressRecorder(nullptr);
     RuntimeDestroyWindow(kMainWindow);
-    PumpFor(20);
+    PumpUntilDrained();
   }
   HWND handle(UnitId id) { return RuntimeControlHandle(kMainWindow, id); }
   HWND page(int number) { return RuntimeTabPageHandle(kMainWindow, 主选择夹, number); }
@@ -149,7 +150,11 @@ class MainWindowCases : public MainWindowTest {
   }
   void clickAndType(UnitId control, int x, int y, const std::string& letters) {
     Click(handle(control), x, y);
-    TypeKeys(letters);
+    // The keys of the letters are the upper-case ones: a lower-case letter's code is that
+    // of a function key ('y' is F10, which opens the window's menu).
+    std::string keys = letters;
+    for (char& key : keys) key = static_cast<char>(std::toupper(static_cast<unsigned char>(key)));
+    TypeKeys(keys);
   }
 };
 
@@ -503,7 +508,7 @@ std::vector<COLORREF> Capture(HWND hwnd, int width, int height) {
 TEST_F(MainWindowTest, LegendTextIsDrawnInItsCellsOnThePageBackground) {
   RedrawWindow(window, nullptr, nullptr,
                RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  PumpFor(100);
+  PumpUntilDrained();
   const ControlLayout& legend = LayoutOf(透明标签1);
   HWND label = handle(透明标签1);
   const std::vector<COLORREF> pixels = Capture(label, legend.width, legend.height);
@@ -577,7 +582,7 @@ TEST_F(MainWindowTest, BrowserIsTheSystemsAndItsNavigationIsObservable) {
   EXPECT_EQ(BrowserAddress(kMainWindow, 浏览器), "");
   BrowserNavigate(kMainWindow, 浏览器, "http://127.0.0.1:9/m/pn12/weather.htm");
   EXPECT_EQ(BrowserAddress(kMainWindow, 浏览器), "http://127.0.0.1:9/m/pn12/weather.htm");
-  PumpFor(50);
+  PumpUntilDrained();
   std::vector<Text> recorded;
   SetBrowserNavigationRecorder([&](const Text& address) { recorded.push_back(address); });
   const Text lookup = "http://127.0.0.1:9/weather/get.asp?city="_gbk + "上海"_gbk;

@@ -56,7 +56,7 @@ class ProgramWalkTest : public ::testing::TestWithParam<const char*> {
   void TearDown() override {
     if (!server_) return;
     RuntimeDestroyWindow(kMainWindow);
-    PumpFor(20);
+    PumpUntilDrained();
     SetBrowserNavigationRecorder(nullptr);
     SetOpenAddressRecorder(nullptr);
     SetLocalDateSourceForTesting(nullptr);

@@ -202,9 +202,8 @@ TEST_F(ProgramWindowTest, BannerRunsAgainHoweverThePointerLeavesIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BringToFront(window);
-    PumpFor(100);
     MoveMouse(handle(跑马灯标签), 40, 8);
-    PumpFor(50);
+    PumpUntil([] { return TimerInterval(kMainWindow, 时钟1) == 0; });
     ASSERT_EQ(TimerInterval(kMainWindow, 时钟1), 0);
     c.leave();
     EXPECT_TRUE(PumpUntil([] { return TimerInterval(kMainWindow, 时钟1) == 200; }, 2000));
@@ -213,7 +212,7 @@ TEST_F(ProgramWindowTest, BannerRunsAgainHoweverThePointerLeavesIt) {
   DestroyWindow(other);
   // The pointer is left off the banner, where the next window's banner will not lie.
   JumpMouse(page, 560, 300);
-  PumpFor(50);
+  PumpUntilDrained();
 }
 
 TEST_F(ProgramWindowTest, PickingAMonthRefillsTheDays) {
@@ -347,7 +346,7 @@ TEST_F(ProgramWindowTest, KeysHeldDownQueryOnce) {
     SetFocus(handle(发站组合框));
     const std::size_t before = service.requests().size();
     HoldKey(c.key, 15);
-    PumpFor(200);
+    PumpUntilDrained();
     EXPECT_EQ(service.requests().size(), before + 1);
   }
   SetKeyQueryClockForTesting(nullptr);
@@ -464,7 +463,7 @@ TEST_F(ProgramWindowTest, SuggestionsCloseWhenTheFocusLeavesTheBoxOrThePageChang
     if (c.arrivalOpen) {
       EXPECT_TRUE(PumpUntil([&] { return open(到站组合框); }));
     }
-    PumpFor(100);
+    PumpUntilDrained();
     EXPECT_FALSE(open(发站组合框));
     EXPECT_EQ(open(到站组合框), c.arrivalOpen);
     if (open(到站组合框)) PressKey(VK_ESCAPE);
@@ -675,15 +674,20 @@ TEST_F(ProgramWindowTest, KeysKeepTheirMeaningWhileAQueryWaits) {
       {VK_TAB, true, 车次组合框},    {VK_TAB, true, 到站组合框},  {VK_TAB, true, 发站组合框},
   };
   // On the train box, F4 opens its list once the train list, fetched inside the wait,
-  // is in; Down and Enter pick the second train.
+  // is in; Down twice (past 全部车次 and the first train) and Enter pick the second train.
   const std::size_t onTrainBox = 15;
   auto dropped = [this] { return SendMessageW(handle(车次组合框), CB_GETDROPPEDSTATE, 0, 0) != 0; };
   const std::vector<std::function<bool()>> pickTrain = {
       [] { return QueueKey(VK_F4), true; },
-      [=] { return dropped() && ComboItemCount(kMainWindow, 车次组合框) == 2; },
+      [=] { return dropped() && ComboItemCount(kMainWindow, 车次组合框) == 3; },
+      [] { return QueueKey(VK_DOWN), true; },
       [] { return QueueKey(VK_DOWN), true; },
       [] { return QueueKey(VK_RETURN), true; },
-      [=] { return !dropped() && ComboSelection(kMainWindow, 车次组合框) == 1; },
+      [=] {
+        return !dropped() &&
+               ComboItemText(kMainWindow, 车次组合框, ComboSelection(kMainWindow, 车次组合框)) ==
+                   "Z1（北京－上海）"_gbk;
+      },
   };
   std::vector<UnitId> visited, expected;
   for (const Move& move : moves) {
@@ -746,7 +750,8 @@ TEST_F(ProgramWindowTest, KeysKeepTheirMeaningWhileAQueryWaits) {
   EXPECT_NE(requests[0].body.find("&trainCode=&"), std::string::npos) << requests[0].body;
   EXPECT_EQ(requests[1].body.rfind("method=queryststrainall", 0), 0u) << requests[1].body;
   EXPECT_NE(requests[2].requestLine.find("inputValue=BJ&"), std::string::npos);
-  EXPECT_EQ(ComboEditText(kMainWindow, 车次组合框), "Z1（北京－上海）"_gbk);
+  // The train picked inside the wait went with the departure typed over afterwards.
+  EXPECT_EQ(ComboSelection(kMainWindow, 车次组合框), -1);
   // 28 February, the day shown on 29 February 2012, comes next in 2013.
   EXPECT_EQ(ControlCaption(kMainWindow, 信息标签),
             "日期：20130228；bj→上海列车过路车余票信息3条："_gbk);

@@ -94,7 +94,7 @@ class QuestionTest : public ::testing::Test {
   void TearDown() override {
     SetQuestionAnswerer(nullptr);
     RuntimeDestroyWindow(kAskWindow);
-    PumpFor(20);
+    PumpUntilDrained();
   }
   // A fresh window, in front, with nothing seen yet.
   void open() {
@@ -113,8 +113,10 @@ class QuestionTest : public ::testing::Test {
 
 enum class Closing { kCloseButton, kAltF4, kSystemMenu };
 
-// Closes the window in front as the user does, and dispatches meanwhile.
+// Closes the window in front as the user does, and dispatches until the closing has been
+// handled: the guard was asked, or without one the window is gone.
 void CloseAsTheUserDoes(HWND window, Closing how) {
+  const int guardCalls = seen.guardCalls;
   switch (how) {
     case Closing::kCloseButton:
       PressCloseButtonOf(window);
@@ -128,7 +130,11 @@ void CloseAsTheUserDoes(HWND window, Closing how) {
       QueueKey('C');
       break;
   }
-  PumpFor(300);
+  EXPECT_TRUE(PumpUntil(
+      [&] { return seen.guardCalls > guardCalls || RuntimeWindowHandle(kAskWindow) == nullptr; },
+      5000))
+      << "the closing was not handled";
+  PumpUntilDrained();
 }
 
 TEST_F(QuestionTest, TheGuardDecidesWhetherTheUsersClosingClosesTheWindow) {
@@ -194,7 +200,7 @@ struct BoxSeen {
   HWND box = nullptr;
   std::wstring title, accept, decline;
   std::vector<std::wstring> texts;  // of its static controls
-  bool acceptIsDefault = false, acceptHasFocus = false, ownerEnabled = true;
+  bool declineIsDefault = false, declineHasFocus = false, ownerEnabled = true;
   // The faces its texts are drawn in; whether the question fits its control in one line, and
   // the buttons lie below it inside the box.
   std::vector<std::wstring> faces;
@@ -291,8 +297,8 @@ void CALLBACK WatchTheBox(HWND, UINT, UINT_PTR, DWORD) {
     }
     box.buttonsBelowTheQuestion = ButtonsBelowTheQuestion(shown);
     const LRESULT defaultId = SendMessageW(shown, DM_GETDEFID, 0, 0);
-    box.acceptIsDefault = HIWORD(defaultId) == DC_HASDEFID && LOWORD(defaultId) == IDOK;
-    box.acceptHasFocus = GetFocus() == GetDlgItem(shown, IDOK);
+    box.declineIsDefault = HIWORD(defaultId) == DC_HASDEFID && LOWORD(defaultId) == IDCANCEL;
+    box.declineHasFocus = GetFocus() == GetDlgItem(shown, IDCANCEL);
     box.ownerEnabled = IsWindowEnabled(box.owner) != 0;
     box.ticksAtOpen = seen.ticks;
   }
@@ -338,7 +344,7 @@ TEST_F(QuestionTest, TheBoxAsksOverTheWindowWhileItsTimerRunsAndTakesTheUsersAns
     bool accepted;
   };
   const Case cases[] = {
-      {"Enter takes the focused accept button", Answer::kEnter, true},
+      {"Enter takes the focused decline button", Answer::kEnter, false},
       {"Escape declines", Answer::kEscape, false},
       {"the box's close button declines", Answer::kCloseButton, false},
       {"a click on accept", Answer::kClickAccept, true},
@@ -363,8 +369,8 @@ TEST_F(QuestionTest, TheBoxAsksOverTheWindowWhileItsTimerRunsAndTakesTheUsersAns
     EXPECT_EQ(box.faces, std::vector<std::wstring>(3, DefaultFontFace()));
     EXPECT_TRUE(box.questionFits);
     EXPECT_TRUE(box.buttonsBelowTheQuestion);
-    EXPECT_TRUE(box.acceptIsDefault);
-    EXPECT_TRUE(box.acceptHasFocus);
+    EXPECT_TRUE(box.declineIsDefault);
+    EXPECT_TRUE(box.declineHasFocus);
     EXPECT_FALSE(box.ownerEnabled) << "the box is not modal to its window";
     EXPECT_GE(box.ticksWhileOpen, 3) << "the window's timer stopped while the box was open";
     EXPECT_FALSE(IsWindow(box.box));
@@ -380,7 +386,8 @@ TEST_F(QuestionTest, AGuardThatAsksClosesTheWindowOnTheUsersAnswer) {
   };
   const Case cases[] = {
       {"Escape keeps the window", Answer::kEscape, false},
-      {"Enter closes it", Answer::kEnter, true},
+      {"Enter keeps it too", Answer::kEnter, false},
+      {"a click on accept closes it", Answer::kClickAccept, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -389,7 +396,7 @@ TEST_F(QuestionTest, AGuardThatAsksClosesTheWindowOnTheUsersAnswer) {
     WatchForTheBox(window, c.answer);
     ASSERT_NO_FATAL_FAILURE(CloseAsTheUserDoes(window, Closing::kAltF4));
     EXPECT_TRUE(PumpUntil([] { return box.answered; }, 4000));
-    PumpFor(100);
+    PumpUntilDrained();
     StopWatching();
     EXPECT_EQ(seen.guardCalls, 1);
     EXPECT_EQ(box.title, kTitle);

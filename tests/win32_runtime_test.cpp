@@ -32,6 +32,10 @@ void DispatchFor(int milliseconds) {
   PumpFor(milliseconds);
 }
 
+void DispatchPending() {
+  PumpUntilDrained();
+}
+
 bool DispatchUntil(const std::function<bool()>& done, int milliseconds) {
   return PumpUntil(done, milliseconds);
 }
@@ -100,7 +104,7 @@ void RuntimeTest::ReleaseLeftWithAlt(UnitId control, int x, int y) {
   keys[VK_MENU] = 0x80;
   SetKeyboardState(keys);
   PostMessageW(Handle(control), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-  PumpFor(30);
+  PumpUntilDrained();
   keys[VK_MENU] = 0;
   SetKeyboardState(keys);
 }
@@ -207,7 +211,7 @@ TEST_F(RuntimeTest, AClickOutsideTheOpenListClosesItAndStillReachesWhatItHits) {
   Click(Handle(kPick), box.right - 8, box.bottom / 2);
   ASSERT_TRUE(PumpUntil([] { return ListIsOpen(kPick); }));
   Click(Handle(kPick), box.right - 8, box.bottom / 2);
-  PumpFor(100);
+  PumpUntil([] { return !ListIsOpen(kPick); });
   EXPECT_FALSE(ListIsOpen(kPick));
   EXPECT_EQ(std::count(seen.events.begin(), seen.events.end(), "drop-down"), 2);
   EXPECT_EQ(ComboSelection(kWindow, kPick), 0) << "closing the list changed the selection";
@@ -228,7 +232,7 @@ TEST_F(RuntimeTest, PuttingTheEmptiedTextBackLeavesTheUsersFieldAsItWas) {
   // Emptied and not given back, the field is empty once the handler has returned.
   ComboRemoveAllItems(kWindow, kEdit);
   EXPECT_EQ(ComboEditText(kWindow, kEdit), "");
-  PumpFor(30);
+  PumpUntilDrained();
   EXPECT_EQ(GetWindowTextLengthW(Handle(kEdit)), 0);
 }
 
@@ -254,7 +258,7 @@ TEST_F(RuntimeTest, BoxesToggleBeforeTheirEventAndProgramWritesRaiseNone) {
   SetControlCaption(kWindow, kButton, "other");
   SetControlCaption(kWindow, kLabel, "caption");
   SetControlLeft(kWindow, kLabel, 30);
-  PumpFor(50);
+  PumpUntilDrained();
   EXPECT_TRUE(seen.events.empty()) << "a program write raised " << seen.events.front();
   EXPECT_TRUE(IsChecked(kWindow, kRadioA));
   EXPECT_FALSE(IsChecked(kWindow, kRadioB)) << "a program selection kept the other button";
@@ -444,11 +448,13 @@ std::string SystemLineEnd() {
 }
 
 std::string ShownToolTip(UnitId control) {
+  // Off every control first, until the tip shown before has gone.
   MoveMouse(RuntimeWindowHandle(kWindow), 400, 300);
-  PumpFor(100);
+  HWND tips = RuntimeToolTipHandle(kWindow);
+  PumpUntil([&] { return tips == nullptr || !IsWindowVisible(tips); }, 2000);
   const RECT box = ClientOf(control);
   MoveMouse(Handle(control), box.right / 2, box.bottom / 2);
-  HWND tips = RuntimeToolTipHandle(kWindow);
+  tips = RuntimeToolTipHandle(kWindow);
   if (tips == nullptr) return "";
   // The system shows a tip once the pointer has rested a moment.
   if (!PumpUntil([&] { return IsWindowVisible(tips) != 0; }, 2000)) return "";
@@ -478,7 +484,7 @@ void ResizeClient(int width, int height) {
   SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left + width - client.right,
                outer.bottom - outer.top + height - client.bottom,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  PumpFor(30);
+  PumpUntilDrained();
 }
 
 int ClientWidth() {

@@ -5,12 +5,22 @@
 // the same query.
 #include "support/win32_program_window.h"
 
+#include <commctrl.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/gui_runtime.h"
 #include "platform/text.h"
+#include "platform/worker_wait.h"
+#include "support/recording_server.h"
 #include "support/sample_rows.h"
 #include "support/sample_service.h"
+#include "support/ticket_reply_fixtures.h"
 #include "window/controls.h"
 
 namespace {
@@ -74,6 +84,247 @@ TEST_F(TicketQueryWindowTest, PickedDateAndStationsGiveTheServicesRows) {
   ASSERT_FALSE(navigations.empty());
   EXPECT_EQ(navigations.back(),
             "http://" + service.hostPort() + "/weather/get.asp?city=%C9%CF%BA%A3");
+}
+
+// A service whose ticket answer can be held back while the test looks at the waiting window.
+class CancelQueryTest : public ProgramWindowTest {
+ protected:
+  CancelQueryTest()
+      : service_([this](const RecordedRequest&) {
+          if (hold_) {
+            arrived_ = true;
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!released_ && std::chrono::steady_clock::now() < giveUp)
+              std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            answered_ = true;
+          }
+          return RecordingServer::Response(200, ExampleTicketReply().reply);
+        }) {}
+  void SetUp() override {
+    _putenv_s("QUENLOR_TICKET_HOST", service_.hostPort().c_str());
+    ProgramWindowTest::SetUp();
+  }
+  void TearDown() override {
+    released_ = true;
+    ProgramWindowTest::TearDown();
+    _putenv_s("QUENLOR_TICKET_HOST", "");
+  }
+
+  void clickCentre(UnitId control) {
+    RECT box;
+    GetClientRect(handle(control), &box);
+    Click(handle(control), box.right / 2, box.bottom / 2);
+  }
+  POINT firstRowPoint() {
+    RECT item{};
+    item.left = LVIR_BOUNDS;
+    SendMessageW(handle(列表框), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+    return {item.left + 30, (item.top + item.bottom) / 2};
+  }
+  std::vector<std::string> menuOnFirstRow(int item) {
+    const POINT at = firstRowPoint();
+    return PickFromNextMenu([&] { Click(handle(列表框), at.x, at.y, /*right=*/true); }, item);
+  }
+
+  RecordingServer service_;
+  std::atomic<bool> hold_{false}, arrived_{false}, released_{false}, answered_{false};
+};
+
+// What runs inside the held query's wait, from a timer of the thread, once the request has
+// reached the service; the timer's ticks before that return at once, so that the click
+// that sends the query is not dispatched inside one of them.
+std::function<bool()> waitReached;
+std::function<void()> duringWait;
+void CALLBACK RunDuringWait(HWND, UINT, UINT_PTR timer, DWORD) {
+  if (!duringWait || !waitReached()) return;
+  KillTimer(nullptr, timer);
+  std::function<void()> run = std::move(duringWait);
+  duringWait = nullptr;
+  run();
+}
+
+// The line while the query waits; Escape (in a station box, in the result list) and the
+// result list's 取消查询, there only while a query waits, end the wait before the answer.
+TEST_F(CancelQueryTest, AWaitingQuerySaysSoAndEscapeOrTheMenuCancelsIt) {
+  struct Case {
+    const char* name;
+    std::function<void()> cancel;
+  };
+  std::vector<std::string> menuDuringWait;
+  const Case cases[] = {
+      {"Escape in a station box",
+       [&] {
+         SetFocus(handle(到站组合框));
+         QueueKey(VK_ESCAPE);
+       }},
+      {"Escape in the result list",
+       [&] {
+         SetFocus(handle(列表框));
+         QueueKey(VK_ESCAPE);
+       }},
+      {"the menu item", [&] { menuDuringWait = menuOnFirstRow(3); }},
+  };
+  SetComboEditText(kMainWindow, 发站组合框, "北京"_gbk);
+  SetComboEditText(kMainWindow, 到站组合框, "上海"_gbk);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hold_ = false;
+    clickCentre(查询按钮);
+    ASSERT_TRUE(PumpUntil([] { return ListViewRowCount(kMainWindow, 列表框) > 0; }, 10000));
+    EXPECT_EQ(menuOnFirstRow(99),
+              (std::vector<std::string>{"有票时提醒我", "复制\tCtrl+C", "全选\tCtrl+A"}));
+
+    arrived_ = released_ = answered_ = false;
+    hold_ = true;
+    Text lineDuringWait;
+    waitReached = [&] { return arrived_.load(); };
+    duringWait = [&] {
+      lineDuringWait = ControlCaption(kMainWindow, 信息标签);
+      c.cancel();
+    };
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, RunDuringWait);
+    const std::size_t navigationsBefore = navigations.size();
+    testing::internal::CaptureStderr();
+    clickCentre(学生按钮);
+    const bool cancelled =
+        PumpUntil([] { return ControlCaption(kMainWindow, 信息标签) == "已取消查询。"_gbk; }, 3000);
+    const std::string log = testing::internal::GetCapturedStderr();
+    KillTimer(nullptr, timer);
+    duringWait = nullptr;
+    ASSERT_TRUE(cancelled) << ControlCaption(kMainWindow, 信息标签);
+    EXPECT_FALSE(answered_) << "the wait lasted until the answer";
+    released_ = true;
+    EXPECT_EQ(lineDuringWait, "正在查询北京→上海的余票…"_gbk);
+    EXPECT_EQ(LabelTextColour(kMainWindow, 信息标签).green, 128);
+    EXPECT_EQ(ControlCaption(kMainWindow, 更新时间标签), "--:--");
+    EXPECT_EQ(ListViewRowCount(kMainWindow, 列表框), 0);
+    EXPECT_EQ(navigations.size(), navigationsBefore);
+    EXPECT_NE(log.find(" failed: cancelled\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("in time"), std::string::npos) << log;
+    // The abandoned answer, let go now, reaches nothing.
+    ASSERT_TRUE(PumpUntil([&] { return answered_.load(); }, 3000));
+    // Its worker has ended and what it left for the window has been handled.
+    ASSERT_TRUE(PumpUntil([] { return LiveWorkerThreads() == 0; }));
+    PumpUntilDrained();
+    EXPECT_EQ(ListViewRowCount(kMainWindow, 列表框), 0);
+  }
+  EXPECT_EQ(menuDuringWait,
+            (std::vector<std::string>{"有票时提醒我", "复制\tCtrl+C", "全选\tCtrl+A", "取消查询"}));
+}
+
+// A service that names two trains for every pair and answers every ticket query.
+class TrainPickTest : public ProgramWindowTest {
+ protected:
+  TrainPickTest()
+      : service_([](const RecordedRequest& request) {
+          if (request.requestLine.find("autocomplete.do") != std::string::npos)
+            return RecordingServer::Response(
+                200, "<complete><option>T1</option><option>K2</option></complete>");
+          return RecordingServer::Response(200, ExampleTicketReply().reply);
+        }) {}
+  void SetUp() override {
+    _putenv_s("QUENLOR_TICKET_HOST", service_.hostPort().c_str());
+    ProgramWindowTest::SetUp();
+  }
+  void TearDown() override {
+    ProgramWindowTest::TearDown();
+    _putenv_s("QUENLOR_TICKET_HOST", "");
+  }
+
+  // The train that a click on 查询 asks for ("?" when no query came).
+  std::string queriedTrain() {
+    const std::size_t before = service_.requests().size();
+    RECT box;
+    GetClientRect(handle(查询按钮), &box);
+    Click(handle(查询按钮), box.right / 2, box.bottom / 2);
+    if (!PumpUntil([&] { return service_.requests().size() > before; }, 10000)) return "?";
+    PumpUntilDrained();
+    const std::string body = service_.requests().back().body;
+    const std::size_t at = body.find("&trainCode=");
+    if (at == std::string::npos) return "?";
+    return body.substr(at + 11, body.find('&', at + 11) - at - 11);
+  }
+  void setStations() {
+    SetComboEditText(kMainWindow, 发站组合框, "北京"_gbk);
+    SetComboEditText(kMainWindow, 到站组合框, "上海"_gbk);
+  }
+  // Puts the keyboard into a station box's field, its caret at the end.
+  void typeAtTheEnd(UnitId box, const std::wstring& text) {
+    RECT area;
+    GetClientRect(handle(box), &area);
+    Click(handle(box), 10, area.bottom / 2);
+    PressKey(VK_END);
+    TypeText(text);
+  }
+
+  RecordingServer service_;
+};
+
+// A pick is taken back by 全部车次, by Delete or Backspace in the box, and by a change of
+// either station; the query then asks for every train.
+TEST_F(TrainPickTest, ThePickIsClearedByAllTrainsTheKeysAndAStationChange) {
+  struct Case {
+    const char* name;
+    std::function<void()> clear;
+  };
+  const Case cases[] = {
+      {"全部车次", [&] { pickItem(车次组合框, 0); }},
+      {"Delete",
+       [&] {
+         SetFocus(handle(车次组合框));
+         PressKey(VK_DELETE);
+       }},
+      {"Backspace",
+       [&] {
+         SetFocus(handle(车次组合框));
+         PressKey(VK_BACK);
+       }},
+      {"the departure typed", [&] { typeAtTheEnd(发站组合框, L"西"); }},
+      {"the arrival typed", [&] { typeAtTheEnd(到站组合框, L"虹桥"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setStations();
+    pickItem(车次组合框, 2);
+    ASSERT_EQ(ComboSelection(kMainWindow, 车次组合框), 2);
+    ASSERT_EQ(queriedTrain(), "K2");
+    c.clear();
+    EXPECT_EQ(ComboSelection(kMainWindow, 车次组合框), -1);
+    setStations();
+    EXPECT_EQ(queriedTrain(), "");
+  }
+  // Backspace in a station box still edits its text.
+  setStations();
+  typeAtTheEnd(到站组合框, L"");
+  PressKey(VK_BACK);
+  EXPECT_EQ(ComboEditText(kMainWindow, 到站组合框), "上"_gbk);
+}
+
+// Escape in the open list leaves the pick as it was before the opening, whatever the
+// highlight went over, and never sets one.
+TEST_F(TrainPickTest, EscapeInTheOpenListLeavesThePickAsItWas) {
+  setStations();
+  for (const int before : {-1, 2}) {
+    SCOPED_TRACE(before);
+    if (before >= 0) {
+      pickItem(车次组合框, before);
+    } else {
+      SetFocus(handle(车次组合框));
+      PressKey(VK_DELETE);
+    }
+    ASSERT_EQ(ComboSelection(kMainWindow, 车次组合框), before);
+    SetFocus(handle(车次组合框));
+    PressKey(VK_F4);
+    ASSERT_TRUE(
+        PumpUntil([&] { return SendMessageW(handle(车次组合框), CB_GETDROPPEDSTATE, 0, 0); }));
+    PressKey(VK_DOWN);
+    PressKey(VK_UP);
+    PressKey(VK_UP);
+    PressKey(VK_ESCAPE);
+    ASSERT_TRUE(
+        PumpUntil([&] { return !SendMessageW(handle(车次组合框), CB_GETDROPPEDSTATE, 0, 0); }));
+    EXPECT_EQ(ComboSelection(kMainWindow, 车次组合框), before);
+  }
 }
 
 }  // namespace

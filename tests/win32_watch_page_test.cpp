@@ -95,6 +95,16 @@ class WatchPageTest : public ProgramWindowTest {
     return trains;
   }
 
+  void watchFirstRow() { watchRow(0); }
+  void closeAsTheUserDoes() {
+    PressKey(VK_F4, {VK_MENU});
+    PumpUntilDrained();
+  }
+  bool windowShown() {
+    return RuntimeWindowHandle(kMainWindow) != nullptr && IsWindowVisible(window);
+  }
+  bool windowGone() { return RuntimeWindowHandle(kMainWindow) == nullptr; }
+
   RecordingServer service_;
 };
 
@@ -126,36 +136,34 @@ TEST_F(WatchPageTest, TheMenuWatchesARowAndThePageButtonsCancelTheWatches) {
   EXPECT_EQ(RunningWatches(ProgramWatches()), 0u);
 }
 
-TEST_F(WatchPageTest, ClosingWhileWatchingAsksAndClosesOnlyOnYes) {
-  std::vector<Text> asked;
-  bool answer = false;
-  SetQuestionAnswerer([&](const Text& question) {
-    asked.push_back(question);
-    return answer;
-  });
+// Every selected row is tried: one already watched keeps no other from being watched, and a
+// train that has left on the travel day, today, is refused; the line names the refused ones.
+TEST_F(WatchPageTest, EverySelectedRowIsTriedAndTheRefusedOnesAreNamed) {
+  Text time = "06:00:00";
+  // The travel day shown, 28 February, is 2013's: the watches' clock stands on that day.
+  SetWatchClockForTesting([&] { return WatchClockReading{0, LocalDate{2013, 2, 28}, time}; });
+  const auto informationLine = [] {
+    const Text whole = ControlToolTip(kMainWindow, 信息标签);
+    return whole.empty() ? ControlCaption(kMainWindow, 信息标签) : whole;
+  };
+  const auto watchEveryRow = [&] {
+    clickRow(列表框, 0);
+    PressKey('A', {VK_CONTROL});
+    PickFromNextMenu([&] { PressKey(VK_APPS); }, 0);
+  };
   ASSERT_TRUE(query());
   watchRow(0);
-  ASSERT_EQ(RunningWatches(ProgramWatches()), 1u);
-  PressKey(VK_F4, {VK_MENU});
-  EXPECT_EQ(asked, std::vector<Text>{"正在提醒1个车次，关闭窗口将停止提醒。仍要关闭吗？"_gbk});
-  EXPECT_TRUE(IsWindowVisible(window)) << "取消 closed the window";
-  EXPECT_EQ(RunningWatches(ProgramWatches()), 1u);
-  answer = true;
-  PostMessageW(window, WM_CLOSE, 0, 0);
-  PumpFor(100);
-  EXPECT_EQ(asked.size(), 2u);
-  EXPECT_EQ(RuntimeWindowHandle(kMainWindow), nullptr) << "关闭 left the window open";
-  EXPECT_EQ(RunningWatches(ProgramWatches()), 0u) << "the watches outlived the window";
-}
+  ASSERT_EQ(watchedTrains(), std::vector<Text>{"T1"});
+  watchEveryRow();
+  EXPECT_EQ(informationLine(), "提示：开始提醒D3次列车，有票时通知您。已在提醒T1次列车。"_gbk);
+  EXPECT_EQ(watchedTrains(), (std::vector<Text>{"T1", "D3"}));
 
-TEST_F(WatchPageTest, NothingWatchedClosesWithoutAQuestion) {
-  int asked = 0;
-  SetQuestionAnswerer([&](const Text&) { return ++asked, false; });
-  // The focus is in a combo box as the window opens, which takes Alt+F4 as well.
-  PressKey(VK_F4, {VK_MENU});
-  EXPECT_TRUE(PumpUntil([] { return RuntimeWindowHandle(kMainWindow) == nullptr; }, 1000))
-      << "the window stayed open";
-  EXPECT_EQ(asked, 0);
+  // At noon D3 (07:00) has left, T1 (17:00) has not.
+  time = "12:00:00";
+  ProgramWatches() = WatchBoard{};
+  watchEveryRow();
+  EXPECT_EQ(informationLine(), "提示：开始提醒T1次列车，有票时通知您。D3次列车今天已开出。"_gbk);
+  EXPECT_EQ(watchedTrains(), std::vector<Text>{"T1"});
 }
 
 // The balloon of a watch's news, clicked, brings the window forward on the watch page.
@@ -165,11 +173,17 @@ TEST_F(WatchPageTest, AClickOnTheBalloonShowsTheWatchPage) {
   ASSERT_NE(NotifyIconWindow(), nullptr);
   EXPECT_EQ(TabbedPage(kMainWindow, 主选择夹), 1);
   SendMessageW(NotifyIconWindow(), kNotifyIconMessage, 1, NIN_BALLOONUSERCLICK);
-  PumpFor(50);
+  PumpUntilDrained();
   EXPECT_EQ(TabbedPage(kMainWindow, 主选择夹), 4);
   EXPECT_TRUE(IsWindowVisible(handle(提醒列表框)));
   RemoveNotifyIcon();
   SetNotifyIconSinkForTesting(nullptr);
 }
 
+// The closing cases every runtime shares (support/watch_close_cases.h), driven with real
+// input: Alt+F4, which the combo box that holds the focus as the window opens takes as well.
+using WatchCloseCases = WatchPageTest;
+
 }  // namespace
+
+#include "support/watch_close_cases.h"

@@ -43,6 +43,10 @@ export WINEARCH=win64
 # last test ended.
 wineserver -p >/dev/null 2>&1 </dev/null
 wineboot --init >/dev/null 2>&1 </dev/null
+# The virtual X server has no window manager. A top-level window handed to one would, each
+# time it is hidden or destroyed, be waited on for 2 seconds for a withdrawal that no one
+# confirms: Wine's X11 driver keeps the windows to itself instead.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 </dev/null
 
 fail() {
   echo "$arch: $*" >&2

@@ -1,5 +1,6 @@
 #include "app/watch_page.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -58,17 +59,36 @@ void SetUpWatches() {
 void OnWatchResultRows(int, int, int) {
   const std::optional<TicketQueryForm>& form = ShownAnswerForm();
   if (!form) return;
+  // Every selected row is tried: one that is refused does not keep the others from being
+  // watched. The refusals are told by reason, in the order first met, each reason once.
   Text started;
-  for (const int row : ListViewSelectedRows(kMainWindow, 列表框)) {
+  std::vector<std::pair<Text, Text>> refused;  // (reason, the trains it refused)
+  const std::vector<int> rows = ListViewSelectedRows(kMainWindow, 列表框);
+  for (const int row : rows) {
     const WatchRow watched = ResultRow(row);
+    const Text& code = watched.cells[0];
     if (const std::optional<Text> reason = StartWatch(*form, watched)) {
-      ShowInformationLine(*reason);
-      return;
+      auto same = std::find_if(refused.begin(), refused.end(),
+                               [&](const auto& entry) { return entry.first == *reason; });
+      if (same == refused.end()) same = refused.insert(refused.end(), {*reason, Text()});
+      same->second += (same->second.empty() ? Text() : "、"_gbk) + code;
+      continue;
     }
-    started += (started.empty() ? Text() : "、"_gbk) + watched.cells[0];
+    started += (started.empty() ? Text() : "、"_gbk) + code;
   }
-  if (!started.empty())
-    ShowInformationLine("提示：开始提醒"_gbk + started + "次列车，有票时通知您。"_gbk);
+  const Text prompt = "提示："_gbk;
+  Text line =
+      started.empty() ? Text() : prompt + "开始提醒"_gbk + started + "次列车，有票时通知您。"_gbk;
+  for (const auto& [reason, trains] : refused) {
+    // A reason that names its train says which one it refused; one that does not (the
+    // board is full) is followed by the trains it refused, where several rows were picked.
+    Text told =
+        line.empty() ? reason : reason.substr(reason.rfind(prompt, 0) == 0 ? prompt.size() : 0);
+    if (rows.size() > 1 && TextFind(reason, trains) < 0)
+      told += "未提醒"_gbk + trains + "次列车。"_gbk;
+    line += told;
+  }
+  if (!line.empty()) ShowInformationLine(line);
 }
 
 void OnCancelWatchesClicked(int, int, int) {

@@ -33,9 +33,22 @@ const WiringRow kWiring[] = {
     {跑马灯标签, kEventLeftButtonUp, OnBannerClicked},
     // ---- Rows of the other subsystems: the station boxes and the train box (lookup),
     // ---- and the three query buttons (query).
-    {发站组合框, kEventEditChanged, OnDepartureStationEdited},
-    {到站组合框, kEventEditChanged, OnArrivalStationEdited},
+    // A change of either station, typed or picked, clears the train picked for the pair.
+    {发站组合框, kEventEditChanged,
+     [](int x, int y, int keys) {
+       ClearTrainPick();
+       OnDepartureStationEdited(x, y, keys);
+     }},
+    {到站组合框, kEventEditChanged,
+     [](int x, int y, int keys) {
+       ClearTrainPick();
+       OnArrivalStationEdited(x, y, keys);
+     }},
+    {发站组合框, kEventListItemSelected, ClearTrainPick},
+    {到站组合框, kEventListItemSelected, ClearTrainPick},
     {车次组合框, kEventListDropDown, LoadTrainList},
+    {车次组合框, kEventListItemSelected, OnTrainPicked},
+    {车次组合框, kEventDeletePressed, ClearTrainPick},
     {查询按钮, kEventClicked, OnQueryButtonClicked},
     {学生按钮, kEventClicked, OnStudentButtonClicked},
     {农民工按钮, kEventClicked, OnMigrantWorkerButtonClicked},
@@ -59,6 +72,7 @@ const WiringRow kWiring[] = {
     {普快选择框, kEventEnterPressed, OnFormEnterPressed},
     {临客选择框, kEventEnterPressed, OnFormEnterPressed},
     {kMainWindow, kEventRefreshPressed, OnRefreshPressed},
+    {kMainWindow, kEventEscapePressed, CancelWaitingQueries},
     {列表框, kEventColumnClicked, OnResultColumnClicked},
     // ---- The watched trains: their schedule and the two buttons of their page.
     // ---- Every second: the travel date follows a change of the day, and the watches step.
@@ -84,5 +98,6 @@ std::vector<ListMenuItem> ResultListMenu() {
       {"有票时提醒我"_gbk, 0, OnWatchResultRows},
       {"复制"_gbk, 'C', OnCopyResultRows},
       {"全选"_gbk, 'A', OnSelectAllResultRows},
+      {"取消查询"_gbk, 0, CancelWaitingQueries, QueryWaiting},
   };
 }

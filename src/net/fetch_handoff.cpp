@@ -18,7 +18,7 @@ void Put(ByteSet& stream, std::size_t& position, const std::uint8_t* bytes, std:
 // A text ends at its first zero byte, so only the bytes before it go in: a zero inside it
 // (a reply's header line may carry one) would otherwise end it early on reading and shift
 // every later item, the body included.
-void PutText(ByteSet& stream, std::size_t& position, const Text& text) {
+void PutText(ByteSet& stream, std::size_t& position, std::string_view text) {
   const std::size_t length = std::min(text.find('\0'), text.size());
   Put(stream, position, reinterpret_cast<const std::uint8_t*>(text.data()), length);
   const std::uint8_t zero = 0;
@@ -87,8 +87,9 @@ struct Reader {
 
 void WriteFetchRequest(FetchHandoff& record, const FetchRequest& request) {
   std::size_t position = 0;
-  for (const Text* text : {&kRequestMarker, &request.url, &request.method, &request.proxy,
-                           &request.userName, &request.password, &request.headers, &request.body})
+  PutText(record.stream, position, kRequestMarker);
+  for (const Text* text : {&request.url, &request.method, &request.proxy, &request.userName,
+                           &request.password, &request.headers, &request.body})
     PutText(record.stream, position, *text);
 }
 

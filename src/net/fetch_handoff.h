@@ -12,12 +12,15 @@
 #include <chrono>
 #include <cstddef>
 #include <optional>
+#include <string_view>
 
 #include "net/http_fetch.h"
 #include "platform/text.h"
 
-inline const Text kRequestMarker = "Korvane";
-inline const Text kReplyMarker = "Korvane_OK";
+// Constants that are never destroyed: a worker abandoned at the program's end may still
+// read them while the program's static objects go.
+inline constexpr std::string_view kRequestMarker = "Korvane";
+inline constexpr std::string_view kReplyMarker = "Korvane_OK";
 
 struct FetchHandoff {
   ByteSet stream;

@@ -1,5 +1,6 @@
 #include "net/http_fetch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -46,6 +47,9 @@ Text UnlessBlank(const Text& text) {
 
 std::atomic<int> fetchesWaiting{0};
 
+// The time-out that tests put in place of every request's own; zero for none.
+std::atomic<std::int64_t> testTimeoutMs{0};
+
 // Counts the call among those waiting while it lives.
 struct WaitingFetch {
   WaitingFetch() { ++fetchesWaiting; }
@@ -87,6 +91,8 @@ const char* OutcomeName(FetchOutcome outcome) {
       return "error status";
     case FetchOutcome::kUnreadable:
       return "answer refused or broken off";
+    case FetchOutcome::kCancelled:
+      return "cancelled";
   }
   return "";
 }
@@ -196,11 +202,12 @@ HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options) {
   // at once, and a worker started now would still send the request: none is sent.
   HttpFetchResult result;
   if (options.wait && options.wait->abandoned) {
-    result.outcome = FetchOutcome::kTimedOut;
+    result.outcome = FetchOutcome::kCancelled;
+    if (options.wait->toldWhenAbandoned) ReportFailure(url, result);
     return result;
   }
   if (WorkerWaitsCancelled()) {
-    result.outcome = FetchOutcome::kTimedOut;
+    result.outcome = FetchOutcome::kCancelled;
     ReportFailure(url, result);
     return result;
   }
@@ -216,7 +223,9 @@ HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options) {
   // and negative values mean 90 seconds.
   std::int32_t seconds = options.timeoutSeconds.value_or(0);
   if (seconds <= 0) seconds = kDefaultTimeoutSeconds;
-  const auto deadline = start + std::chrono::seconds(seconds);
+  const std::int64_t testLimit = testTimeoutMs.load();
+  const auto deadline = testLimit > 0 ? start + std::chrono::milliseconds(testLimit)
+                                      : start + std::chrono::seconds(seconds);
   record->deadline = deadline;
 
   // The worker, and the wait that keeps the window live.
@@ -225,14 +234,18 @@ HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options) {
   WorkerWait waited = WaitForWorkerThread(worker, deadline);
   if (options.wait) options.wait->worker.reset();
 
-  // On time-out (or a wait that failed or was cancelled, which ends it just as early) the
-  // worker is abandoned; it keeps its own share of the record until it has ended.
-  if (waited != WorkerWait::kEnded) {
+  // On time-out (or a wait that failed, was cancelled or given up, which ends it just as
+  // early) the worker is abandoned; it keeps its own share of the record until it has ended.
+  // A wait given up while the answer came in counts as given up: its caller was told so.
+  const bool abandoned =
+      waited == WorkerWait::kAbandoned || (options.wait && options.wait->abandoned);
+  if (waited != WorkerWait::kEnded || abandoned) {
     record->abandoned.store(true);
     ReleaseWorkerThread(worker);
-    result.outcome = FetchOutcome::kTimedOut;
-    // A wait its caller gave up is no failure of the request.
-    if (waited != WorkerWait::kAbandoned) ReportFailure(url, result);
+    const bool cancelled = abandoned || waited == WorkerWait::kCancelled;
+    result.outcome = cancelled ? FetchOutcome::kCancelled : FetchOutcome::kTimedOut;
+    // A wait its caller gave up is no failure of the request, unless the caller says so.
+    if (!abandoned || (options.wait && options.wait->toldWhenAbandoned)) ReportFailure(url, result);
     return result;
   }
   ReleaseWorkerThread(worker);
@@ -266,10 +279,16 @@ Text FetchFailureWords(const HttpFetchResult& result) {
       return "无法连接余票查询服务"_gbk;
     case FetchOutcome::kTimedOut:
       return "余票查询服务10秒内没有回答"_gbk;
+    case FetchOutcome::kCancelled:
+      return "请求已取消"_gbk;
     case FetchOutcome::kErrorStatus:
       return "余票查询服务回答了错误"_gbk + std::to_string(result.status);
     case FetchOutcome::kUnreadable:
       break;
   }
   return "余票查询服务的回答无法识别"_gbk;
+}
+
+void SetFetchTimeoutForTesting(std::optional<std::chrono::milliseconds> limit) {
+  testTimeoutMs.store(limit ? std::max<std::int64_t>(limit->count(), 1) : 0);
 }

@@ -2,6 +2,7 @@
 // events. A failure gives the empty body and says what failed.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -9,10 +10,13 @@
 #include "platform/worker_wait.h"
 
 // One call's wait, which a handler running nested inside it may give up (AbandonFetch):
-// the call then returns at once, as one that timed out, and its request is let go.
+// the call then returns at once, as cancelled, and its request is let go.
 struct FetchWait {
   WorkerThread worker;     // while the call waits
   bool abandoned = false;  // given up; a call made with it then sends nothing
+  // Whether the call, once given up, says so on standard error as a request that failed
+  // (cancelled): the user's cancelling does, a request that a newer one replaces does not.
+  bool toldWhenAbandoned = false;
 };
 
 // The optional parts of one request, each a (value, given) pair; an omitted text counts
@@ -47,6 +51,8 @@ enum class FetchOutcome {
   kErrorStatus,  // the final answer (after redirects) had a status other than 200
   kUnreadable,   // an answer that the client's limits refused (a header block or a body
                  // too large), or one that broke off before its header block was whole
+  kCancelled,    // the wait ended before the answer because it was given up (AbandonFetch)
+                 // or the program is ending (CancelWorkerWaits); never the time-out
 };
 
 // What a request brought back.
@@ -70,3 +76,8 @@ Text FetchFailureWords(const HttpFetchResult& result);
 
 // The HttpFetch calls that are waiting for their answers now, nested ones included.
 int HttpFetchesWaiting();
+
+// For tests: from now on every request is bounded by `limit` instead of its own time-out
+// (std::nullopt gives each request its own again). A request cut by it ends as one that
+// timed out, and is told in the same words.
+void SetFetchTimeoutForTesting(std::optional<std::chrono::milliseconds> limit);

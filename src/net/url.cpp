@@ -3,16 +3,20 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace {
 
-const Text kScheme = "http://";
-const Text kDefaultAccept =
+// Constants that are never destroyed: a worker abandoned at the program's end may still
+// build its request while the program's static objects go.
+constexpr std::string_view kScheme = "http://";
+constexpr std::string_view kDefaultAccept =
     "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, "
     "application/x-shockwave-flash, application/vnd.ms-excel, "
     "application/vnd.ms-powerpoint, application/msword, */*\r\n";
-const Text kDefaultLanguage = "Accept-Language: zh-cn\r\n";
-const Text kDefaultContentType = "Content-Type: application/x-www-form-urlencoded\r\n";
+constexpr std::string_view kDefaultLanguage = "Accept-Language: zh-cn\r\n";
+constexpr std::string_view kDefaultContentType =
+    "Content-Type: application/x-www-form-urlencoded\r\n";
 
 // The bytes of `text` from the 1-based position `from` on ("" past the end).
 Text From(const Text& text, int from) {
@@ -27,7 +31,7 @@ bool Lacks(const Text& headers, const Text& name) {
 // The host is looked for from where it starts, so that a host such as "h" or "tp" is not
 // found inside the scheme prefix itself.
 int HostStart(const Text& url) {
-  int scheme = TextFind(url, kScheme);
+  int scheme = TextFind(url, Text(kScheme));
   return scheme > 0 ? scheme + static_cast<int>(kScheme.size()) : 1;
 }
 

@@ -28,6 +28,11 @@ enum ControlEvent : int {
                                // (0-based), y 0
   kEventEnterPressed = 4,      // combo box (no list open), check box, radio button: Enter
   kEventRefreshPressed = 5,    // window: F5, wherever the focus is in it
+  kEventEscapePressed = 6,     // window: Escape, wherever the focus is in it, unless an open
+                               // list or menu takes it; only where a handler is wired (else
+                               // Escape keeps its own effect)
+  kEventDeletePressed = 7,     // combo box (no list open): Delete or Backspace; only where a
+                               // handler is wired (the keys then edit nothing in the box)
   kEventLeftButtonUp = -2,     // any control: x, y in client coordinates, keys
   kEventMouseMove = -6,        // any control: x, y in client coordinates, keys
   kEventMouseLeave = -11,      // any control: the pointer is no longer over it, however it
@@ -246,6 +251,8 @@ struct ListMenuItem {
   Text caption;
   char ctrlKey = 0;
   EventHandler handler = nullptr;
+  // When set, the item is in the menu only if this returns true as the menu opens.
+  bool (*shown)() = nullptr;
 };
 void SetListViewMenu(WindowId window, UnitId list, std::vector<ListMenuItem> items);
 
@@ -267,8 +274,9 @@ using CloseGuard = bool (*)();
 void SetWindowCloseGuard(WindowId window, CloseGuard guard);
 
 // Asks `question` (GBK, one or more lines) in a modal box over `window`, titled with the
-// window's title, with two buttons: `accept`, which has the focus (Enter), and `decline`
-// (Escape, or closing the box). True when the user chose `accept`. The box is modal to the
+// window's title, with two buttons: `accept`, and `decline`, which has the focus and answers
+// Enter, Escape and closing the box, so that a key pressed by habit keeps things as they
+// are. True when the user chose `accept`. The box is modal to the
 // window only: its timers, its banner and the requests it waits for go on meanwhile.
 bool AskUser(WindowId window, const Text& question, const Text& accept, const Text& decline);
 

@@ -53,15 +53,21 @@ TicketQueryForm ReadQueryForm(const Text& passengerType, const TravelDate& date)
 // The form of the answer shown in the list.
 std::optional<TicketQueryForm> shownForm;
 
-// The queries whose requests wait, by the serial number of each, with their bodies; and
-// the serial of the newest query, the only one whose reply is shown.
-std::map<int, Text> waitingQueries;
+// A query whose request waits: its body, and its wait, which the user may give up.
+struct WaitingQuery {
+  Text body;
+  FetchWait wait;
+};
+
+// The queries whose requests wait, by the serial number of each; and the serial of the
+// newest query, the only one whose reply is shown.
+std::map<int, WaitingQuery> waitingQueries;
 int lastSerial = 0;
 int newestSerial = 0;
 
 // Posts the body and waits for the answer with the window live; the pointer shows
 // that the program is working meanwhile.
-HttpFetchResult FetchTicketReply(const Text& body) {
+HttpFetchResult FetchTicketReply(const Text& body, FetchWait& wait) {
   const Text url = "http://" + TicketHost() + "/TrainQuery/iframeLeftTicketByStation.jsp";
   BeginBusyPointer();
   HttpFetchResult result = HttpFetch(url, {.method = Text("POST"),
@@ -69,7 +75,8 @@ HttpFetchResult FetchTicketReply(const Text& body) {
                                            .body = body,
                                            .timeoutSeconds = kQueryTimeoutSeconds,
                                            .userName = HttpUserName,
-                                           .password = HttpPassword});
+                                           .password = HttpPassword,
+                                           .wait = &wait});
   EndBusyPointer();
   return result;
 }
@@ -77,6 +84,15 @@ HttpFetchResult FetchTicketReply(const Text& body) {
 // A query that found no answer: what failed in 信息标签, no rows, no update time.
 void ShowQueryFailure(const HttpFetchResult& result) {
   ShowRequestFailure("查询失败："_gbk, result);
+  SetControlCaption(kMainWindow, 更新时间标签, kNoUpdateTime);
+  ListViewDeleteAllRows(kMainWindow, 列表框);
+  shownForm.reset();
+}
+
+// A query cancelled while it waited: said in 信息标签, and nothing of it, nor of the answer
+// shown before, stays in the list.
+void ShowQueryCancelled() {
+  ShowInformationLine("已取消查询。"_gbk);
   SetControlCaption(kMainWindow, 更新时间标签, kNoUpdateTime);
   ListViewDeleteAllRows(kMainWindow, 列表框);
   shownForm.reset();
@@ -134,6 +150,14 @@ const std::optional<TicketQueryForm>& ShownAnswerForm() {
   return shownForm;
 }
 
+bool QueryWaiting() {
+  return !waitingQueries.empty();
+}
+
+void CancelWaitingQueries(int, int, int) {
+  for (auto& [serial, waiting] : waitingQueries) AbandonFetch(waiting.wait);
+}
+
 void QueryRemainingTickets(const std::optional<Text>& passengerType) {
   if (EditText(发站组合框).empty()) {
     ShowInformationLine("提示：请输入发站名称！"_gbk);
@@ -150,18 +174,30 @@ void QueryRemainingTickets(const std::optional<Text>& passengerType) {
   // The same query pressed again while it waits sends nothing new; it becomes the newest
   // again, so that its answer is the one shown.
   for (const auto& [serial, waiting] : waitingQueries) {
-    if (waiting == body) {
+    if (waiting.body == body) {
       newestSerial = serial;
       return;
     }
   }
   const int serial = ++lastSerial;
   newestSerial = serial;
-  waitingQueries.emplace(serial, body);
-  const HttpFetchResult result = FetchTicketReply(body);
+  // From the press until the answer the line says what is being asked; the pointer shows
+  // busy meanwhile.
+  ShowInformationLine("正在查询"_gbk + form.departure + "→"_gbk + form.arrival + "的余票…"_gbk);
+  // The map's entries stay where they are while others come and go: the handle lives
+  // through the wait.
+  WaitingQuery& waiting = waitingQueries.emplace(serial, WaitingQuery{body, {}}).first->second;
+  // The user's cancelling is said on standard error as the request's failure.
+  waiting.wait.toldWhenAbandoned = true;
+  const HttpFetchResult result = FetchTicketReply(body, waiting.wait);
+  const bool cancelled = waiting.wait.abandoned || result.outcome == FetchOutcome::kCancelled;
   waitingQueries.erase(serial);
   // A newer query was sent meanwhile: its answer, not this one, is what the window shows.
   if (serial != newestSerial) return;
+  if (cancelled) {
+    ShowQueryCancelled();
+    return;
+  }
 
   // Once the reply is in, nothing processes events, so no other handler sees a half-filled
   // list. The reply is let go as soon as its rows are in the list. The stations of the summary

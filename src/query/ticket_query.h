@@ -36,6 +36,13 @@ void SetKeyQueryClockForTesting(std::function<std::chrono::steady_clock::time_po
 // and the same query pressed again while it waits sends nothing new.
 void QueryRemainingTickets(const std::optional<Text>& passengerType = std::nullopt);
 
+// Whether a query's request waits for its answer now.
+bool QueryWaiting();
+// Handler of Escape in the window and of the result list's menu item 取消查询: ends the wait of
+// every query under way at once, its request abandoned. The line then says "已取消查询。", the
+// update time is "--:--" and the list is empty. Nothing while no query waits.
+void CancelWaitingQueries(int x = 0, int y = 0, int keys = 0);
+
 // The form of the answer the result list shows; none while it shows none (before the first
 // answer, and after a query that failed).
 const std::optional<TicketQueryForm>& ShownAnswerForm();

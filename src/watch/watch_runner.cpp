@@ -144,6 +144,8 @@ std::optional<Text> StartWatch(const TicketQueryForm& form, const WatchRow& row)
       NewWatch(form, row, now.today, now.steadySeconds, WatchIntervalSeconds(), WatchJitterUnit());
   // An answer shown since before midnight may be for a day that is over now.
   if (WatchDayPassed(watch, now.today)) return "提示：该答案的乘车日期已过，不能提醒。"_gbk;
+  if (LeftAlready(row, watch.travelDay, now.today, now.timeOfDay))
+    return "提示："_gbk + row.cells[0] + "次列车今天已开出。"_gbk;
   std::optional<Text> reason = AddWatch(ProgramWatches(), std::move(watch));
   if (!reason) BoardChanged();
   return reason;

@@ -48,8 +48,9 @@ void SetWatchNewsRecorder(std::function<void(const Text& summary, const Text& bo
 // tells the news of the answer. A step run while another's request waits returns at once.
 void RunWatchStep();
 
-// The one-line reason why a watch of the row could not be added (its travel day is over, it
-// is watched already, the board is full), or nothing when it was.
+// The one-line reason why a watch of the row could not be added (its travel day is over, its
+// train has left already on the travel day, it is watched already, the board is full), or
+// nothing when it was.
 std::optional<Text> StartWatch(const TicketQueryForm& form, const WatchRow& row);
 // Ends every watch, as the program's end does.
 void EndAllWatches();

@@ -82,6 +82,19 @@ bool WatchDayPassed(const WatchedTrain& watch, const LocalDate& today) {
   return Before(watch.travelDay, today);
 }
 
+bool LeftAlready(const WatchRow& row, const LocalDate& travelDay, const LocalDate& today,
+                 const Text& timeOfDay) {
+  if (Before(travelDay, today) || Before(today, travelDay)) return false;
+  const Text& departure = row.cells[kDepartureTimeCell];
+  const auto digit = [&](std::size_t at) { return departure[at] >= '0' && departure[at] <= '9'; };
+  if (departure.size() != 5 || departure[2] != ':' || !digit(0) || !digit(1) || !digit(3) ||
+      !digit(4))
+    return false;
+  // "HH:MM" is a prefix of the same minute's "HH:MM:SS", so that a train leaving this minute
+  // counts as left.
+  return departure <= timeOfDay;
+}
+
 WatchedTrain NewWatch(const TicketQueryForm& form, const WatchRow& row, const LocalDate& today,
                       std::int64_t now, int intervalSeconds, double unit) {
   WatchedTrain watch;

@@ -26,7 +26,8 @@ constexpr std::int64_t kQuietSecondsAfterNews = 30 * 60;
 constexpr int kLongestWatchWaitSeconds = 30 * 60;
 // The seat and berth classes: cells 7 to 14 of an answer's row (硬座 to 无座).
 constexpr std::size_t kWatchedClassCount = 8;
-constexpr std::size_t kFirstClassCell = 6;  // in WatchRow::cells, which starts at 车次
+constexpr std::size_t kFirstClassCell = 6;     // in WatchRow::cells, which starts at 车次
+constexpr std::size_t kDepartureTimeCell = 3;  // 发时, "HH:MM"
 
 // One train of an answer: the cells of columns 1 to 14 of its row (车次 to 无座).
 struct WatchRow {
@@ -75,6 +76,12 @@ int WatchWaitSeconds(int intervalSeconds, int failures, double unit);
 LocalDate WatchTravelDay(const TicketQueryForm& form, const LocalDate& today);
 // Whether the watch's travel day is over by `today`.
 bool WatchDayPassed(const WatchedTrain& watch, const LocalDate& today);
+
+// Whether the train of `row` has left already at `timeOfDay` ("HH:MM:SS") of `today`: its
+// travel day is today and its departure time is not later than that. A departure cell that
+// is no time of day ("HH:MM") never counts as left.
+bool LeftAlready(const WatchRow& row, const LocalDate& travelDay, const LocalDate& today,
+                 const Text& timeOfDay);
 
 // A watch of `trainCode` from a row of the answer to `form`, its first request due `now`
 // plus one wait. The form keeps everything the answer was asked with, the train box set to

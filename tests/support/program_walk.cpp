@@ -122,14 +122,15 @@ std::vector<WalkStep> ProgramWalk(const std::string& hostPort) {
                "method=queryststrainall&fromstation=%E5%8C%97%E4%BA%AC"
                "&tostation=%E4%B8%8A%E6%B5%B7&date=20100201"),
        [] { return HasItems(车次组合框); }},
+      // The list starts with 全部车次: Z1 is the second train, the third item.
       {Action::kPick,
        车次组合框,
-       1,
+       2,
        "",
        "pick Z1",
        false,
        {},
-       [] { return ComboSelection(kMainWindow, 车次组合框) == 1; }},
+       [] { return ComboSelection(kMainWindow, 车次组合框) == 2; }},
       {Action::kPress, 查询按钮, 0, "", "press 查询", true, TicketQuery(hostPort, "00"),
        Summarised},
       {Action::kPress, 学生按钮, 0, "", "press 学生团体查询", true, TicketQuery(hostPort, "0X"),

@@ -39,6 +39,9 @@ constexpr UnitId kRadioB = 0x16010009u;
 void DispatchFor(int milliseconds);
 // Dispatches events until `done` holds or `milliseconds` have passed; returns `done`.
 bool DispatchUntil(const std::function<bool()>& done, int milliseconds = 3000);
+// Dispatches until what the program and the input asked so far has been handled: nothing
+// is left waiting in the queue for the window's thread.
+void DispatchPending();
 // Whether the list of the combo box is open.
 bool ListIsOpen(UnitId combo);
 
@@ -173,7 +176,7 @@ class RuntimeTest : public ::testing::Test {
   }
   void TearDown() override {
     RuntimeDestroyWindow(kWindow);
-    DispatchFor(20);
+    DispatchPending();
   }
 
   // The window is shown and takes the user's input.
@@ -225,7 +228,7 @@ TEST_F(RuntimeTest, OnlyUserEditsRaiseEditChanged) {
   ComboRemoveAllItems(kWindow, kEdit);
   SetComboEditText(kWindow, kEdit, "gz");
   SetComboSelection(kWindow, kPick, 3);
-  DispatchFor(50);
+  DispatchPending();
   EXPECT_EQ(seen.events.size(), 2u) << "a program write raised an event";
   EXPECT_EQ(ComboEditText(kWindow, kEdit), "gz");
 }

@@ -216,7 +216,7 @@ TEST_F(RuntimeTableTest, TheContextMenuShowsTheProgramsItemsAndItsKeysRunThem) {
   PressCtrlLetter(kList, 'A');
   PressCtrlLetter(kList, 'C');
   PressCtrlLetter(kList, 'X');
-  DispatchFor(50);
+  DispatchPending();
   EXPECT_EQ(tableEvents, (std::vector<std::string>{"second item", "first item"}));
   // Without items there is no menu.
   SetListViewMenu(kWindow, kList, {});
@@ -240,7 +240,7 @@ TEST_F(RuntimeTableTest, EnterIsReportedByBoxesAndButtonsAndF5ByTheWindow) {
   for (const UnitId control : {kPick, kEdit, kCheck, kRadioA, kOther}) {
     PressEnterIn(control);
   }
-  DispatchFor(50);
+  DispatchPending();
   EXPECT_EQ(tableEvents, (std::vector<std::string>(4, "enter")));
   EXPECT_TRUE(IsChecked(kWindow, kCheck)) << "Enter toggled the check box";
   // Enter in an open list picks and is no Enter of the box.
@@ -293,13 +293,13 @@ TEST_F(RuntimeTableTest, SuggestionsOpenUnderTheFocusedBoxAndLeaveTheTypingWhere
   ComboRemoveAllItems(kWindow, kEdit);
   EXPECT_TRUE(DispatchUntil([] { return !SuggestionsShow(kEdit); }));
   ComboShowSuggestions(kWindow, kEdit);
-  DispatchFor(50);
+  DispatchPending();
   EXPECT_FALSE(SuggestionsShow(kEdit)) << "an empty list opened";
   ComboAddItem(kWindow, kEdit, "北京"_gbk);
   ClickCentre(kButton);
-  DispatchFor(20);
+  DispatchPending();
   ComboShowSuggestions(kWindow, kEdit);
-  DispatchFor(50);
+  DispatchPending();
   EXPECT_FALSE(SuggestionsShow(kEdit)) << "the list opened under a box the user had left";
 }
 
@@ -328,7 +328,7 @@ TEST_F(RuntimeTableTest, AGrowingWindowMovesAndGrowsTheAnchoredControls) {
   }
   // The layout's size is the least.
   ResizeClient(width - 100, height - 50);
-  DispatchFor(100);
+  DispatchPending();
   EXPECT_EQ(ClientWidth(), width);
   EXPECT_EQ(ClientHeight(), height);
   EXPECT_EQ(ControlWidth(kWindow, kList), 300);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <memory>
 
 #include "platform/qt/runtime_state.h"
 
@@ -25,6 +26,14 @@ void RuntimeDestroyWindow(WindowId window) {
   DestroyWindow(window);
 }
 
+bool DispatchPosted(int milliseconds) {
+  // Shared with the markers, which may run after a wait that gave up.
+  auto reached = std::make_shared<bool>(false);
+  QTimer::singleShot(0, qApp,
+                     [reached] { QTimer::singleShot(0, qApp, [reached] { *reached = true; }); });
+  return QTest::qWaitFor([&] { return *reached; }, milliseconds);
+}
+
 std::vector<std::string> PickFromNextMenu(const std::function<void()>& open, int item) {
   std::vector<std::string> captions;
   QTimer picker;
@@ -39,11 +48,18 @@ std::vector<std::string> PickFromNextMenu(const std::function<void()>& open, int
       const QPoint at = menu->actionGeometry(actions[item]).center();
       QTest::mouseMove(menu, at);
       QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+    } else {
+      menu->close();  // only its captions were wanted
     }
   });
   picker.start();
   open();
-  QTest::qWait(100);
+  // The menu's loop runs inside the handling of the input that opens it: by now it has
+  // been picked from and closed, or none opened. The wait is for no menu to be open and
+  // for what the pick posted to be handled.
+  const bool closed = QTest::qWaitFor(
+      [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) == nullptr; }, 5000);
+  if (closed) DispatchPosted();
   picker.stop();
   if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) menu->close();
   return captions;

@@ -35,7 +35,7 @@ bool ReapWithin(pid_t pid, std::chrono::steady_clock::duration limit) {
 
 }  // namespace
 
-SampleService::SampleService(const std::string& clock) {
+SampleService::SampleService(const std::string& clock, int requestSeconds) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("sample service: no pipe");
   const std::string binary = path();
@@ -45,6 +45,11 @@ SampleService::SampleService(const std::string& clock) {
   if (!clock.empty()) {
     argv.push_back(const_cast<char*>("--clock"));
     argv.push_back(const_cast<char*>(clock.c_str()));
+  }
+  const std::string seconds = std::to_string(requestSeconds);
+  if (requestSeconds > 0) {
+    argv.push_back(const_cast<char*>("--request-seconds"));
+    argv.push_back(const_cast<char*>(seconds.c_str()));
   }
   argv.push_back(nullptr);
   pid_t parent = getpid();

@@ -15,11 +15,13 @@ class SampleService {
   // Starts the service with --port 0 and --clock `clock` and waits (at most 10 seconds) for
   // its "listening on" line. The clock fixes the local time of day that the service's
   // returned tickets follow, so that its counts do not change with the hour; an empty one
-  // leaves the service on the system's clock. Throws std::runtime_error when it does not come up.
+  // leaves the service on the system's clock. A `requestSeconds` above zero is given as
+  // --request-seconds, the time a client has for its request (the service's own 10 s
+  // otherwise). Throws std::runtime_error when it does not come up.
   // The service is killed if the thread that started it ends, so start it on a
   // thread that outlives the object (the test's own thread). On Windows it ends with
   // the test's process, which it watches.
-  explicit SampleService(const std::string& clock = "00:00");
+  explicit SampleService(const std::string& clock = "00:00", int requestSeconds = 0);
   // Stops the service (SIGTERM, then SIGKILL after 3 seconds; on Windows it is
   // terminated) and reaps it.
   ~SampleService();

@@ -29,7 +29,7 @@ std::string SampleService::path() {
   return folder + relative;
 }
 
-SampleService::SampleService(const std::string& clock) {
+SampleService::SampleService(const std::string& clock, int requestSeconds) {
   // The service writes into the pipe; only the read end stays here, and only the write
   // end is inherited.
   SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
@@ -43,6 +43,7 @@ SampleService::SampleService(const std::string& clock) {
   const char* path = binary.c_str();
   std::string commandLine = "\"" + binary + "\" --port 0";
   if (!clock.empty()) commandLine += " --clock " + clock;
+  if (requestSeconds > 0) commandLine += " --request-seconds " + std::to_string(requestSeconds);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;

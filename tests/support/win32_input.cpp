@@ -16,6 +16,37 @@ void PumpFor(int milliseconds) {
   RuntimeProcessPendingEvents();
 }
 
+namespace {
+
+// How long the helpers wait, at most, for the system to take their input and for the
+// thread to handle what followed: far beyond what it takes even on a loaded machine.
+constexpr int kInputLimitMs = 5000;
+
+// What a thread has still to handle: input, posted and sent messages, windows to paint.
+// Timers are left out: one that runs on would never let the queue be empty.
+constexpr UINT kPendingWork = QS_INPUT | QS_POSTMESSAGE | QS_SENDMESSAGE | QS_PAINT | QS_HOTKEY;
+
+bool QueueHoldsWork() {
+  return HIWORD(GetQueueStatus(kPendingWork)) != 0;
+}
+
+}  // namespace
+
+bool PumpUntilDrained(int milliseconds) {
+  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
+  // The queue counts as drained when it is found empty twice in a row, the second time
+  // after the window system's own pending events (Wine's from its X server) were taken in
+  // by a wait that does not block.
+  for (int emptyLooks = 0; emptyLooks < 2;) {
+    RuntimeProcessPendingEvents();
+    const bool work = QueueHoldsWork() || MsgWaitForMultipleObjects(0, nullptr, FALSE, 0,
+                                                                    kPendingWork) == WAIT_OBJECT_0;
+    emptyLooks = work ? 0 : emptyLooks + 1;
+    if (GetTickCount64() >= end) return false;
+  }
+  return true;
+}
+
 bool PumpUntil(const std::function<bool()>& done, int milliseconds) {
   const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
   while (!done()) {
@@ -62,12 +93,12 @@ std::vector<INPUT> KeyPress(WORD key, std::initializer_list<WORD> held) {
   return inputs;
 }
 
-// Sends the input and dispatches until the thread has taken all of it, and a little
-// longer for what the controls post in answer.
+// Sends the input and dispatches until the thread has taken all of it and has handled
+// what the controls posted or sent in answer.
 void Send(std::vector<INPUT> inputs) {
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-  PumpUntil([] { return HIWORD(GetQueueStatus(QS_INPUT)) == 0; }, 3000);
-  PumpFor(30);
+  PumpUntil([] { return HIWORD(GetQueueStatus(QS_INPUT)) == 0; }, kInputLimitMs);
+  PumpUntilDrained();
 }
 
 }  // namespace
@@ -97,25 +128,22 @@ void Click(HWND hwnd, int x, int y, bool right, std::initializer_list<WORD> held
   inputs.push_back(MouseAt(at, right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP));
   for (WORD key : held) inputs.push_back(Key(key, true));
   Send(inputs);
-  PumpFor(50);
 }
 
 void TypeKeys(const std::string& keys) {
   for (char key : keys)
     Send({Key(static_cast<WORD>(key), false), Key(static_cast<WORD>(key), true)});
-  PumpFor(50);
 }
 
 void BringToFront(HWND window) {
   SetForegroundWindow(window);
   SetActiveWindow(window);
-  PumpUntil([&] { return GetForegroundWindow() == window; }, 2000);
-  PumpFor(50);
+  PumpUntil([&] { return GetForegroundWindow() == window; }, kInputLimitMs);
+  PumpUntilDrained();
 }
 
 void PressKey(WORD key, std::initializer_list<WORD> held) {
   Send(KeyPress(key, held));
-  PumpFor(50);
 }
 
 void TypeText(const std::wstring& text) {
@@ -129,7 +157,6 @@ void TypeText(const std::wstring& text) {
     press[1].ki.dwFlags |= KEYEVENTF_KEYUP;
     Send({press[0], press[1]});
   }
-  PumpFor(50);
 }
 
 void QueueKey(WORD key, std::initializer_list<WORD> held) {
@@ -141,7 +168,6 @@ void HoldKey(WORD key, int repeats) {
   std::vector<INPUT> inputs(static_cast<std::size_t>(repeats) + 1, Key(key, false));
   inputs.push_back(Key(key, true));
   Send(inputs);
-  PumpFor(50);
 }
 
 void QueueKeyDown(WORD key) {
@@ -180,6 +206,11 @@ struct MenuPick {
   bool done = false;
 } menuPick;
 
+bool MenuShown() {
+  HWND shown = FindWindowW(L"#32768", nullptr);
+  return shown != nullptr && IsWindowVisible(shown);
+}
+
 void CALLBACK PickFromOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
   HWND shown = FindWindowW(L"#32768", nullptr);
   if (menuPick.done || shown == nullptr || !IsWindowVisible(shown)) return;
@@ -193,6 +224,11 @@ void CALLBACK PickFromOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
     menuPick.captions.push_back(Utf8Of(caption));
   }
   if (menuPick.inspect) menuPick.inspect(menu);
+  // An item past the last: only the captions were wanted, Escape closes the menu.
+  if (menuPick.item >= GetMenuItemCount(menu)) {
+    QueueKey(VK_ESCAPE);
+    return;
+  }
   // The menu's own loop takes the keys: Down to the item (none is highlighted when the
   // menu opens), then Enter.
   for (int i = 0; i <= menuPick.item; ++i) QueueKey(VK_DOWN);
@@ -208,7 +244,11 @@ std::vector<std::string> PickFromNextMenu(const std::function<void()>& open, int
   menuPick.inspect = std::move(inspect);
   const UINT_PTR timer = SetTimer(nullptr, 0, 20, PickFromOpenMenu);
   open();
-  PumpFor(200);
+  // The menu's loop runs inside the dispatch of the input that opens it, so that by now
+  // the menu has been picked from and closed, or none opened; the wait is for the menu's
+  // window to be gone and for what the pick posted to be handled.
+  PumpUntil([] { return !MenuShown(); }, kInputLimitMs);
+  PumpUntilDrained();
   if (!menuPick.done) KillTimer(nullptr, timer);
   return menuPick.captions;
 }

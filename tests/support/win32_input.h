@@ -16,6 +16,10 @@
 void PumpFor(int milliseconds);
 // Dispatches messages until `done` holds or `milliseconds` have passed; returns `done`.
 bool PumpUntil(const std::function<bool()>& done, int milliseconds = 3000);
+// Dispatches until the thread's queue holds no input, no posted or sent message and no
+// window to paint (what an event caused has been handled), at most `milliseconds`;
+// false when the queue did not drain in that time.
+bool PumpUntilDrained(int milliseconds = 5000);
 
 // The screen point of (x, y) in `hwnd`'s client coordinates.
 POINT ScreenPoint(HWND hwnd, int x, int y);
@@ -54,7 +58,7 @@ void BringToFront(HWND window);
 // Arranges for item `item` of the next context menu to be picked with the keyboard as soon
 // as it opens (Down to it, then Enter), then runs `open` (which opens it by a real input);
 // gives the menu's captions (UTF-8), empty when no menu opened. `inspect`, when given, sees
-// the open menu before the pick.
+// the open menu before the pick. An item past the last closes the menu unpicked.
 std::vector<std::string> PickFromNextMenu(const std::function<void()>& open, int item,
                                           std::function<void(HMENU)> inspect = nullptr);
 

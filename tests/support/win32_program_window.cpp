@@ -18,7 +18,7 @@ void ProgramWindowTest::SetUp() {
 
 void ProgramWindowTest::TearDown() {
   RuntimeDestroyWindow(kMainWindow);
-  PumpFor(20);
+  PumpUntilDrained();
   SetBrowserNavigationRecorder(nullptr);
   SetOpenAddressRecorder(nullptr);
   SetLocalDateSourceForTesting(nullptr);

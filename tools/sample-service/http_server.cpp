@@ -195,7 +195,7 @@ bool ServeOnLoopback(int port, const HttpHandler& handler,
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
   server.set_payload_max_length(kMaxBodyBytes);
-  server.set_read_timeout(kSilence);
+  server.set_read_timeout(SilenceTime());
   server.set_write_timeout(kWriteWait);
   auto serve = [&handler](const httplib::Request& request, httplib::Response& response) {
     ToLibrary(handler(FromLibrary(request)), response);

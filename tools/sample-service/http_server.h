@@ -30,11 +30,14 @@ inline constexpr std::size_t kMaxHeadLineBytes = 8190;
 // service grow without end.
 inline constexpr std::size_t kMaxWaitingBytes = 64 * 1024 * 1024;
 // A client has this long from the moment its connection is accepted to the end of its
-// request, head and body: one that trickles its request is cut off all the same.
-inline constexpr int kRequestSeconds = 10;
-inline constexpr auto kRequestTime = std::chrono::seconds(kRequestSeconds);
-// Within that time it may fall silent for this long; an idle connection ends after it.
-inline constexpr auto kSilence = std::chrono::seconds(5);
+// request, head and body: one that trickles its request is cut off all the same. Within
+// that time it may fall silent for half of it; an idle connection ends after that. The
+// service's --request-seconds option gives another time, for tests (SetRequestTime).
+inline constexpr int kDefaultRequestSeconds = 10;
+std::chrono::seconds RequestTime();
+std::chrono::milliseconds SilenceTime();
+// Sets the time of every request from now on; call it before the service serves.
+void SetRequestTime(std::chrono::seconds time);
 // How long one write may wait for a client that does not read its reply.
 inline constexpr auto kWriteWait = std::chrono::seconds(5);
 // Requests answered at the same time, each by a thread of its own. A request reaches a

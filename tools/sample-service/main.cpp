@@ -1,11 +1,13 @@
 // A loopback stand-in for the ticketing service and the two weather sites that the
-// program talks to: `quenlor-sample-service [--port N] [--clock HH:MM]` (port 8306 by
-// default, 0 for any free port; the clock fixes the local time of day that returned tickets
-// follow, for tests). It listens on 127.0.0.1 only, prints one line saying where, keeps no
+// program talks to: `quenlor-sample-service [--port N] [--clock HH:MM] [--request-seconds S]`
+// (port 8306 by default, 0 for any free port; the clock fixes the local time of day that
+// returned tickets follow, and S the time a client has for its request, 10 s by default,
+// both for tests). It listens on 127.0.0.1 only, prints one line saying where, keeps no
 // files, and stops on SIGTERM or SIGINT (on Windows: Ctrl+C, Ctrl+Break, the console
 // closing, the end of the process that started it, or `quenlor-sample-service --stop N`
 // for the service on port N).
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -111,9 +113,10 @@ HttpResponse Route(const HttpRequest& request) {
 }
 
 #ifdef _WIN32
-constexpr const char* kUsage = "usage: %s [--port N] [--clock HH:MM] | --stop N\n";
+constexpr const char* kUsage =
+    "usage: %s [--port N] [--clock HH:MM] [--request-seconds S] | --stop N\n";
 #else
-constexpr const char* kUsage = "usage: %s [--port N] [--clock HH:MM]\n";
+constexpr const char* kUsage = "usage: %s [--port N] [--clock HH:MM] [--request-seconds S]\n";
 #endif
 
 // Reads "HH:MM" (00:00 to 23:59) and fixes the service's clock at it.
@@ -131,14 +134,28 @@ bool FixClockAt(const std::string& text) {
   return true;
 }
 
-// Reads `--port N` (or --port=N) into `port` and `--clock HH:MM` into the service's clock;
-// on Windows also `--stop N`, which sets `stop`.
+// Reads "S", from 1 to 3600, into the time every client has for its request.
+bool SetRequestSeconds(const std::string& text) {
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || value < 1 || value > 3600) return false;
+  service_limits::SetRequestTime(std::chrono::seconds(value));
+  return true;
+}
+
+// Reads `--port N` (or --port=N) into `port`, `--clock HH:MM` into the service's clock and
+// `--request-seconds S` into its requests' time; on Windows also `--stop N`, which sets
+// `stop`.
 bool ParseArguments(int argc, char** argv, int& port, [[maybe_unused]] bool& stop) {
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
     std::string text;
     if (argument == "--clock" && i + 1 < argc) {
       if (!FixClockAt(argv[++i])) return false;
+      continue;
+    }
+    if (argument == "--request-seconds" && i + 1 < argc) {
+      if (!SetRequestSeconds(argv[++i])) return false;
       continue;
     }
     if (argument == "--port" && i + 1 < argc) {

@@ -23,6 +23,28 @@
 
 namespace {
 
+std::atomic<int> requestSeconds{service_limits::kDefaultRequestSeconds};
+
+}  // namespace
+
+namespace service_limits {
+
+std::chrono::seconds RequestTime() {
+  return std::chrono::seconds(requestSeconds.load());
+}
+
+std::chrono::milliseconds SilenceTime() {
+  return std::chrono::milliseconds(requestSeconds.load() * 500);
+}
+
+void SetRequestTime(std::chrono::seconds time) {
+  requestSeconds.store(static_cast<int>(std::max<std::chrono::seconds::rep>(time.count(), 1)));
+}
+
+}  // namespace service_limits
+
+namespace {
+
 using namespace service_limits;
 using Clock = std::chrono::steady_clock;
 
@@ -469,7 +491,7 @@ int MillisecondsUntil(Clock::time_point when, Clock::time_point now) {
 
 const std::string& TimeoutReply() {
   static const std::string kBody =
-      "request not complete within " + std::to_string(kRequestSeconds) + " s\n";
+      "request not complete within " + std::to_string(RequestTime().count()) + " s\n";
   static const std::string kReply =
       "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\n"
       "Content-Type: text/plain; charset=utf-8\r\nContent-Length: " +
@@ -508,7 +530,7 @@ void GatherRequests(ServiceSocket listener, const std::function<bool()>& stopped
       if (ready > 0 && entries[i + 1].revents != 0) {
         const long got = Receive(p.socket, chunk, sizeof chunk);
         if (got > 0) {
-          p.quietUntil = p.stage == Stage::kRefused ? p.quietUntil : now + kSilence;
+          p.quietUntil = p.stage == Stage::kRefused ? p.quietUntil : now + SilenceTime();
           const bool waitedForContinue = p.stage == Stage::kHead;
           const Progress progress = Feed(p, std::string_view(chunk, static_cast<std::size_t>(got)));
           if (progress.status != 0) {
@@ -550,8 +572,8 @@ void GatherRequests(ServiceSocket listener, const std::function<bool()>& stopped
         MakeNonBlocking(client);
         Pending accepted;
         accepted.socket = client;
-        accepted.deadline = now + kRequestTime;
-        accepted.quietUntil = now + kSilence;
+        accepted.deadline = now + RequestTime();
+        accepted.quietUntil = now + SilenceTime();
         pending.push_back(std::move(accepted));
       }
     }

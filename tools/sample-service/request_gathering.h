@@ -49,7 +49,7 @@ struct GatheredRequest {
 // answers, at once, each request that the service refuses as it comes: a head or header
 // line too long or not to be read (400), a body too large (413), a request past the
 // memory that all may hold (503), one that does not come whole within
-// service_limits::kRequestTime or falls silent for service_limits::kSilence (408 when
+// service_limits::RequestTime() or falls silent for service_limits::SilenceTime() (408 when
 // something had come). Such a connection is then read to its end for a short while,
 // keeping nothing, so that the client gets the reply before the connection closes. At
 // the stop the connections still being read are closed.

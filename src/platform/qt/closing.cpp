@@ -23,7 +23,7 @@ bool AskUser(WindowId window, const Text& question, const Text& accept, const Te
   box->setWindowModality(Qt::WindowModal);
   QPushButton* yes = box->addButton(QStringFromGbk(accept), QMessageBox::AcceptRole);
   QPushButton* no = box->addButton(QStringFromGbk(decline), QMessageBox::RejectRole);
-  box->setDefaultButton(yes);
+  box->setDefaultButton(no);
   box->setEscapeButton(no);
   box->exec();
   if (box.isNull()) return false;

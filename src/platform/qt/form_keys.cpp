@@ -38,6 +38,39 @@ class EnterRelay : public QObject {
   UnitId control_;
 };
 
+// Raises kEventDeletePressed on a combo box when Delete or Backspace is pressed in it (an
+// open list takes its own keys).
+class DeleteRelay : public QObject {
+ public:
+  DeleteRelay(WindowId window, UnitId control, QObject* parent)
+      : QObject(parent), window_(window), control_(control) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Delete && key->key() != Qt::Key_Backspace) return false;
+    if (auto* combo = dynamic_cast<GuiComboBox*>(parent())) {
+      if (combo->suggestionsOpen()) return false;
+    }
+    Raise(window_, control_, kEventDeletePressed);
+    return true;  // `this` may be gone by now
+  }
+
+ private:
+  WindowId window_;
+  UnitId control_;
+};
+
+// The combo box that the focus is in, if any.
+GuiComboBox* FocusedComboBox() {
+  for (QWidget* widget = QApplication::focusWidget(); widget != nullptr;
+       widget = widget->parentWidget()) {
+    if (auto* combo = dynamic_cast<GuiComboBox*>(widget)) return combo;
+  }
+  return nullptr;
+}
+
 // Shows the page `step` pages on from the current one, wrapping round.
 void StepPage(QTabWidget* tabs, int step) {
   const int count = tabs->count();
@@ -68,6 +101,19 @@ void InstallFormKeys(const WindowLayout& layout, WindowRecord& record) {
   refresh->setContext(Qt::WindowShortcut);
   refresh->setAutoRepeat(false);  // F5 held down presses once
   QObject::connect(refresh, &QShortcut::activated, [id] { Raise(id, id, kEventRefreshPressed); });
+  if (HasHandler(record, id, kEventEscapePressed)) {
+    // An open list and a menu are windows of their own, which take their Escape; the
+    // suggestions under a box leave the focus in it, so their Escape is seen here.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    escape->setContext(Qt::WindowShortcut);
+    QObject::connect(escape, &QShortcut::activated, [id] {
+      if (GuiComboBox* combo = FocusedComboBox(); combo != nullptr && combo->suggestionsOpen()) {
+        combo->hideSuggestions();
+        return;
+      }
+      Raise(id, id, kEventEscapePressed);
+    });
+  }
 
   for (const ControlLayout& control : layout.controls) {
     ControlRecord& entry = record.controls[control.id];
@@ -94,7 +140,16 @@ void InstallFormKeys(const WindowLayout& layout, WindowRecord& record) {
       }
       continue;
     }
-    if (!HasHandler(record, control.id, kEventEnterPressed) || entry.widget.isNull()) continue;
+    if (entry.widget.isNull()) continue;
+    if (HasHandler(record, control.id, kEventDeletePressed)) {
+      QWidget* widget = entry.widget;
+      auto* relay = new DeleteRelay(id, control.id, widget);
+      widget->installEventFilter(relay);
+      if (auto* combo = qobject_cast<QComboBox*>(widget); combo != nullptr && combo->lineEdit()) {
+        combo->lineEdit()->installEventFilter(relay);
+      }
+    }
+    if (!HasHandler(record, control.id, kEventEnterPressed)) continue;
     QWidget* widget = entry.widget;
     auto* relay = new EnterRelay(id, control.id, widget);
     widget->installEventFilter(relay);

@@ -87,6 +87,7 @@ class ListViewMenuRelay : public QObject {
     QMenu menu(view_);
     for (std::size_t i = 0; i < record->menu.size(); ++i) {
       const ListMenuItem& item = record->menu[i];
+      if (item.shown != nullptr && !item.shown()) continue;
       QAction* action = menu.addAction(QStringFromGbk(item.caption));
       action->setData(static_cast<int>(i));
       if (item.ctrlKey != 0) {

@@ -252,14 +252,18 @@ void OnComboCommand(ControlRecord& record, WORD code) {
   switch (code) {
     case CBN_DROPDOWN: {  // sent before the list is shown and sized: it shows the new items
       ComboBoxState& own = Own(record);
-      own.selectionAtDrop = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
       own.editTextAtDrop = own.style == ComboStyle::Editable ? ComboEditText(window, id) : Text();
       Raise(window, id, kEventListDropDown);
       // The handler may have waited: the list opens only on a box still shown in a window
-      // that is still the active one, laid out for the items it holds now.
+      // that is still the active one, laid out for the items it holds now. The selection
+      // that a list closed without a pick goes back to is the one the list opens with,
+      // after the handler has refilled it: the index from before may name another item.
       HWND top = GetAncestor(combo, GA_ROOT);
       ControlRecord* still = FindControl(window, id);
-      if (still != nullptr) ReleaseList(*still);
+      if (still != nullptr) {
+        Own(*still).selectionAtDrop = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+        ReleaseList(*still);
+      }
       if (still == nullptr || !IsWindowVisible(combo) || GetActiveWindow() != top) {
         PostMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
       } else {

@@ -71,6 +71,31 @@ bool RaiseEnter(WindowRecord& window, bool repeated) {
   return true;
 }
 
+// Delete and Backspace in a combo box whose list is closed raise the box's delete event, when
+// a handler takes it.
+bool RaiseDelete(WindowRecord& window) {
+  ControlRecord* control = FocusedControl(window);
+  if (control == nullptr || control->kind != ControlKind::ComboBox) return false;
+  if (window.handlers.count({control->id, kEventDeletePressed}) == 0) return false;
+  if (SendMessageW(control->hwnd, CB_GETDROPPEDSTATE, 0, 0)) return false;
+  Raise(window.id, control->id, kEventDeletePressed);
+  return true;
+}
+
+// Escape raises the window's escape event, when a handler takes it, unless it closes the
+// open list of the focused combo box (suggestions included). An open menu or question box
+// takes its Escape in its own loop.
+bool RaiseEscape(WindowRecord& window) {
+  if (window.handlers.count({window.id, kEventEscapePressed}) == 0) return false;
+  const ControlRecord* control = FocusedControl(window);
+  if (control != nullptr && control->kind == ControlKind::ComboBox &&
+      SendMessageW(control->hwnd, CB_GETDROPPEDSTATE, 0, 0)) {
+    return false;
+  }
+  Raise(window.id, window.id, kEventEscapePressed);
+  return true;
+}
+
 }  // namespace
 
 bool HandleFormKey(const MSG& message) {
@@ -95,6 +120,13 @@ bool HandleFormKey(const MSG& message) {
       return true;
     case VK_RETURN:
       return RaiseEnter(*window, Repeated(message));
+    case VK_ESCAPE:
+      if (Held(VK_CONTROL) || Held(VK_SHIFT) || Held(VK_MENU)) return false;
+      return RaiseEscape(*window);
+    case VK_DELETE:
+    case VK_BACK:
+      if (Held(VK_CONTROL) || Held(VK_MENU)) return false;
+      return RaiseDelete(*window);
     case VK_TAB:
     case VK_NEXT:
     case VK_PRIOR:

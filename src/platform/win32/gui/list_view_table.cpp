@@ -127,10 +127,19 @@ void ShowMenu(ControlRecord& record, POINT screen) {
   HWND hwnd = record.hwnd;
   HMENU menu = CreatePopupMenu();
   const std::vector<ListMenuItem>& items = own->menu;
+  // The items on show, each with its place among all the items (its command is that + 1).
   std::vector<MenuItemTexts> texts;
-  for (const ListMenuItem& item : items) {
+  std::vector<std::size_t> places;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const ListMenuItem& item = items[i];
+    if (item.shown != nullptr && !item.shown()) continue;
     texts.push_back({WideFromGbk(item.caption),
                      item.ctrlKey != 0 ? std::wstring(L"Ctrl+") + wchar_t(item.ctrlKey) : L""});
+    places.push_back(i);
+  }
+  if (texts.empty()) {
+    DestroyMenu(menu);
+    return;
   }
   for (std::size_t i = 0; i < texts.size(); ++i) {
     std::wstring whole = texts[i].caption;
@@ -139,7 +148,7 @@ void ShowMenu(ControlRecord& record, POINT screen) {
     info.cbSize = sizeof info;
     info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING | MIIM_DATA;
     info.fType = MFT_OWNERDRAW;
-    info.wID = static_cast<UINT>(i + 1);
+    info.wID = static_cast<UINT>(places[i] + 1);
     info.dwTypeData = whole.data();
     info.dwItemData = reinterpret_cast<ULONG_PTR>(&texts[i]);
     InsertMenuItemW(menu, static_cast<UINT>(i), TRUE, &info);

@@ -105,6 +105,9 @@ LRESULT CALLBACK FinishBox(int code, WPARAM wParam, LPARAM lParam) {
     HWND box = message->hwnd;
     SetDlgItemTextW(box, IDOK, captions->accept.c_str());
     SetDlgItemTextW(box, IDCANCEL, captions->decline.c_str());
+    // Cancel is the default button, as MB_DEFBUTTON2 asks; said once more to the box, whose
+    // default id some systems leave on OK.
+    SendMessageW(box, DM_SETDEFID, IDCANCEL, 0);
     UseProgramFont(box, captions->font);
     UnhookWindowsHookEx(hook);
     captions->hook = nullptr;
@@ -138,10 +141,10 @@ bool AskUser(WindowId window, const Text& question, const Text& accept, const Te
   captions.hook = SetWindowsHookExW(WH_CALLWNDPROCRET, FinishBox, nullptr, GetCurrentThreadId());
   PendingCaptions* outer = pending;  // a question asked while another box opens
   pending = captions.hook != nullptr ? &captions : nullptr;
-  // OK is the first button, the default one (Enter); Escape and the box's close button
-  // answer Cancel.
+  // OK is the first button; Cancel, the second, is the default one (Enter), and Escape and
+  // the box's close button answer it too.
   const int answer = MessageBoxW(owner, text.c_str(), title.c_str(),
-                                 MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON1 | MB_APPLMODAL);
+                                 MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_APPLMODAL);
   if (captions.hook != nullptr) UnhookWindowsHookEx(captions.hook);  // no box was made
   pending = outer;
   return answer == IDOK;
