@@ -130,6 +130,9 @@ class ScreenReaderTest : public MainWindowTest {
 TEST_F(ScreenReaderTest, OrcaPresentsEveryLineOfTheInformationLabel) {
   // The form's texts come without typing: Orca listens to the keys through the bus, and
   // each typed key would wait on it.
+  // The day after today (the window's 17 May), so that the trains are still to leave when
+  // one is watched.
+  pickItem(日组合框, 17);
   SetComboEditText(kMainWindow, 发站组合框, "北京"_gbk);
   SetComboEditText(kMainWindow, 到站组合框, "上海"_gbk);
 
