@@ -24,9 +24,9 @@ configure_file(${QUENLOR_DATA_DIR}/quenlor-sample.in launcher/quenlor-sample @ON
 install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/launcher/quenlor-sample
   DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# ---- Menu entries and AppStream metadata.
-install(FILES ${QUENLOR_DATA_DIR}/quenlor.desktop ${QUENLOR_DATA_DIR}/quenlor-sample.desktop
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# ---- The menu entry (one: the program runs the sample service itself while no ticket host is
+# set) and AppStream metadata.
+install(FILES ${QUENLOR_DATA_DIR}/quenlor.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${QUENLOR_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # ---- The licence, where Debian keeps a package's copyright and licence.

@@ -15,8 +15,8 @@ between two stations on a chosen day and shows one row per train with its
 number, stations, times, travel time and the count left in every seat and
 berth class.
 .
-A bundled sample service, started from the Quenlor (sample data) menu
-entry, lets the program be tried without the live service.")
+Until a ticketing host is set, the program starts its bundled sample
+service itself and answers with sample data.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

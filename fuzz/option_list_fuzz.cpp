@@ -6,6 +6,7 @@
 
 #include "check.h"
 #include "lookup/option_list.h"
+#include "reference.h"
 
 namespace {
 
@@ -41,7 +42,9 @@ std::vector<Text> ReferenceItems(const Text& reply) {
       continue;
     }
     const std::size_t next = WalkFind(piece, "<", open + 1);
-    items.push_back(next == Text::npos ? Text() : piece.substr(open + 1, next - open - 1));
+    // An item is kept to 64 bytes.
+    items.push_back(
+        next == Text::npos ? Text() : reference::Head(piece.substr(open + 1, next - open - 1), 64));
   }
   return items;
 }

@@ -70,6 +70,23 @@ inline Bytes Trim(const Bytes& text) {
   return text.substr(begin, end - begin);
 }
 
+// The longest head of `text` of at most `most` bytes that ends at the end of a character.
+inline Bytes Head(const Bytes& text, std::size_t most) {
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < text.size(); i += CharLength(text, i)) {
+    if (i + CharLength(text, i) > most) break;
+    end = i + CharLength(text, i);
+  }
+  return text.substr(0, end);
+}
+
+// Leading characters that are spaces removed.
+inline Bytes TrimLeading(const Bytes& text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsSpace(text, i, CharLength(text, i))) i += CharLength(text, i);
+  return text.substr(i);
+}
+
 // The piece of `text` from `from` (0-based, the character start just after a marker's
 // offset) up to the first `endMarker` found from there; empty when it is not found or
 // `from` lies past the text.

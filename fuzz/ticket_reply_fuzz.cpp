@@ -34,7 +34,8 @@ ReferenceReply ReferenceCut(const Text& reply, const Text& updateMarker) {
   ReferenceReply cut;
   const std::size_t update = reference::Find(reply, updateMarker, 0);
   if (update != Text::npos)
-    cut.updateTime = reference::UpTo(reply, update + updateMarker.size(), "\"");
+    cut.updateTime =
+        reference::Head(reference::UpTo(reply, update + updateMarker.size(), "\""), 64);
 
   const Text calls = reference::ReplaceAll(reply, "//" + rowCall, "");
   const std::size_t first = reference::Find(calls, rowCall, 0);
@@ -49,7 +50,12 @@ ReferenceReply ReferenceCut(const Text& reply, const Text& updateMarker) {
     row.id = static_cast<int>(i) + 1;
     for (std::size_t column = 0; column < kTicketRowCells; ++column) {
       const Text& field = fields[column + 2];
-      row.cells[column] = column < 3 ? Visible(field) : reference::Trim(field);
+      // Every cell is kept to 64 bytes; a longer count or time loses its leading spaces
+      // before it is cut, and its trailing ones after.
+      row.cells[column] = column < 3 ? reference::Head(Visible(field), 64)
+                          : field.size() <= 64
+                              ? reference::Trim(field)
+                              : reference::Trim(reference::Head(reference::TrimLeading(field), 64));
     }
     cut.rows.push_back(row);
   }

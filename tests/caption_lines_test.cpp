@@ -57,6 +57,45 @@ TEST(CaptionLinesTest, BreaksByTheRulesOfChineseText) {
   }
 }
 
+// The lines a label of a given size shows: those that begin inside its height, each as far
+// as its characters begin inside its width; a caption of megabytes gives as few.
+TEST(CaptionLinesTest, ALabelLaysOutOnlyWhatItShows) {
+  const std::string huge(16 << 20, '7');
+  struct Case {
+    const char* name;
+    std::string caption;
+    bool wraps;
+    int width, height;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"a line that fits", "一二三", false, 36, 12, {"一二三"}},
+      {"a line ends after its last character that begins inside",
+       "一二三四",
+       false,
+       30,
+       12,
+       {"一二三"}},
+      {"half cells", "abcdefg", false, 20, 12, {"abcd"}},
+      {"a second line shows in part", "一二三\r\n四五六\n七", false, 24, 13, {"一二", "四五"}},
+      {"16 MiB on one line", huge, false, 60, 12, {std::string(10, '7')}},
+      {"16 MiB and a line after it", huge + "\n末", false, 60, 24, {std::string(10, '7'), "末"}},
+      {"16 MiB wrapped in two lines", "一" + huge, true, 60, 24, {"一", std::string(10, '7')}},
+      {"wrapping stops below the height", "一二三四五六七", true, 24, 30, {"一二", "三四", "五六"}},
+      {"empty", "", false, 60, 12, {""}},
+      {"no room", "一二", false, 0, 12, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Text caption = GbkFromUtf8(c.caption);
+    std::vector<Text> lines;
+    for (const CaptionLine& line : ShownCaptionLines(caption, 12, c.wraps, c.width, c.height)) {
+      lines.push_back(caption.substr(line.begin, line.end - line.begin));
+    }
+    EXPECT_EQ(lines, Gbk(c.lines));
+  }
+}
+
 TEST(ElideCaptionTest, CutsWholeCharactersToLeaveRoomForTheEllipsis) {
   struct Case {
     const char* name;
@@ -74,10 +113,22 @@ TEST(ElideCaptionTest, CutsWholeCharactersToLeaveRoomForTheEllipsis) {
       {"room for the ellipsis only", "一二", 12, "…"},
       {"empty", "", 0, ""},
   };
+  const std::string huge = std::string(16 << 20, 'x');
+  EXPECT_EQ(ElideCaption(GbkFromUtf8("一" + huge), 12, 48), GbkFromUtf8("一xxxx…"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ElideCaption(GbkFromUtf8(c.caption), 12, c.width), GbkFromUtf8(c.shown));
   }
+}
+
+// A cell or a tool tip shows at most 1,024 bytes of its text, never half a character.
+TEST(ShownHeadTest, KeepsAThousandBytesAndMarksTheCut) {
+  const Text whole(1024, 'a');
+  EXPECT_EQ(ShownHead(whole), whole);
+  EXPECT_EQ(ShownHead(whole + "b"), whole + "…"_gbk);
+  const Text straddling = Text(1023, 'a') + "北"_gbk;  // its second byte is the 1,025th
+  EXPECT_EQ(ShownHead(straddling), Text(1023, 'a') + "…"_gbk);
+  EXPECT_EQ(ShownHead(Text(4 << 20, 'c')), Text(1024, 'c') + "…"_gbk);
 }
 
 }  // namespace

@@ -290,6 +290,13 @@ TEST(HttpFetchReply, ErrorStatusIsAFailureAndAnEmptyBodyIsNot) {
             FetchOutcome::kUnreached);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "quenlor: request /TrainQuery/a.do?x=1 to " + refused + " failed: no connection\n");
+  // A path of what the user typed is quoted at 80 bytes.
+  const std::string typed(60000, 'X');
+  testing::internal::CaptureStderr();
+  HttpFetch("http://" + refused + "/a.do?v=%1B" + typed, {.timeoutSeconds = 10});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "quenlor: request /a.do?v=%1B" +
+                                                        typed.substr(0, 69) + "... to " + refused +
+                                                        " failed: no connection\n");
 }
 
 TEST(HttpFetchRedirects, FollowedAsABrowserDoes) {

@@ -60,4 +60,20 @@ TEST(OptionListItems, Replies) {
   }
 }
 
+// An item is kept to its first 64 bytes, never ending in half a character: a station name
+// of megabytes from a broken service leaves a name of 32 characters.
+TEST(OptionListItems, AnItemIsKeptTo64Bytes) {
+  const auto repeated = [](const std::string& text, std::size_t times) {
+    std::string whole;
+    for (std::size_t i = 0; i < times; ++i) whole += text;
+    return whole;
+  };
+  const std::string name = repeated("北", 2 << 20);  // 4 MiB in GBK
+  const std::string odd = "x" + repeated("北", 40);  // a character across the 64th byte
+  const std::string reply = "<complete><option>" + name + "</option><option>" + odd +
+                            "</option><option>" + std::string(64, 'K') + "</option></complete>";
+  EXPECT_EQ(OptionListItems(GbkFromUtf8(reply)),
+            Gbk({repeated("北", 32), "x" + repeated("北", 31), std::string(64, 'K')}));
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 
+#include "platform/codepage.h"
+
 namespace {
 
 ByteSet Bytes(const std::string& s) {
@@ -62,6 +64,32 @@ TEST(Utf8ToGbk, LongBodiesConvertEveryCharacter) {
     }
   }
   EXPECT_EQ(Utf8ToGbk(Bytes(utf8)), gbk);
+}
+
+// A long body is converted a block at a time: characters, invalid subparts and incomplete
+// sequences at every offset around the blocks' ends give what one whole conversion gives.
+TEST(Utf8ToGbk, PiecesAcrossBlockEndsGiveTheWholeConversion) {
+  const std::string pieces[] = {"\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xC0\xAF", "\xE4\xB8",
+                                "\xE2\x82\xAC", "\xED\xA0\x80",     "\x80",     "\xC3\xA9"};
+  const auto whole = [](const std::string& utf8) {
+    const int n =
+        CodePageToWide(kCodePageUtf8, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    ByteSet wide(2 * static_cast<std::size_t>(n) + 2, 0);
+    CodePageToWide(kCodePageUtf8, utf8.data(), static_cast<int>(utf8.size()),
+                   reinterpret_cast<char16_t*>(wide.data()), n);
+    return WideToLocal(wide);
+  };
+  for (const std::string& piece : pieces) {
+    for (std::size_t offset = 65530; offset <= 65540; ++offset) {
+      SCOPED_TRACE(offset);
+      std::string utf8(offset, 'a');
+      for (int i = 0; i < 3; ++i) utf8 += piece + std::string(65530, 'b');
+      EXPECT_EQ(Utf8ToGbk(Bytes(utf8)), whole(utf8));
+    }
+  }
+  // A run of continuation bytes longer than a block: one "?" each.
+  const std::string run = "x" + std::string(200000, '\x80') + "y";
+  EXPECT_EQ(Utf8ToGbk(Bytes(run)), "x" + std::string(200000, '?') + "y");
 }
 
 TEST(WideToLocal, ConvertsUnitsUpToTheirZero) {

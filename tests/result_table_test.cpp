@@ -114,6 +114,7 @@ TEST(CommandLineTest, HelpAndVersionAnswerAndEveryOtherArgumentIsLeftAlone) {
       {{"quenlor", "-platform", "xcb", "--help"}, HelpText()},
       {{"quenlor", "--version", "--help"}, version},
       {{"quenlor", "--versions"}, std::nullopt},
+      {{"quenlor", "/?"}, std::nullopt},  // the Windows build's help, a file name here
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CommandLineAnswer(static_cast<int>(c.arguments.size()), c.arguments.data()), c.answer)
@@ -121,6 +122,7 @@ TEST(CommandLineTest, HelpAndVersionAnswerAndEveryOtherArgumentIsLeftAlone) {
   }
   EXPECT_NE(HelpText().find("--version"), Text::npos);
   EXPECT_NE(HelpText().find("--help"), Text::npos);
+  EXPECT_NE(HelpText().find("quenlor(1)"), Text::npos);
   EXPECT_FALSE(ProgramVersion().empty());
 }
 

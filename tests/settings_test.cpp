@@ -160,6 +160,9 @@ TEST_F(SettingsTest, EnvironmentThenFileThenDefault) {
   const std::string longLine = "127.0.0.1:8306/" + std::string(60000, 'x');
   const std::string longValue = "127.0.0.1:8306/" + std::string(30000, 'x');
   const std::string longShown = "127.0.0.1:8306/" + std::string(65, 'x') + "...";
+  // Labels of 63 letters and a dot, and a last one of 61: 253 characters.
+  const std::string longestName = std::string(63, 'a') + "." + std::string(63, 'b') + "." +
+                                  std::string(63, 'c') + "." + std::string(61, 'd');
   const std::string notHost =
       " is not a host or host:port (port 1 to 65535); the default "
       "127.0.0.1:8306 is used\n";
@@ -325,6 +328,13 @@ TEST_F(SettingsTest, EnvironmentThenFileThenDefault) {
            "heading; the line is ignored\n"
            "quenlor: QUENLOR_WEATHER_HOST: \"" +
            longShown + "\"" + notHost},
+      // A host name has at most 253 characters; the port comes on top.
+      {"a host name of 253 characters is one, of 254 is not",
+       "[hosts]\nticket = " + longestName + ":65535\nweather = " + longestName + "x\n",
+       {{"QUENLOR_WEATHER_MOBILE_HOST", std::string(1000, 'h')}},
+       {longestName + ":65535", kDefaults.weather, kDefaults.mobileWeather, kDefaults.homePage},
+       "quenlor: FILE:3: weather: \"" + longestName.substr(0, 80) + "...\"" + notHost +
+           "quenlor: QUENLOR_WEATHER_MOBILE_HOST: \"" + std::string(80, 'h') + "...\"" + notHost},
       {"twenty problems are reported, then one line for the rest",
        manyBadLines + "ticket = 127.0.0.5\n",
        {},
@@ -360,6 +370,66 @@ TEST_F(SettingsTest, EnvironmentThenFileThenDefault) {
     EXPECT_EQ(values.weather, c.expected.weather);
     EXPECT_EQ(values.mobileWeather, c.expected.mobileWeather);
     EXPECT_EQ(values.homePage, c.expected.homePage);
+    // The window shows the same messages as standard error.
+    std::string kept;
+    for (const std::string& message : SettingsMessages()) kept += "quenlor: " + message + "\n";
+    EXPECT_EQ(kept, Replace(c.errors, "FILE", path_));
+  }
+}
+
+// The ticket host counts as set when a value of the environment or the file is used; the
+// sample service that the program starts then stands in for every host that is not set.
+TEST_F(SettingsTest, ASetTicketHostAndTheSampleServiceInPlaceOfTheUnsetHosts) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> file;
+    std::map<std::string, std::string> environment;
+    bool ticketSet;
+    Values withSample;  // with the sample service on 127.0.0.1:4000
+  };
+  const Values sample{"127.0.0.1:4000", "127.0.0.1:4000", "127.0.0.1:4000",
+                      "http://127.0.0.1:4000/"};
+  const Case cases[] = {
+      {"nothing set", std::nullopt, {}, false, sample},
+      {"the file sets the ticket host",
+       "[hosts]\nticket = 10.0.0.1:81\n",
+       {},
+       true,
+       {"10.0.0.1:81", sample.weather, sample.mobileWeather, sample.homePage}},
+      {"the environment sets it",
+       std::nullopt,
+       {{"QUENLOR_TICKET_HOST", "10.0.0.2"}},
+       true,
+       {"10.0.0.2", sample.weather, sample.mobileWeather, sample.homePage}},
+      {"other hosts set, the ticket host not",
+       "[hosts]\nweather = w.example\n",
+       {{"QUENLOR_HOME_PAGE", "https://home.example/"}},
+       false,
+       {sample.ticket, "w.example", sample.mobileWeather, "https://home.example/"}},
+      {"bad values set nothing",
+       "[hosts]\nticket = 127.0.0.1:18540x\n",
+       {{"QUENLOR_TICKET_HOST", "127.0.0.1:0"}},
+       false,
+       sample},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(path_);
+    if (c.file) WriteFile(*c.file);
+    for (const char* name : kVariables)
+      if (std::string(name).rfind("QUENLOR_", 0) == 0) unsetenv(name);
+    for (const auto& [name, value] : c.environment) setenv(name.c_str(), value.c_str(), 1);
+    ReadCapturingErrors();
+    EXPECT_EQ(TicketHostIsSet(), c.ticketSet);
+    UseSampleServiceHost("127.0.0.1:4000");
+    EXPECT_EQ(SampleServiceHost(), "127.0.0.1:4000");
+    const Values values = Current();
+    UseSampleServiceHost("");
+    EXPECT_EQ(values.ticket, c.withSample.ticket);
+    EXPECT_EQ(values.weather, c.withSample.weather);
+    EXPECT_EQ(values.mobileWeather, c.withSample.mobileWeather);
+    EXPECT_EQ(values.homePage, c.withSample.homePage);
+    EXPECT_EQ(TicketHost(), c.ticketSet ? c.withSample.ticket : kDefaults.ticket);
   }
 }
 

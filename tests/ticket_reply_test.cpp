@@ -168,10 +168,12 @@ TEST(CutTicketTable, LargeAndOddlyShapedCalls) {
   const std::string longSeat(5000, '7');
   const std::string blanks = Repeated(" 　", 500);
   std::string longFields = "1,0," + longTrain + "^x," + longStation + "^y," + longStation;
-  std::string longCells = "1|" + longTrain + "|" + longStation + "|" + longStation;
+  // Every cell is kept to its first 64 bytes.
+  const std::string keptStation = Repeated("长沙", 16);
+  std::string longCells = "1|" + longTrain.substr(0, 64) + "|" + keptStation + "|" + keptStation;
   for (int field = 6; field <= 16; ++field) {
     longFields += "," + blanks + longSeat + blanks;
-    longCells += "|" + longSeat;
+    longCells += "|" + longSeat.substr(0, 64);
   }
   longFields += ",x,y";
 
@@ -241,6 +243,39 @@ TEST(CutTicketTable, LargeAndOddlyShapedCalls) {
     const TicketTable cut = CutTicketTable(c.reply);
     EXPECT_EQ(cut.rowCalls, c.rowCalls);
     EXPECT_EQ(RowSummaries(cut), c.rows);
+  }
+}
+
+// The update time and every cell are kept to 64 bytes, never ending in half a character.
+TEST(CutTicketTable, TextsOfTheServiceAreKeptTo64Bytes) {
+  const std::string at64(64, '1');
+  const std::string at65(65, '2');
+  const std::string straddling = std::string(63, '3') + "长";  // its second byte is the 65th
+  const std::string station = Repeated("北京", 20);
+  struct Case {
+    const char* name;
+    std::string updateTime, train, seat;
+    std::string keptUpdateTime, keptTrain, keptSeat;
+  };
+  const Case cases[] = {
+      {"64 bytes are kept whole", at64, at64, at64, at64, at64, at64},
+      {"65 bytes lose the last", at65, at65, at65, at65.substr(0, 64), at65.substr(0, 64),
+       at65.substr(0, 64)},
+      {"a character across the bound goes whole", straddling, straddling, straddling,
+       straddling.substr(0, 63), straddling.substr(0, 63), straddling.substr(0, 63)},
+      {"megabytes", std::string(4 << 20, '9'), std::string(4 << 20, 'G'), std::string(4 << 20, '7'),
+       std::string(64, '9'), std::string(64, 'G'), std::string(64, '7')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string row = "1,0," + c.train + "^x," + station + "," + station +
+                            ",17:00,09:00,16:00," + c.seat + ",--,--,--,--,--,--,--,x,y";
+    const TicketTable cut = CutTicketTable(Page(c.updateTime, Call(row)));
+    EXPECT_EQ(cut.updateTime, GbkFromUtf8(c.keptUpdateTime));
+    EXPECT_EQ(RowSummaries(cut),
+              std::vector<Text>{GbkFromUtf8("1|" + c.keptTrain + "|" + Repeated("北京", 16) + "|" +
+                                            Repeated("北京", 16) + "|17:00|09:00|16:00|" +
+                                            c.keptSeat + "|--|--|--|--|--|--|--")});
   }
 }
 

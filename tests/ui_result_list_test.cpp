@@ -29,6 +29,7 @@
 
 #include "platform/gui_runtime.h"
 #include "platform/qt/combo_box.h"
+#include "platform/settings.h"
 #include "query/ticket_query.h"
 #include "support/main_window_fixture.h"
 #include "support/recording_server.h"
@@ -526,10 +527,17 @@ TEST_F(ResultListTest, TheQueryAndFilterButtonsExplainThemselvesAndTheAboutPageG
     tips.push_back(tip);
   }
   EXPECT_TRUE(widget(列表框)->toolTip().isEmpty());
-  const Text disclaimer = ControlCaption(kMainWindow, 编辑框1);
-  const Text version = "版本 "_gbk + ProgramVersion();
-  ASSERT_GE(disclaimer.size(), version.size());
-  EXPECT_EQ(disclaimer.substr(disclaimer.size() - version.size()), version);
+  // Under the disclaimer: the version, the licence, the settings file and how a real host
+  // is set.
+  const Text about = ControlCaption(kMainWindow, 编辑框1);
+  const std::size_t end = about.find("不影响其余条款的效力。"_gbk);
+  ASSERT_NE(end, Text::npos);
+  const Text under = about.substr(end);
+  for (const Text& line : {"\r\n版本："_gbk + ProgramVersion() + "\r\n", "\r\n许可：MIT 许可证"_gbk,
+                           "\r\n设置文件："_gbk + SettingsFilePath() + "\r\n", Text("[hosts]"),
+                           Text("ticket = "), Text("QUENLOR_TICKET_HOST")}) {
+    EXPECT_NE(under.find(line), Text::npos) << line;
+  }
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ namespace {
 
 // The service's page for `train` with 硬卧 at `sleeper` (UTF-8).
 std::string Page(const std::string& train, const std::string& sleeper) {
-  return "<script>\nparent.mygrid.addRow(1,1," + train +
-         "^x^0,北京^BJ,上海^SH,17:00,09:00,16:00,0,--," + sleeper +
+  return "<div title=\"本次信息更新时间为10:00\"></div><script>\nparent.mygrid.addRow(1,1," +
+         train + "^x^0,北京^BJ,上海^SH,17:00,09:00,16:00,0,--," + sleeper +
          ",0,--,--,--,0,x,20100210);\n</script>\n";
 }
 
@@ -194,6 +194,37 @@ TEST_F(WatchRunnerTest, TicketsComingBackAreToldOnceAndAFailureWaitsLonger) {
   }
   EXPECT_EQ(server.requests().size(), std::size(expected));
   EXPECT_GE(changes, static_cast<int>(std::size(expected)));
+}
+
+TEST_F(WatchRunnerTest, AFailedAnswerShowsTheWordsOfTheQuery) {
+  struct Case {
+    const char* name;
+    int status;
+    std::string body;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"an answer of the service without the train", 200, Page("K2", "5"),
+       "失败：没有该车次的余票信息"},
+      {"a page of status 200 without the update-time marker", 200,
+       "<html>garbage parent.mygrid.addRow(1,1,T1,北京,上海,17:00,09:00,16:00,0,--,5,0,--,--,--,"
+       "0,x,20100210);</script>",
+       "失败：余票查询服务的回答无法识别"},
+      {"an empty page of status 200", 200, "", "失败：余票查询服务的回答无法识别"},
+      {"an error status", 503, "", "失败：余票查询服务回答了错误503"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramWatches() = WatchBoard{};
+    RecordingServer server(
+        [&](const RecordedRequest&) { return RecordingServer::Response(c.status, c.body); });
+    PointAt(server);
+    ASSERT_FALSE(StartWatch(WatchedForm(), WatchedRow("T1")));
+    now = ProgramWatches().watches[0].dueAt;
+    RunWatchStep();
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(WatchStatusText(ProgramWatches().watches[0]), GbkFromUtf8(c.shown));
+  }
 }
 
 // A class that keeps coming and going: the first return is told at once; after that only a

@@ -6,6 +6,7 @@
 #include "support/win32_program_window.h"
 
 #include <commctrl.h>
+#include <wininet.h>
 
 #include <atomic>
 #include <chrono>
@@ -84,6 +85,35 @@ TEST_F(TicketQueryWindowTest, PickedDateAndStationsGiveTheServicesRows) {
   ASSERT_FALSE(navigations.empty());
   EXPECT_EQ(navigations.back(),
             "http://" + service.hostPort() + "/weather/get.asp?city=%C9%CF%BA%A3");
+
+  // Nothing of the replies (the suggestions, the tickets) is kept in the user's WinINet
+  // cache: no entry of it names this test's service (the tests beside this one have
+  // services of their own).
+  const std::string ours = "http://" + service.hostPort() + "/";
+  std::vector<std::string> kept;
+  std::vector<char> buffer(64 * 1024);
+  DWORD size = static_cast<DWORD>(buffer.size());
+  auto* entry = reinterpret_cast<INTERNET_CACHE_ENTRY_INFOA*>(buffer.data());
+  // WinINet is loaded by name, as the program loads it.
+  HMODULE wininet = LoadLibraryA("wininet.dll");
+  ASSERT_NE(wininet, nullptr);
+  const auto findFirst = reinterpret_cast<decltype(&FindFirstUrlCacheEntryA)>(
+      reinterpret_cast<void*>(GetProcAddress(wininet, "FindFirstUrlCacheEntryA")));
+  const auto findNext = reinterpret_cast<decltype(&FindNextUrlCacheEntryA)>(
+      reinterpret_cast<void*>(GetProcAddress(wininet, "FindNextUrlCacheEntryA")));
+  const auto findClose = reinterpret_cast<decltype(&FindCloseUrlCache)>(
+      reinterpret_cast<void*>(GetProcAddress(wininet, "FindCloseUrlCache")));
+  ASSERT_TRUE(findFirst != nullptr && findNext != nullptr && findClose != nullptr);
+  HANDLE search = findFirst(nullptr, entry, &size);
+  while (search != nullptr) {
+    if (entry->lpszSourceUrlName != nullptr &&
+        std::string(entry->lpszSourceUrlName).rfind(ours, 0) == 0)
+      kept.push_back(entry->lpszSourceUrlName);
+    size = static_cast<DWORD>(buffer.size());
+    if (!findNext(search, entry, &size)) break;
+  }
+  if (search != nullptr) findClose(search);
+  EXPECT_TRUE(kept.empty()) << kept.size() << " replies in the cache, the first " << kept.front();
 }
 
 // A service whose ticket answer can be held back while the test looks at the waiting window.

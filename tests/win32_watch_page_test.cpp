@@ -180,6 +180,37 @@ TEST_F(WatchPageTest, AClickOnTheBalloonShowsTheWatchPage) {
   SetNotifyIconSinkForTesting(nullptr);
 }
 
+// The program's icon in the notification area: its right-click menu brings the window forward
+// on the watch page or cancels every watch, and the icon goes with the last watch.
+TEST_F(WatchPageTest, TheIconsMenuShowsTheWindowOrCancelsEveryWatchAndTheIconGoesWithTheLast) {
+  std::vector<DWORD> shell;
+  SetNotifyIconSinkForTesting([&](DWORD message, const NOTIFYICONDATAW&) {
+    shell.push_back(message);
+    return TRUE;
+  });
+  ASSERT_TRUE(query());
+  watchRow(0);
+  ASSERT_EQ(RunningWatches(ProgramWatches()), 1u);
+  NotifyUser(kMainWindow, "有票：T1 北京→上海 2月28日"_gbk, "硬卧 3"_gbk, "quenlor");
+  ASSERT_EQ(shell, std::vector<DWORD>{NIM_ADD});
+  // The shell tells the icon's window of the right click as it tells it of a balloon's.
+  const auto rightClick = [] {
+    SendMessageW(NotifyIconWindow(), kNotifyIconMessage, 1, WM_RBUTTONUP);
+  };
+  EXPECT_EQ(PickFromNextMenu(rightClick, 0), (std::vector<std::string>{"显示窗口", "全部取消"}));
+  EXPECT_EQ(TabbedPage(kMainWindow, 主选择夹), 4);
+  EXPECT_EQ(RunningWatches(ProgramWatches()), 1u);
+  EXPECT_EQ(shell.size(), 1u) << "the icon went while a watch runs";
+
+  PickFromNextMenu(rightClick, 1);
+  EXPECT_EQ(RunningWatches(ProgramWatches()), 0u);
+  EXPECT_TRUE(watchedTrains().empty());
+  ASSERT_EQ(shell.size(), 2u);
+  EXPECT_EQ(shell.back(), static_cast<DWORD>(NIM_DELETE));
+  RemoveNotifyIcon();
+  SetNotifyIconSinkForTesting(nullptr);
+}
+
 // The closing cases every runtime shares (support/watch_close_cases.h), driven with real
 // input: Alt+F4, which the combo box that holds the focus as the window opens takes as well.
 using WatchCloseCases = WatchPageTest;

@@ -3,9 +3,10 @@
 #   bash tools/check-install.sh install [build-dir]  # `cmake --install` into a temporary folder:
 #        the file list, the icons' sizes, desktop-file-validate on the menu entries,
 #        appstreamcli on the metadata, the manual page rendered by man; the installed program
-#        started headless with a broken settings file; then, under Xvfb, each menu entry
-#        launched as a desktop launches it, its window found, and the sample entry's service
-#        stopped once the program has ended.
+#        started headless with a broken settings file (which sets no ticket host, so the
+#        program runs the installed sample service); then, under Xvfb, the one menu entry
+#        launched as a desktop launches it, its window found, its sample service answering,
+#        and the service stopped once the program has ended.
 #   bash tools/check-install.sh package [build-dir]  # `make package`: the .deb's file list,
 #        permissions and dependencies, a simulated apt installation, and the program started
 #        headless from the unpacked package.
@@ -24,7 +25,7 @@ fail() {
 expected_files() {
   local size
   printf '%s\n' bin/quenlor bin/quenlor-sample libexec/quenlor/quenlor-sample-service \
-    share/applications/quenlor.desktop share/applications/quenlor-sample.desktop \
+    share/applications/quenlor.desktop \
     share/metainfo/example.quenlor.Quenlor.metainfo.xml \
     share/icons/hicolor/scalable/apps/quenlor.svg \
     share/man/man1/quenlor.1.gz share/man/man1/quenlor-sample.1.gz \
@@ -105,7 +106,9 @@ start_headless() {
   wait "$pid" 2>/dev/null || true
   grep -qF "quenlor: $config/quenlor/quenlor.conf:2: ticket: \"127.0.0.1:99999\" is not a host" \
     "$log" || fail "no line about the broken settings file on standard error"
-  echo "the program starts headless and reports the broken settings file"
+  grep -qF "quenlor: no ticket host is set; the sample service answers on 127.0.0.1:" "$log" ||
+    { tail -n 20 "$log" >&2; fail "the installed program did not start its sample service"; }
+  echo "the program starts headless, reports the broken settings file and runs its sample service"
 }
 
 # Under Xvfb: "<window id> <pid>" of the window titled "Quenlor", waiting up to 30 s for it
@@ -143,36 +146,33 @@ port_open() {
 # Runs under xvfb-run: launches each menu entry the way a desktop does (gio launch, which
 # reads Exec, finds the command on PATH and starts it).
 menu_entries() {
-  local usr=$1 work=$2 window pid launcher address found
+  local usr=$1 work=$2 window pid address found
   local apps="$usr/share/applications"
   export PATH="$usr/bin:$PATH"
   # The X server of xvfb-run, as on a desktop, whatever the caller chose (CI runs offscreen).
   export QT_QPA_PLATFORM=xcb
   unset WAYLAND_DISPLAY
 
+  # A new user's first start: no settings file, no host variable.
+  export XDG_CONFIG_HOME="$work/menu-config"
+  unset QUENLOR_TICKET_HOST QUENLOR_WEATHER_HOST QUENLOR_WEATHER_MOBILE_HOST QUENLOR_HOME_PAGE
   gio launch "$apps/quenlor.desktop" >"$work/menu-main.log" 2>&1
   found=$(wait_for_window) ||
     { tail -n 20 "$work/menu-main.log" >&2; fail "no Quenlor window after launching quenlor.desktop"; }
   read -r window pid <<<"$found"
   [[ "$(readlink -f "/proc/$pid/exe")" == "$(readlink -f "$usr/bin/quenlor")" ]] ||
     fail "the window of quenlor.desktop is not the installed program's"
+  address=$(sed -n 's/^quenlor: no ticket host is set; the sample service answers on \([0-9.:]*\) .*/\1/p' \
+    "$work/menu-main.log")
+  [[ "$address" == 127.0.0.1:* ]] || fail "the program started from the menu named no sample service"
+  port_open "${address%:*}" "${address#*:}" || fail "the sample service at $address is not there"
+  xprop -id "$window" _NET_WM_ICON | grep -q '_NET_WM_ICON(CARDINAL) = ' ||
+    fail "the window of quenlor.desktop carries no icon (_NET_WM_ICON)"
   kill "$pid"
   wait_gone "$pid" || fail "the program did not end on SIGTERM"
-  echo "quenlor.desktop starts the installed program and shows its window $window"
-
-  gio launch "$apps/quenlor-sample.desktop" >"$work/menu-sample.log" 2>&1
-  found=$(wait_for_window) ||
-    { tail -n 20 "$work/menu-sample.log" >&2; fail "no Quenlor window after launching quenlor-sample.desktop"; }
-  read -r window pid <<<"$found"
-  launcher=$(ps -o ppid= -p "$pid" | tr -d ' ')
-  address=$(sed -n 's/^Sample service listening on //p' "$work/menu-sample.log")
-  [[ "$address" == 127.0.0.1:* ]] || fail "the sample launcher printed no service address"
-  port_open "${address%:*}" "${address#*:}" || fail "the sample service at $address is not there"
-  # The program ends (as when its window is closed): the launcher stops the service.
-  kill "$pid"
-  wait_gone "$launcher" || fail "the sample launcher did not end with the program"
   ! port_open "${address%:*}" "${address#*:}" || fail "the sample service outlived the program"
-  echo "quenlor-sample.desktop runs the program against a sample service at $address and stops it"
+  echo "quenlor.desktop starts the installed program with its icon and a sample service at" \
+    "$address, which ends with it (window $window)"
 }
 
 if [[ "$mode" == menu-entries ]]; then  # the part that runs under xvfb-run: usr, work

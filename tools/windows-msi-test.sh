@@ -5,7 +5,7 @@
 # A package of an older version goes in first: `msiexec /i … /qn` of the build's one must
 # replace it (one entry under the installed programs, of the new version), and the older
 # one is then refused over it. The program's files must be in the user's
-# programs folder, the two Start-menu entries name their targets, the entry under the
+# programs folder, the one Start-menu entry names its target, the entry under the
 # installed programs names the product, its version and publisher; the program is started
 # through its Start-menu entry, its window shown and closed; the uninstall command of that
 # entry removes it, and every file, folder and key that the installation made is gone.
@@ -58,6 +58,17 @@ our_key() {
 
 [[ ! -e "$folder" && ! -e "$menu" && -z "$(quenlor_entry)" ]] || fail "Quenlor is installed already"
 before=$(find "$users" | sort)
+# Wine's menu builder, which copies Start-menu entries into the host's menus, is off: the
+# installation leaves nothing there.
+case ";${WINEDLLOVERRIDES:-};" in
+  *";winemenubuilder.exe=d;"*) ;;
+  *) export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d" ;;
+esac
+# The host's menu entries that name this prefix (the menu builder writes WINEPREFIX into each).
+host_menus() {
+  grep -rlsF -- "$WINEPREFIX" "$HOME/.local/share/applications" "$HOME/.config/menus" \
+    "$HOME/.local/share/desktop-directories" | sort || true
+}
 
 # The older package: the same files under version 0.0.1, made with wixl from the build's
 # installer source as cmake/WindowsMsi.cmake makes the build's own.
@@ -76,7 +87,7 @@ wine msiexec /i "$(winepath -w "$msi")" /qn </dev/null >/dev/null 2>&1 ||
 
 # The files, in the user's programs folder.
 files=$(cd "$folder" 2>/dev/null && find . -type f -printf '%P\n' | sort | tr '\n' ' ')
-[[ "$files" == "LICENSE.txt README.txt quenlor-sample-service.exe quenlor-sample.cmd quenlor.exe " ]] ||
+[[ "$files" == "LICENSE.txt README.txt quenlor-sample-service.exe quenlor.exe " ]] ||
   fail "$folder holds \"$files\""
 cmp -s "$folder/quenlor.exe" "$build/quenlor.exe" || fail "the installed quenlor.exe is not the built one"
 
@@ -92,9 +103,8 @@ check_shortcut() {
     fail "the Start-menu entry \"$1\" does not point at $target"
 }
 check_shortcut Quenlor.lnk quenlor.exe
-check_shortcut "Quenlor (sample data).lnk" quenlor-sample.cmd
 entries=$(cd "$menu" && ls | tr '\n' ' ')
-[[ "$entries" == "Quenlor (sample data).lnk Quenlor.lnk " ]] || fail "the Start-menu folder holds \"$entries\""
+[[ "$entries" == "Quenlor.lnk " ]] || fail "the Start-menu folder holds \"$entries\""
 
 # The entry under the installed programs.
 key=$(quenlor_entry)
@@ -150,4 +160,5 @@ if [[ -d "$installer_folder" && -z "$(ls -A "$installer_folder")" ]]; then
   left=$(grep -Fxv "$installer_folder" <<<"$left" || true)
 fi
 [[ -z "$left" ]] || fail "left after uninstalling: $left"
+[[ -z "$(host_menus)" ]] || fail "host menu entries were made: $(host_menus)"
 echo "uninstalled $product: nothing is left"

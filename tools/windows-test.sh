@@ -33,7 +33,7 @@ cleanup() {
 unpacked=
 trap 'cleanup; [[ -z "$unpacked" ]] || rm -rf "$unpacked"' EXIT
 export WINEPREFIX="$prefix"
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEDEBUG=-all
 export WINEARCH=win64
 

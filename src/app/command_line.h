@@ -1,5 +1,6 @@
-// The program's command-line options: --help and --version, which answer and end the
-// program before any window opens. Every other argument is left to the GUI toolkit.
+// The program's command-line options: --help (on Windows also /?) and --version, which
+// answer and end the program before any window opens. Every other argument is left to the
+// GUI toolkit.
 #pragma once
 
 #include <optional>

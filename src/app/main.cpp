@@ -1,5 +1,6 @@
-// The process entry: answers --help and --version, or starts the runtime with the process
-// arguments, runs the program, and ends the runtime (which calls the exit routine).
+// The process entry: answers --help and --version, or starts the sample service when no
+// ticket host is set, starts the runtime with the process arguments, runs the program, and
+// ends the runtime (which calls the exit routine) and the service.
 #include "app/command_line.h"
 #include "app/program.h"
 #include "platform/gui_runtime.h"
@@ -10,8 +11,11 @@ int main(int argc, char** argv) {
     ShowCommandLineAnswer(*answer);
     return 0;
   }
+  // Before the runtime starts any thread: the service is to die with this one.
+  StartSampleServiceWhenNoHost(SampleServicePath());
   RuntimeInit(argc, argv, ProgramRuntimeOptions());
   const int result = ProgramEntry();
   RuntimeShutdown();
+  StopSampleService();
   return result;
 }

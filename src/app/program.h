@@ -1,6 +1,7 @@
 // The program's entry, the start window, and the exit routine.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/gui_runtime.h"
@@ -24,3 +25,15 @@ bool LoadMainWindow();
 // The exit routine: releases HttpProxy, HttpUserName and HttpPassword, in this order,
 // each only if it holds storage.
 void ReleaseSharedTexts();
+
+// Where the bundled sample service lies: beside the program (the build tree, the Windows
+// folder), else in the installed tree's libexec/quenlor; the first of them when neither
+// holds it.
+std::string SampleServicePath();
+// With no ticket host set (neither the environment nor the settings file gives one),
+// starts the sample service at `path` on a free loopback port and makes it every host that
+// is not set, saying so in one line on standard error; returns true when it runs then. A
+// set ticket host starts nothing. Called from the main thread, before the runtime starts.
+bool StartSampleServiceWhenNoHost(const std::string& path);
+// Stops the sample service that the above started, and takes its host back.
+void StopSampleService();

@@ -18,6 +18,12 @@ constexpr int kWatchPageColumns = 5;
 
 void ShowWatchBoard() {
   ListViewSetRows(kMainWindow, 提醒列表框, WatchPageCells(), kWatchPageColumns);
+  // The last watch has ended: no news can come, and the notification area's icon goes.
+  if (RunningWatches(ProgramWatches()) == 0) EndNotifications();
+}
+
+void CancelAllWatches() {
+  OnCancelAllWatchesClicked(0, 0, 0);
 }
 
 void ShowWatchPage() {
@@ -52,6 +58,7 @@ void SetUpWatches() {
   options.boardChanged = ShowWatchBoard;
   SetWatchRunOptions(std::move(options));
   SetNotificationActivatedHandler(ShowWatchPage);
+  SetNotificationMenu("显示窗口"_gbk, "全部取消"_gbk, CancelAllWatches);
   SetWindowCloseGuard(kMainWindow, MayCloseMainWindow);
   ShowWatchBoard();
 }

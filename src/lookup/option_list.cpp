@@ -1,7 +1,10 @@
 #include "lookup/option_list.h"
 
 #include <cstddef>
+#include <cstring>
+#include <string_view>
 
+#include "net/service_bounds.h"
 #include "net/service_text.h"
 
 namespace {
@@ -10,31 +13,55 @@ const Text kListStart = "<complete>";
 const Text kListEnd = "</complete>";
 const Text kOptionEnd = "/option>";
 
-// How many times `separator` occurs in `text`, found the way TextSplit finds it.
-std::size_t CountSeparators(const Text& text, const Text& separator) {
-  std::size_t count = 0;
-  for (int at = TextFind(text, separator, 1); at != -1;
-       at = TextFind(text, separator, at + static_cast<int>(separator.size()))) {
-    ++count;
+// The 0-based position of the first `byte` (ASCII) in [from, to) of `text` that starts a
+// character, `from` being a character start; npos when there is none.
+std::size_t FindByte(const Text& text, std::size_t from, std::size_t to, char byte) {
+  std::size_t known = from;
+  while (from < to) {
+    const void* hit = std::memchr(text.data() + from, byte, to - from);
+    if (hit == nullptr) return Text::npos;
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    if (TextStartsCharacter(text, known, at)) return at;
+    known = at + 1;  // the second byte of a character; the next one starts after it
+    from = at + 1;
   }
-  return count;
+  return Text::npos;
 }
 
 }  // namespace
 
 std::vector<Text> OptionListItems(const Text& reply) {
-  const Text list =
-      TextBetween(reply, 1, kListStart, static_cast<std::int32_t>(kListStart.size()), kListEnd, 0);
-  std::vector<Text> pieces = TextSplit(list, kOptionEnd);
-  // Only the pieces that stand before a separator are option elements; the rest
-  // after the last one (white space, a stray fragment) is not.
-  const std::size_t elements = CountSeparators(list, kOptionEnd);
-  if (pieces.size() > elements) pieces.resize(elements);
+  // The list and its pieces are walked where they stand in the reply, so that a long
+  // reply is not copied piece by piece: every position below is a character start, being
+  // the end of an ASCII marker.
+  const int start = TextFind(reply, kListStart);
+  if (start == -1) return {};
+  const std::size_t listBegin = static_cast<std::size_t>(start - 1) + kListStart.size();
+  const int end = TextFind(reply, kListEnd, static_cast<int>(listBegin) + 1);
+  if (end == -1) return {};
+  const std::size_t listEnd = static_cast<std::size_t>(end - 1);
 
+  // Only the pieces that stand before a separator are option elements; the rest after the
+  // last one (white space, a stray fragment) is not. A separator never reaches into the
+  // end marker, which begins with "<".
   std::vector<Text> items;
-  items.reserve(pieces.size());
-  for (const Text& piece : pieces) {
-    items.push_back(TextBetween(piece, 1, Text(">"), 1, Text("<"), 0));
+  std::size_t pieceBegin = listBegin;
+  while (pieceBegin < listEnd) {
+    const int found = TextFind(reply, kOptionEnd, static_cast<int>(pieceBegin) + 1);
+    if (found == -1 || static_cast<std::size_t>(found - 1) >= listEnd) break;
+    const std::size_t pieceEnd = static_cast<std::size_t>(found - 1);
+    // The item: after the piece's first ">" up to the next "<" in the piece.
+    Text item;
+    const std::size_t open = FindByte(reply, pieceBegin, pieceEnd, '>');
+    if (open != Text::npos) {
+      const std::size_t close = FindByte(reply, open + 1, pieceEnd, '<');
+      if (close != Text::npos) {
+        item = BoundedServiceText(std::string_view(reply).substr(open + 1, close - open - 1),
+                                  ServiceTextKind::kListItem);
+      }
+    }
+    items.push_back(std::move(item));
+    pieceBegin = pieceEnd + kOptionEnd.size();
   }
   return items;
 }

@@ -11,5 +11,6 @@
 // next "</complete>"; every piece of it that ends in "/option>" gives one item, the
 // text after the piece's first ">" up to the next "<" (empty when either is missing).
 // Whatever follows the last "/option>" is never an item. No items when either
-// "<complete>" marker is missing.
+// "<complete>" marker is missing. Every item is kept to kLongestServiceText bytes (see
+// BoundedServiceText).
 std::vector<Text> OptionListItems(const Text& reply);

@@ -79,6 +79,8 @@ bool IsStationLetters(const Text& typed) {
 }
 
 void SuggestStationNames(WindowId window, UnitId box) {
+  // A character that GBK cannot carry is refused as soon as it is typed.
+  if (!StationTextCanBeSent(box)) return;
   Text typed = ComboEditText(window, box);
   if (!IsStationLetters(typed)) return;
   // The box's request that waits asks for an older text: it is given up, and the run that

@@ -26,6 +26,8 @@ Text AllTrainsEntry() {
 }  // namespace
 
 void LoadTrainList(int, int, int) {
+  // Nothing is sent for a station that would go out with "?" in it.
+  if (!StationTextsCanBeSent()) return;
   const TravelDate date = TravelDateDigits();
   // The station texts go out as they stand: not trimmed, and sent even when empty.
   const Text from = UrlEncodeUtf8(ComboEditText(kMainWindow, 发站组合框));

@@ -10,6 +10,7 @@
 #include "net/fetch_handoff.h"
 #include "net/url.h"
 #include "platform/http_client.h"
+#include "platform/log_line.h"
 #include "platform/worker_wait.h"
 
 namespace {
@@ -97,13 +98,13 @@ const char* OutcomeName(FetchOutcome outcome) {
   return "";
 }
 
-// One line on standard error for a request that failed: its path, its host and why.
+// One line on standard error for a request that failed: its path, its host and why, the
+// path and the host quoted short (a path carries what the user typed).
 void ReportFailure(const Text& url, const HttpFetchResult& result) {
-  std::string line = "quenlor: request " + UrlPath(url) + " to " + UrlHost(url, true) +
-                     " failed: " + OutcomeName(result.outcome);
+  std::string line = "quenlor: request " + LoggedValue(UrlPath(url)) + " to " +
+                     LoggedValue(UrlHost(url, true)) + " failed: " + OutcomeName(result.outcome);
   if (result.outcome == FetchOutcome::kErrorStatus) line += " " + std::to_string(result.status);
-  line += "\n";
-  std::fputs(line.c_str(), stderr);
+  WriteLogLine(line);
 }
 
 }  // namespace

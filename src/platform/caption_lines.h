@@ -26,7 +26,24 @@ struct CaptionLine {
 // line stands on a line of its own.
 std::vector<CaptionLine> CaptionLines(const Text& caption, int cellWidth, int wrapWidth);
 
+// The lines of CaptionLines that a label of `width` by `height` pixels shows, laid out
+// only as far as they show whatever the caption's length: the lines that begin above
+// `height` (lines are one full cell high), each ending after its last character that
+// begins left of `width`. `wraps` wraps the lines at `width`.
+std::vector<CaptionLine> ShownCaptionLines(const Text& caption, int cellWidth, bool wraps,
+                                           int width, int height);
+
 // `caption` (one line, GBK) as it fits `width` pixels in cells of `cellWidth` pixels: the
 // caption itself when it fits, otherwise its longest head that leaves room for a "…" (one
-// full cell), with the "…" after it. A double-byte character is never cut in two.
+// full cell), with the "…" after it. A double-byte character is never cut in two. Only
+// the characters up to the first that does not fit are looked at.
 Text ElideCaption(const Text& caption, int cellWidth, int width);
+
+// The most bytes of a text that a cell of a list or a tool tip shows: more than a column
+// or a tool tip on any screen holds.
+constexpr std::size_t kMostShownBytes = 1024;
+
+// `text` as a cell or a tool tip shows it: the text itself when it has at most
+// kMostShownBytes bytes, otherwise its longest head of at most that many bytes that ends
+// at the end of a character, with "…" after it.
+Text ShownHead(const Text& text);

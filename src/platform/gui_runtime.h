@@ -167,6 +167,9 @@ void SetChecked(WindowId window, UnitId control, bool checked);
 
 // The text of an editable box's edit field; for a pick-only box, the selected item's.
 Text ComboEditText(WindowId window, UnitId combo);
+// Whether every character of that text has a GBK form. A character without one (an emoji,
+// a character of the supplementary planes) comes out of ComboEditText as "?".
+bool ComboEditTextHasGbkForm(WindowId window, UnitId combo);
 // Sets an editable box's edit field (a pick-only box has none: ignored). Putting back the
 // very text that ComboRemoveAllItems has just emptied out of the field, before the user
 // edits it, restores the field as it was: the caret, the selection and the undo history

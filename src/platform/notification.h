@@ -21,3 +21,12 @@ void NotifyUser(WindowId window, const Text& summary, const Text& body, const Te
 // window forward and calls `handler`, which may show the page the news belongs to. Null
 // removes the handler.
 void SetNotificationActivatedHandler(void (*handler)());
+
+// The menu of the notifications' icon (Windows: the right-click menu of the program's icon in
+// the notification area): `showCaption` brings the window forward as a click on the icon does,
+// `cancelCaption` (GBK both) calls `cancelAll`. Linux shows no icon of its own, so it has no
+// menu to offer; the call only keeps nothing there.
+void SetNotificationMenu(const Text& showCaption, const Text& cancelCaption, void (*cancelAll)());
+// No more news will come (the last watch has ended): Windows takes the program's icon out of
+// the notification area until the next notification; Linux has no icon to take away.
+void EndNotifications();

@@ -1,6 +1,7 @@
 // The hosts and the address that the program talks to. Each one comes, in this order, from
 // its environment variable (when set and not empty), from the [hosts] section of the user's
-// settings file, or from the compiled default, which points at the bundled sample service.
+// settings file, or from the compiled default, which points at the bundled sample service
+// (at the one that the program started itself, when it did).
 //
 // The settings file is SettingsFilePath(), an INI file:
 //   [hosts]
@@ -27,6 +28,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/text.h"
 
@@ -47,6 +49,20 @@ int WatchIntervalSeconds();
 // XDG_CONFIG_HOME is unset, empty or not an absolute path; empty when neither that nor
 // HOME gives a folder.
 std::string SettingsFilePath();
+
+// True when the ticket host is set: the environment or the settings file gives it a value
+// that passes the check.
+bool TicketHostIsSet();
+// Makes "host:port" of the sample service that the program started the value of every
+// host that is not set (the home page: http://host:port/); empty takes that back.
+void UseSampleServiceHost(const std::string& host);
+// The host given to UseSampleServiceHost; empty when none.
+std::string SampleServiceHost();
+
+// Every message about the settings written on standard error since the file was last
+// read (the file's problems, then the variables'), each without the "quenlor: " in front
+// and without its line break; the file is read first when it was not yet.
+std::vector<std::string> SettingsMessages();
 
 // Reads the settings file now, in place of what an earlier reading found. The four above
 // do this themselves on first use; a test calls it after changing the file or its folder.

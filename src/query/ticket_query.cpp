@@ -167,6 +167,7 @@ void QueryRemainingTickets(const std::optional<Text>& passengerType) {
     ShowInformationLine("提示：请输入到站名称！"_gbk);
     return;
   }
+  if (!StationTextsCanBeSent()) return;
   const TravelDate date = TravelDateDigits();
   const TicketQueryForm form = ReadQueryForm(passengerType.value_or(Text("00")), date);
   const Text body = TicketQueryBody(form);

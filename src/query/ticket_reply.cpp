@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "net/service_bounds.h"
 #include "net/service_text.h"
 #include "platform/byte_scan.h"
 
@@ -39,16 +40,35 @@ std::size_t CharLength(const unsigned char* s, std::size_t n, std::size_t i) {
 
 // The train number or a station of a field: the bytes before its first "^", the whole
 // field when it has none.
-Text VisiblePart(std::string_view field) {
+std::string_view VisiblePart(std::string_view field) {
   const auto* s = reinterpret_cast<const unsigned char*>(field.data());
   std::size_t from = 0;
   for (;;) {
     const void* hit = std::memchr(s + from, '^', field.size() - from);
-    if (hit == nullptr) return Text(field);
+    if (hit == nullptr) return field;
     const std::size_t caret = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - s);
-    if (TextStartsCharacter(field, from, caret)) return Text(field.substr(0, caret));
+    if (TextStartsCharacter(field, from, caret)) return field.substr(0, caret);
     from = caret + 1;  // the second byte of a character; the next one starts after it
   }
+}
+
+// A time or a seat count: the field without its leading and trailing spaces, kept to the
+// length of a service's text. Of a long field only what is kept is copied: its leading
+// spaces are passed over, and the trailing ones taken off what is kept.
+Text TrimmedCell(std::string_view field) {
+  if (field.size() <= kLongestServiceText) return TextTrim(field);
+  std::size_t from = 0;  // always a character start
+  while (from < field.size()) {
+    if (field[from] == ' ') {
+      ++from;
+    } else if (from + 1 < field.size() && static_cast<unsigned char>(field[from]) == 0xA1 &&
+               static_cast<unsigned char>(field[from + 1]) == 0xA1) {
+      from += 2;  // the full-width space
+    } else {
+      break;
+    }
+  }
+  return TextTrim(BoundedServiceText(field.substr(from), ServiceTextKind::kCell));
 }
 
 // ---- The walk over the reply --------------------------------------------------------
@@ -152,7 +172,9 @@ void AddRow(RowWalk& walk, const unsigned char* s, TicketTable& cut) {
     }
     // Train number and the two stations, then the times and the seat counts.
     // A time or a seat count: the field without its leading and trailing spaces.
-    cells[column] = column < 3 ? VisiblePart(bytes) : TextTrim(bytes);
+    // Either kept to the length of a service's text.
+    cells[column] = column < 3 ? BoundedServiceText(VisiblePart(bytes), ServiceTextKind::kCell)
+                               : TrimmedCell(bytes);
   }
 }
 
@@ -338,7 +360,9 @@ TicketTable CutTicketTable(const Text& reply) {
       }
     } else if (update == UpdateStage::kQuote && byte == '"') {
       if (at >= timeBegin) {
-        cut.updateTime.assign(reply, timeBegin, at - timeBegin);
+        cut.updateTime =
+            BoundedServiceText(std::string_view(reply).substr(timeBegin, at - timeBegin),
+                               ServiceTextKind::kUpdateTime);
         update = UpdateStage::kDone;
       }
     } else if (rows.stage != BlockStage::kClosed) {

@@ -56,7 +56,8 @@ struct TicketTable {
 };
 
 // Cuts the reply text (already GBK) into its update time, its rows and the number of
-// its row calls. Commented-out calls are dropped before the rows are read. The reply is
+// its row calls. Commented-out calls are dropped before the rows are read. The update time
+// and every cell are kept to kLongestServiceText bytes (see BoundedServiceText). The reply is
 // walked once and not copied: besides its result the cut keeps only fields 3 to 16 of
 // the call it is reading, so its memory grows with the rows it gives.
 TicketTable CutTicketTable(const Text& reply);

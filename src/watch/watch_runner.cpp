@@ -11,6 +11,7 @@
 #include "net/shared_texts.h"
 #include "platform/notification.h"
 #include "platform/settings.h"
+#include "query/ticket_reply.h"
 
 namespace {
 
@@ -120,9 +121,15 @@ void RunWatchStep() {
   const std::optional<std::size_t> index = WatchIndex(board, id);
   if (!index) return;
   const WatchClockReading after = WatchClockNow();
-  // A failed request is shown with the words the query uses for it.
-  const Text reply = result.outcome == FetchOutcome::kAnswered ? Utf8ToGbk(result.body) : Text();
-  const Text reason = FetchFailureWords(result);
+  // A failed request is shown with the words the query uses for it; so is an answer without
+  // the update-time marker, which is no answer of the service's even with status 200, and
+  // whose rows are not read.
+  Text reply = result.outcome == FetchOutcome::kAnswered ? Utf8ToGbk(result.body) : Text();
+  Text reason = FetchFailureWords(result);
+  if (result.outcome == FetchOutcome::kAnswered && !HasUpdateTimeMarker(reply)) {
+    reply.clear();
+    reason = FetchFailureWords({.outcome = FetchOutcome::kUnreadable, .status = result.status});
+  }
   const WatchNews news =
       TakeWatchAnswer(board, *index, reply, reason, after.steadySeconds, after.timeOfDay,
                       WatchIntervalSeconds(), WatchJitterUnit());

@@ -24,6 +24,16 @@ void ShowInformationLine(const Text& line) {
   ShowLine(line, kSummaryGreen);
 }
 
+bool StationTextCanBeSent(UnitId box) {
+  if (ComboEditTextHasGbkForm(kMainWindow, box)) return true;
+  ShowInformationLine("提示：站名中有无法查询的字符。"_gbk);
+  return false;
+}
+
+bool StationTextsCanBeSent() {
+  return StationTextCanBeSent(发站组合框) && StationTextCanBeSent(到站组合框);
+}
+
 void ShowRequestFailure(const Text& what, const HttpFetchResult& result) {
   ShowLine(what + FetchFailureWords(result) + "（"_gbk + TicketHost() + "）。"_gbk, kFailureRed);
 }

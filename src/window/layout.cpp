@@ -77,6 +77,18 @@ Text Disclaimer() {
          kLineBreak;
 }
 
+// Under the disclaimer: the version, the licence, where the settings file lies, and how a
+// real ticketing host replaces the sample data.
+Text AboutLines() {
+  return kLineBreak + "版本："_gbk + ProgramVersion() + kLineBreak +
+         "许可：MIT 许可证（随本软件附带的 LICENSE 文件）"_gbk + kLineBreak + "设置文件："_gbk +
+         GbkFromUtf8(SettingsFilePath()) + kLineBreak +
+         "未设置余票查询服务时，本软件自带的示例数据服务代为应答。要查询真实的余票，请在设置文件的"
+         " [hosts] 一节写 ticket = 主机:端口（天气页面为 weather 与 mobile_weather，作者主页为"
+         " home_page），或设置环境变量 QUENLOR_TICKET_HOST，然后重新启动本软件。"_gbk +
+         kLineBreak;
+}
+
 std::vector<ListColumn> ResultColumns() {
   return {
       {"ID"_gbk, 25, Alignment::Left, "序号"_gbk},
@@ -143,7 +155,7 @@ WindowLayout BuildMainWindowLayout() {
      .height = 16, .caption = bannerCaption, .textColour = kRed, .handPointer = true},
     {.id = 编辑框1, .kind = K::EditBox, .name = "编辑框1"_gbk,
      .parent = 主选择夹, .page = 3, .left = 8, .top = 40, .width = 776, .height = 336,
-     .caption = Disclaimer() + kLineBreak + "版本 "_gbk + ProgramVersion(), .background = kDisclaimerGrey,
+     .caption = Disclaimer() + AboutLines(), .background = kDisclaimerGrey,
      .readOnly = true, .verticalScrollBar = true, .wordWrap = true},
     {.id = 时钟1, .kind = K::Timer, .name = "时钟1"_gbk,
      .parent = 主选择夹, .page = 1, .left = 616, .top = 40, .width = 24, .height = 24,
@@ -277,7 +289,11 @@ Text BannerCaption(const Text& homePage) {
     }
   }
   if (!address.empty() && address.back() == '/') address.pop_back();
-  return "余票查询结果仅供参考，具体以车站提供信息为准。("_gbk + address + ")";
+  const Text notice = "余票查询结果仅供参考，具体以车站提供信息为准。"_gbk;
+  // The sample service that the program started itself is named for what it is.
+  const std::string sample = SampleServiceHost();
+  if (!sample.empty() && address == sample) return notice + "（示例数据，"_gbk + sample + "）"_gbk;
+  return notice + "(" + address + ")";
 }
 
 const WindowLayout& MainWindowLayout() {

@@ -10,7 +10,9 @@ const WindowLayout& MainWindowLayout();
 // The same layout built afresh from the present settings.
 WindowLayout BuildMainWindowLayout();
 // The banner caption: the notice followed by the maker's address in its short form
-// (without the scheme and the trailing slash), so that it fits the banner label.
+// (without the scheme and the trailing slash), so that it fits the banner label; when that
+// is the sample service that the program started itself, the note says so instead:
+// "（示例数据，127.0.0.1:PORT）".
 Text BannerCaption(const Text& homePage);
 // The form legend 透明标签1 with `year` as the travel date's year.
 Text FormLegend(int year);

@@ -47,12 +47,16 @@ bool BreakAllowed(const Text& before, const Text& after) {
   return true;
 }
 
-}  // namespace
-
-std::vector<CaptionLine> CaptionLines(const Text& caption, int cellWidth, int wrapWidth) {
+// The lines of `caption` as CaptionLines gives them, but no more than `mostLines`, and with
+// `clipWidth` above 0 each line of a caption that does not wrap ending after its last
+// character that begins left of that many pixels; the rest of such a line up to its break
+// is passed over without being looked at character by character.
+std::vector<CaptionLine> LaidOutLines(const Text& caption, int cellWidth, int wrapWidth,
+                                      int clipWidth, std::size_t mostLines) {
   const int fullCell = std::max(1, cellWidth);
   const int halfCell = fullCell / 2;
   std::vector<CaptionLine> lines;
+  if (mostLines == 0) return lines;
   std::size_t lineBegin = 0;
   int x = 0;  // width of the line so far
   // The last place in the line where it may break, and the width of the line up to it.
@@ -65,7 +69,25 @@ std::vector<CaptionLine> CaptionLines(const Text& caption, int cellWidth, int wr
     const char byte = caption[at];
     if (byte == '\r' || byte == '\n') {
       lines.push_back({lineBegin, at});
+      if (lines.size() == mostLines) return lines;
       at += (byte == '\r' && at + 1 < caption.size() && caption[at + 1] == '\n') ? 2 : 1;
+      lineBegin = at;
+      x = 0;
+      lastBreak = 0;
+      previous.clear();
+      continue;
+    }
+    if (wrapWidth <= 0 && clipWidth > 0 && x >= clipWidth) {
+      // Nothing more of this line shows: it ends here, and the walk goes on after its break
+      // (CR and LF are never the second byte of a character).
+      lines.push_back({lineBegin, at});
+      if (lines.size() == mostLines) return lines;
+      const std::size_t lineBreak = caption.find_first_of("\r\n", at);
+      if (lineBreak == Text::npos) return lines;
+      at = lineBreak + ((caption[lineBreak] == '\r' && lineBreak + 1 < caption.size() &&
+                         caption[lineBreak + 1] == '\n')
+                            ? 2
+                            : 1);
       lineBegin = at;
       x = 0;
       lastBreak = 0;
@@ -84,6 +106,7 @@ std::vector<CaptionLine> CaptionLines(const Text& caption, int cellWidth, int wr
       // Full: break here if allowed, else at the last allowed place, else here anyway.
       const std::size_t breakAt = (!mayBreakHere && lastBreak > lineBegin) ? lastBreak : at;
       lines.push_back({lineBegin, breakAt});
+      if (lines.size() == mostLines) return lines;
       x = breakAt == at ? 0 : x - widthAtLastBreak;
       lineBegin = breakAt;
       lastBreak = 0;
@@ -96,17 +119,45 @@ std::vector<CaptionLine> CaptionLines(const Text& caption, int cellWidth, int wr
   return lines;
 }
 
+}  // namespace
+
+std::vector<CaptionLine> CaptionLines(const Text& caption, int cellWidth, int wrapWidth) {
+  return LaidOutLines(caption, cellWidth, wrapWidth, 0, Text::npos);
+}
+
+std::vector<CaptionLine> ShownCaptionLines(const Text& caption, int cellWidth, bool wraps,
+                                           int width, int height) {
+  const int fullCell = std::max(1, cellWidth);
+  if (width <= 0 || height <= 0) return {};
+  const std::size_t mostLines = static_cast<std::size_t>((height + fullCell - 1) / fullCell);
+  return LaidOutLines(caption, fullCell, wraps ? width : 0, width, mostLines);
+}
+
 Text ElideCaption(const Text& caption, int cellWidth, int width) {
   const int fullCell = std::max(1, cellWidth);
   const int halfCell = fullCell / 2;
-  auto cellOf = [&](std::size_t at) { return CharLength(caption, at) == 2 ? fullCell : halfCell; };
-  int whole = 0;
-  for (std::size_t at = 0; at < caption.size(); at += CharLength(caption, at)) whole += cellOf(at);
-  if (whole <= width) return caption;
+  // The head that leaves room for the "…" is fixed at the first character that leaves
+  // none; the caption does not fit as soon as a character ends past the width.
   std::size_t head = 0;
-  for (int x = 0; head < caption.size(); head += CharLength(caption, head)) {
-    if (x + cellOf(head) + fullCell > width) break;
-    x += cellOf(head);
+  bool headFixed = false;
+  int x = 0;
+  for (std::size_t at = 0; at < caption.size();) {
+    const std::size_t length = CharLength(caption, at);
+    const int cell = length == 2 ? fullCell : halfCell;
+    if (!headFixed && x + cell + fullCell > width) {
+      head = at;
+      headFixed = true;
+    }
+    x += cell;
+    if (x > width) return caption.substr(0, head) + "…"_gbk;
+    at += length;
   }
-  return caption.substr(0, head) + "…"_gbk;
+  return caption;
+}
+
+Text ShownHead(const Text& text) {
+  if (text.size() <= kMostShownBytes) return text;
+  const std::size_t cut =
+      TextStartsCharacter(text, 0, kMostShownBytes) ? kMostShownBytes : kMostShownBytes - 1;
+  return text.substr(0, cut) + "…"_gbk;
 }

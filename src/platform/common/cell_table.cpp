@@ -4,6 +4,8 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/caption_lines.h"
+
 CellTable::CellTable(std::vector<ListColumn> columns)
     : columns_(std::move(columns)), width_(std::max<std::size_t>(1, columns_.size())) {}
 
@@ -19,6 +21,11 @@ Alignment CellTable::shownAlignment(int column) const {
 Text CellTable::cell(int row, int column) const {
   if (!contains(row, column)) return Text();
   return cells_[static_cast<std::size_t>(row) * width_ + column];
+}
+
+Text CellTable::shownCell(int row, int column) const {
+  if (!contains(row, column)) return Text();
+  return ShownHead(cells_[static_cast<std::size_t>(row) * width_ + column]);
 }
 
 bool CellTable::setCell(int row, int column, Text text) {

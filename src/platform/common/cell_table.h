@@ -24,6 +24,9 @@ class CellTable {
 
   // The text of a cell; empty outside the table.
   Text cell(int row, int column) const;
+  // The cell as it is drawn, whatever its length: no more of it than a column can show
+  // (see ShownHead), taken without a copy of the rest.
+  Text shownCell(int row, int column) const;
   // Puts the text into the cell; false (and nothing changes) outside the table.
   bool setCell(int row, int column, Text text);
   // Inserts an empty row at `position` (at the end when out of range) with `firstCell` in

@@ -11,9 +11,11 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/common/ascii.h"
 #include "platform/common/system_settings.h"
+#include "platform/log_line.h"
 
 namespace {
 
@@ -36,6 +38,9 @@ constexpr std::array<Setting, kSettingCount> kSettings = {{
     {"hosts", "home_page", "QUENLOR_HOME_PAGE", "http://127.0.0.1:8306/", ValueKind::Address},
     {"watch", "interval", nullptr, "300", ValueKind::WatchSeconds},
 }};
+
+// The longest host name the domain system allows.
+constexpr std::size_t kLongestHostName = 253;
 
 // The seconds between two requests of a watched train.
 constexpr long kLeastWatchSeconds = 60;
@@ -62,8 +67,6 @@ std::string KeysOf(std::string_view section) {
 constexpr int kMostReportedProblems = 20;
 // A settings file holds a few lines; anything larger is not one.
 constexpr std::size_t kLargestFile = 64 * 1024;
-// What a message quotes of a line or a value, at the most.
-constexpr std::size_t kMostQuotedBytes = 80;
 
 using FileValues = std::array<std::optional<Text>, kSettingCount>;
 
@@ -73,6 +76,17 @@ std::mutex stateMutex;
 bool fileRead = false;
 FileValues fileValues;
 std::array<std::string, kSettingCount> checkedVariables;
+// Every line written about the settings since the last reading, without "quenlor: ".
+std::vector<std::string> messages;
+// The sample service that the program started in place of the unset hosts; empty when none.
+std::string sampleHost;
+
+// Writes one message about the settings on standard error and keeps it for the window.
+void Say(const std::string& message) {
+  messages.push_back(message);
+  const std::string line = "quenlor: " + message + "\n";
+  std::fputs(line.c_str(), stderr);
+}
 
 // Collects the problems of one reading and writes each as one line on standard error.
 struct Report {
@@ -83,14 +97,14 @@ struct Report {
 void Complain(Report& report, int line, const std::string& message) {
   ++report.problems;
   if (report.problems > kMostReportedProblems + 1) return;
-  std::string text = "quenlor: " + report.path;
+  std::string text = report.path;
   if (report.problems > kMostReportedProblems) {
-    text += ": further problems are not shown\n";
+    text += ": further problems are not shown";
   } else {
     if (line > 0) text += ":" + std::to_string(line);
-    text += ": " + message + "\n";
+    text += ": " + message;
   }
-  std::fputs(text.c_str(), stderr);
+  Say(text);
 }
 
 bool IsDigits(std::string_view text) {
@@ -144,8 +158,9 @@ bool IsIpv6(std::string_view text) {
          countGroups(text.substr(gap + 2), true, after) && before + after <= 7;
 }
 
-// "host" or "host:port": a host name or IPv4 address, or an IPv6 address in brackets, and
-// a port from 1 to 65535; nothing else (no path, no blank, no control byte).
+// "host" or "host:port": a host name (253 characters at most, the longest a name in the
+// domain system can be) or IPv4 address, or an IPv6 address in brackets, and a port from
+// 1 to 65535; nothing else (no path, no blank, no control byte).
 bool IsHost(std::string_view value) {
   std::string_view name = value;
   std::string_view port;
@@ -167,7 +182,7 @@ bool IsHost(std::string_view value) {
       name = value.substr(0, colon);
       port = value.substr(colon + 1);
     }
-    if (!IsHostName(name)) return false;
+    if (name.size() > kLongestHostName || !IsHostName(name)) return false;
   }
   if (hasPort) {
     if (!IsDigits(port) || port.size() > 5) return false;
@@ -225,28 +240,9 @@ const char* Expected(ValueKind kind) {
   return "";
 }
 
-// `text` as a message shows it: its first kMostQuotedBytes bytes (not ending inside a UTF-8
-// character), "..." after a cut, and every control byte as \xNN, so that a huge line or a
-// terminal escape reaches the terminal as one short line.
+// `text` as a message shows it (see LoggedValue).
 std::string Shown(std::string_view text) {
-  std::size_t cut = text.size();
-  if (cut > kMostQuotedBytes) {
-    cut = kMostQuotedBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  }
-  std::string shown;
-  for (unsigned char c : text.substr(0, cut)) {
-    if (c < 0x20 || c == 0x7F) {
-      static const char kHex[] = "0123456789ABCDEF";
-      shown += "\\x";
-      shown += kHex[c >> 4];
-      shown += kHex[c & 0xF];
-    } else {
-      shown += static_cast<char>(c);
-    }
-  }
-  if (cut < text.size()) shown += "...";
-  return shown;
+  return LoggedValue(text);
 }
 
 std::string Quoted(std::string_view text) {
@@ -394,15 +390,14 @@ std::string CheckedVariable(SettingIndex index) {
     checkedVariables[index] = value;
     const std::optional<Text>& fromFile = fileValues[index];
     const std::string used = fromFile ? "the settings file's " + *fromFile : TheDefault(setting);
-    const std::string text =
-        "quenlor: " + std::string(setting.variable) + ": " + BadValue(setting, value, used) + "\n";
-    std::fputs(text.c_str(), stderr);
+    Say(std::string(setting.variable) + ": " + BadValue(setting, value, used));
   }
   return "";
 }
 
 // Reads the file and checks every variable: what a reading reports comes at once.
 void ReadSettingsLocked() {
+  messages.clear();
   fileValues = ReadFileValues();
   fileRead = true;
   checkedVariables = {};
@@ -416,7 +411,18 @@ Text SettingValue(SettingIndex index) {
   std::string variable = CheckedVariable(index);
   if (!variable.empty()) return Text(std::move(variable));
   if (fileValues[index]) return *fileValues[index];
+  if (!sampleHost.empty()) {
+    if (kSettings[index].kind == ValueKind::Host) return Text(sampleHost);
+    if (kSettings[index].kind == ValueKind::Address) return Text("http://" + sampleHost + "/");
+  }
   return Text(kSettings[index].fallback);
+}
+
+// True when the environment or the file gives the setting a value that is used.
+bool IsGiven(SettingIndex index) {
+  const std::lock_guard<std::mutex> lock(stateMutex);
+  if (!fileRead) ReadSettingsLocked();
+  return !CheckedVariable(index).empty() || fileValues[index].has_value();
 }
 
 }  // namespace
@@ -436,6 +442,26 @@ Text HomePageAddress() {
 
 int WatchIntervalSeconds() {
   return static_cast<int>(std::strtol(SettingValue(kWatchInterval).c_str(), nullptr, 10));
+}
+
+bool TicketHostIsSet() {
+  return IsGiven(kTicket);
+}
+
+void UseSampleServiceHost(const std::string& host) {
+  const std::lock_guard<std::mutex> lock(stateMutex);
+  sampleHost = host;
+}
+
+std::string SampleServiceHost() {
+  const std::lock_guard<std::mutex> lock(stateMutex);
+  return sampleHost;
+}
+
+std::vector<std::string> SettingsMessages() {
+  const std::lock_guard<std::mutex> lock(stateMutex);
+  if (!fileRead) ReadSettingsLocked();
+  return messages;
 }
 
 void ReadSettingsFile() {

@@ -64,6 +64,20 @@ int OnRequestGoes(void* user, char*, char*, int, int) {
   return CURL_PREREQFUNC_OK;
 }
 
+// Room for the body that a Content-Length line announces, up to kHttpBodyLimit, so that a
+// large body is gathered in one block instead of blocks doubling in turn (which leave
+// twice its size taken). Pages that no byte reaches are not made resident.
+void ReserveBody(HttpRequest& request, std::string_view line) {
+  const std::string_view value = Trim(line.substr(std::strlen("Content-Length:")));
+  std::size_t length = 0;
+  for (const char c : value) {
+    if (c < '0' || c > '9') return;
+    length = length * 10 + static_cast<std::size_t>(c - '0');
+    if (length > kHttpBodyLimit) return;
+  }
+  if (length > request.body.capacity()) request.body.reserve(length);
+}
+
 // Every header line of a hop comes here, and so do the trailer fields of a chunked body.
 // A status line begins a block only when a response is due (a request went out, or an
 // interim response came before); outside a block every other line is a trailer field,
@@ -96,6 +110,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
   }
   if (StartsWithNoCase(line, "Set-Cookie:"))
     request->setCookies.emplace_back(Trim(line.substr(std::strlen("Set-Cookie:"))));
+  if (!request->interim && StartsWithNoCase(line, "Content-Length:")) ReserveBody(*request, line);
   if (line.empty()) {
     // The block is whole: its cookies go into the store under the host that sent it.
     request->blockOpen = false;

@@ -2,6 +2,8 @@
 // exit routine, the fatal-error box and the busy pointer.
 #include <QApplication>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -31,6 +33,28 @@ void HoldBackBrowserMessages() {
   const QByteArray given = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
   if (!given.isEmpty()) flags += " " + given;
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
+// The program's icon for its windows (the window manager's _NET_WM_ICON): the icon theme's
+// "quenlor", as installed under a prefix on the data path; else the PNGs beside the
+// program, installed under its prefix's share/icons or drawn in the build tree's icons.
+QIcon ProgramIcon() {
+  QIcon icon = QIcon::fromTheme(QStringLiteral("quenlor"));
+  if (!icon.isNull()) return icon;
+  const QString folder = QCoreApplication::applicationDirPath();
+  for (const int size : {16, 32, 48, 64, 128, 256}) {
+    const QString name = QStringLiteral("%1x%1").arg(size);
+    for (const QString& file :
+         {folder + QStringLiteral("/../share/icons/hicolor/") + name +
+              QStringLiteral("/apps/quenlor.png"),
+          folder + QStringLiteral("/icons/") + name + QStringLiteral("/quenlor.png")}) {
+      if (QFileInfo::exists(file)) {
+        icon.addFile(file, QSize(size, size));
+        break;
+      }
+    }
+  }
+  return icon;
 }
 
 // The browser engine speaks Chinese: its own texts, and the language its pages are given.
@@ -70,6 +94,8 @@ void RuntimeInit(int& argc, char** argv, const RuntimeOptions& options) {
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setStyle(CreateRuntimeStyle());
   QApplication::setFont(DefaultGuiFont());
+  QApplication::setWindowIcon(ProgramIcon());
+  QGuiApplication::setDesktopFileName(QStringLiteral("quenlor"));
   InstallAccessibleInterfaces();
   state.exitRoutineRun = false;
 }

@@ -30,7 +30,9 @@ QVariant GuiListModel::alignmentOf(int column) const {
 
 QVariant GuiListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || !table_.contains(index.row(), index.column())) return QVariant();
-  if (role == Qt::DisplayRole) return QStringFromGbk(table_.cell(index.row(), index.column()));
+  if (role == Qt::DisplayRole) {
+    return QStringFromGbk(table_.shownCell(index.row(), index.column()));
+  }
   if (role == Qt::TextAlignmentRole) return alignmentOf(index.column());
   return QVariant();
 }

@@ -102,4 +102,10 @@ void SetNotificationActivatedHandler(void (*handler)()) {
   Listener().handler = handler;
 }
 
+// The desktop's notification service shows the notifications with their own actions; the
+// program puts no icon of its own anywhere, so there is no menu and nothing to take away.
+void SetNotificationMenu(const Text&, const Text&, void (*)()) {}
+
+void EndNotifications() {}
+
 #include "notification.moc"

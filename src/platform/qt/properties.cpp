@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <utility>
 
+#include "platform/caption_lines.h"
 #include "platform/gui_runtime.h"
 #include "platform/qt/accessibility.h"
 #include "platform/qt/combo_box.h"
@@ -112,7 +113,8 @@ void SetControlToolTip(WindowId window, UnitId control, const Text& tip) {
   ControlRecord* record = FindControl(window, control);
   if (record == nullptr) return;
   record->toolTip = tip;
-  if (record->widget) record->widget->setToolTip(DisplayFromGbk(tip));
+  // No more of the tip than a screen can show is handed to the widget, which measures it.
+  if (record->widget) record->widget->setToolTip(DisplayFromGbk(ShownHead(tip)));
   DescribeForReaders(*record);
 }
 
@@ -141,6 +143,12 @@ Text ComboEditText(WindowId window, UnitId combo) {
   if (box == nullptr) return Text();
   if (box->isEditable()) return GbkFromQString(box->lineEdit()->text());
   return box->currentIndex() < 0 ? Text() : GbkFromQString(box->currentText());
+}
+
+bool ComboEditTextHasGbkForm(WindowId window, UnitId combo) {
+  auto* box = WidgetAs<QComboBox>(window, combo);
+  if (box == nullptr) return true;
+  return HasGbkForm(box->isEditable() ? box->lineEdit()->text() : box->currentText());
 }
 
 void SetComboEditText(WindowId window, UnitId combo, const Text& text) {

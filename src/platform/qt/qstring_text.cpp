@@ -24,6 +24,12 @@ Text GbkFromQString(const QString& text) {
   return bytes;
 }
 
+bool HasGbkForm(const QString& text) {
+  // A character without a form becomes "?", which converts back to itself only where the
+  // text had a "?".
+  return QStringFromGbk(GbkFromQString(text)) == text;
+}
+
 QString DisplayFromGbk(const Text& text) {
   QString shown = QStringFromGbk(text);
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -13,15 +13,17 @@ GuiTransparentLabel::GuiTransparentLabel(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
 }
 
+namespace {
+
+// The length in bytes of the character at `at` of `text`.
+std::size_t CharLengthAt(const Text& text, std::size_t at) {
+  return static_cast<unsigned char>(text[at]) >= 0x80 && at + 1 < text.size() ? 2 : 1;
+}
+
+}  // namespace
+
 void GuiTransparentLabel::setCaption(const Text& caption) {
   caption_ = caption;
-  glyphAt_.assign(caption.size(), QString());
-  for (std::size_t at = 0; at < caption.size();) {
-    const std::size_t length =
-        static_cast<unsigned char>(caption[at]) >= 0x80 && at + 1 < caption.size() ? 2 : 1;
-    glyphAt_[at] = QStringFromGbk(caption.substr(at, length));
-    at += length;
-  }
   layOut();
 }
 
@@ -43,16 +45,14 @@ void GuiTransparentLabel::resizeEvent(QResizeEvent*) {
 void GuiTransparentLabel::layOut() {
   // A label one line high never wraps; a taller one wraps at its width.
   const bool wraps = height() >= 2 * cellHeight_;
-  lines_ = CaptionLines(caption_, cellHeight_, wraps ? width() : 0);
+  lines_ = ShownCaptionLines(caption_, cellHeight_, wraps, width(), height());
   update();
 }
 
 std::vector<QString> GuiTransparentLabel::shownLines() const {
   std::vector<QString> shown;
   for (const CaptionLine& line : lines_) {
-    QString text;
-    for (std::size_t at = line.begin; at < line.end; ++at) text += glyphAt_[at];
-    shown.push_back(text);
+    shown.push_back(QStringFromGbk(caption_.substr(line.begin, line.end - line.begin)));
   }
   return shown;
 }
@@ -71,16 +71,17 @@ void GuiTransparentLabel::paintEvent(QPaintEvent*) {
   for (const CaptionLine& line : lines_) {
     if (lineTop >= height()) break;
     int x = 0;
-    for (std::size_t at = line.begin; at < line.end; ++at) {
-      const QString& glyph = glyphAt_[at];
-      if (glyph.isEmpty()) continue;  // the second byte of a character
-      const int cell = at + 1 < line.end && glyphAt_[at + 1].isEmpty() ? fullCell : halfCell;
-      if (glyph != QStringLiteral(" ")) {
+    for (std::size_t at = line.begin; at < line.end && x < width();) {
+      const std::size_t length = CharLengthAt(caption_, at);
+      const int cell = length == 2 ? fullCell : halfCell;
+      if (caption_[at] != ' ') {
         // Centre the glyph in its cell, so that narrow Latin glyphs keep the cell grid.
+        const QString glyph = QStringFromGbk(caption_.substr(at, length));
         const int advance = metrics.horizontalAdvance(glyph);
         painter.drawText(x + (cell - advance) / 2, lineTop + baseline, glyph);
       }
       x += cell;
+      at += length;
     }
     lineTop += cellHeight_;
   }

@@ -14,7 +14,8 @@
 // says otherwise): every double-byte character takes a full cell, every single-byte one
 // half a cell, and lines are one cell high. The cells make blanks line up with the boxes
 // placed over them. A label at least two lines high wraps its caption at its width (see
-// CaptionLines).
+// CaptionLines). Only what the label's size shows is laid out and drawn, whatever the
+// caption's length.
 class GuiTransparentLabel : public QWidget {
  public:
   explicit GuiTransparentLabel(QWidget* parent = nullptr);
@@ -23,7 +24,8 @@ class GuiTransparentLabel : public QWidget {
   void setTextColour(const QColor& colour);
   QColor textColour() const { return colour_; }
   void setCellFont(const QFont& font, int cellHeight);
-  // The lines as drawn at the label's present size, as screen text.
+  // The lines as drawn at the label's present size, as screen text: each as far as it
+  // shows.
   std::vector<QString> shownLines() const;
 
  protected:
@@ -34,9 +36,7 @@ class GuiTransparentLabel : public QWidget {
   void layOut();
 
   Text caption_;
-  // The caption's characters by the byte each begins at; empty for bytes inside one.
-  std::vector<QString> glyphAt_;
-  std::vector<CaptionLine> lines_;
+  std::vector<CaptionLine> lines_;  // the lines that show, each as far as it shows
   QColor colour_ = Qt::black;
   int cellHeight_ = 12;
 };

@@ -232,17 +232,25 @@ HopEnd PerformHop(const WinInet& api, HttpRequest* request, const Hop& hop,
                                            nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
   if (!connect) return HopEnd::kFailed;
   const std::string verb = hop.verb.empty() ? (hop.withBody ? "POST" : "GET") : hop.verb;
-  // Always from the server. INTERNET_FLAG_NO_CACHE_WRITE stays out: with it WinINet adds
-  // "Cache-Control: no-cache" to every request that is not a GET, a line that the other
-  // builds do not send; the replies that WinINet may keep in its cache are never read.
-  const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_AUTO_REDIRECT |
-                      INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTH | INTERNET_FLAG_NO_UI;
+  // Always from the server, and nothing kept: without INTERNET_FLAG_NO_CACHE_WRITE WinINet
+  // writes every reply into the user's cache folder, where it outlives the program. On a
+  // request that is not a GET the flag would add a "Cache-Control: no-cache" line that the
+  // other builds do not send, so such a reply is taken out of the cache once it is read.
+  DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_COOKIES |
+                INTERNET_FLAG_NO_AUTH | INTERNET_FLAG_NO_UI;
+  if (verb == "GET") flags |= INTERNET_FLAG_NO_CACHE_WRITE;
   HINTERNET http = api.HttpOpenRequestA(connect, verb.c_str(), hop.target.c_str(), "HTTP/1.1",
                                         nullptr, nullptr, flags, 0);
   HopEnd end = HopEnd::kFailed;
   if (http) {
     end = Exchange(api, http, request, hop, headerText, body, status, location, authorize);
+    char url[INTERNET_MAX_URL_LENGTH] = "";
+    DWORD urlSize = sizeof url;
+    const bool kept = verb != "GET" && api.InternetQueryOptionA != nullptr &&
+                      api.DeleteUrlCacheEntryA != nullptr &&
+                      api.InternetQueryOptionA(http, INTERNET_OPTION_URL, url, &urlSize);
     api.InternetCloseHandle(http);
+    if (kept) api.DeleteUrlCacheEntryA(url);
   }
   api.InternetCloseHandle(connect);
   return end;

@@ -29,6 +29,8 @@ const WinInet* Load() {
     delete functions;
     return nullptr;
   }
+  Bind(module, "InternetQueryOptionA", functions->InternetQueryOptionA);
+  Bind(module, "DeleteUrlCacheEntryA", functions->DeleteUrlCacheEntryA);
   return functions;
 }
 

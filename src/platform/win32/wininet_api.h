@@ -23,6 +23,9 @@ struct WinInet {
   decltype(&::InternetGetCookieExA) InternetGetCookieExA = nullptr;
   decltype(&::InternetCloseHandle) InternetCloseHandle = nullptr;
   decltype(&::InternetTimeToSystemTimeA) InternetTimeToSystemTimeA = nullptr;
+  // For taking a reply out of the user's cache; null where the library lacks them.
+  decltype(&::InternetQueryOptionA) InternetQueryOptionA = nullptr;
+  decltype(&::DeleteUrlCacheEntryA) DeleteUrlCacheEntryA = nullptr;
 };
 
 // WinINet's entry points, or null when the library or one of them is missing.

@@ -79,7 +79,12 @@ class BrowserSite : public IOleClientSite, public IOleInPlaceSite, public IOleIn
     BSTR url = SysAllocString(address.c_str());
     VARIANT none;
     VariantInit(&none);
-    browser_->Navigate(url, &none, &none, &none, &none);
+    // The page is not written into the user's cache, where it would outlive the program.
+    VARIANT flags;
+    VariantInit(&flags);
+    flags.vt = VT_I4;
+    flags.lVal = navNoWriteToCache;
+    browser_->Navigate(url, &flags, &none, &none, &none);
     SysFreeString(url);
   }
 

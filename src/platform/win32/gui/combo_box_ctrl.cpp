@@ -85,11 +85,16 @@ bool Dropped(HWND combo) {
   return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0;
 }
 
-Text FieldText(HWND combo) {
+std::wstring FieldWideText(HWND combo) {
   const int length = GetWindowTextLengthW(combo);
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   const int copied = GetWindowTextW(combo, text.data(), length + 1);
-  return GbkFromWide(text.data(), copied);
+  text.resize(static_cast<std::size_t>(std::max(0, copied)));
+  return text;
+}
+
+Text FieldText(HWND combo) {
+  return GbkFromWide(FieldWideText(combo));
 }
 
 // Empties on the screen an edit field that ComboRemoveAllItems emptied.
@@ -351,6 +356,14 @@ Text ComboEditText(WindowId window, UnitId combo) {
   }
   if (Own(*record).editEmptied) return Text();
   return FieldText(record->hwnd);
+}
+
+bool ComboEditTextHasGbkForm(WindowId window, UnitId combo) {
+  ControlRecord* record = ComboOf(window, combo);
+  // A pick-only box shows only the program's own items, which are GBK texts.
+  if (record == nullptr || Own(*record).style == ComboStyle::PickOnly) return true;
+  if (Own(*record).editEmptied) return true;
+  return HasGbkForm(FieldWideText(record->hwnd));
 }
 
 void SetComboEditText(WindowId window, UnitId combo, const Text& text) {

@@ -30,3 +30,9 @@ Text GbkFromWide(const wchar_t* wide, int length) {
 Text GbkFromWide(const std::wstring& wide) {
   return GbkFromWide(wide.data(), static_cast<int>(wide.size()));
 }
+
+bool HasGbkForm(const std::wstring& wide) {
+  // A character without a form becomes "?", which converts back to itself only where the
+  // text had a "?".
+  return WideFromGbk(GbkFromWide(wide)) == wide;
+}

@@ -19,7 +19,8 @@ namespace {
 constexpr wchar_t kLabelClass[] = L"QuenlorTransparentLabel";
 
 // Draws the caption of `label` into `dc`, whose origin is (dx, dy) from the label's
-// top-left corner: the lines that CaptionLines gives, each character centred in its cell.
+// top-left corner: the lines that CaptionLines gives, as far as they show in `width` by
+// `height`, each character centred in its cell.
 void DrawCells(HDC dc, const ControlRecord& label, int width, int height, int dx, int dy) {
   const Text& caption = label.caption;
   const int fullCell = std::max(1, ScaleOf(label).Pixels(StateOf<LabelState>(label)->cellHeight));
@@ -36,10 +37,11 @@ void DrawCells(HDC dc, const ControlRecord& label, int width, int height, int dx
   // descent in a 12-pixel cell).
   const int baseline = std::min<int>(metrics.tmAscent, fullCell - fullCell / 6);
   int lineTop = 0;
-  for (const CaptionLine& line : CaptionLines(caption, fullCell, wraps ? width : 0)) {
+  // Only the lines that show are laid out, each as far as it shows.
+  for (const CaptionLine& line : ShownCaptionLines(caption, fullCell, wraps, width, height)) {
     if (lineTop >= height) break;
     int x = 0;
-    for (std::size_t i = line.begin; i < line.end;) {
+    for (std::size_t i = line.begin; i < line.end && x < width;) {
       const bool wide = static_cast<unsigned char>(caption[i]) >= 0x80 && i + 1 < line.end;
       const std::size_t length = wide ? 2 : 1;
       const int cell = wide ? fullCell : halfCell;

@@ -110,7 +110,7 @@ LRESULT OnListViewNotify(ControlRecord& record, NMHDR* header) {
     item.pszText[0] = L'\0';
     return 0;
   }
-  own->cellBuffer = WideFromGbk(own->table.cell(item.iItem, item.iSubItem));
+  own->cellBuffer = WideFromGbk(own->table.shownCell(item.iItem, item.iSubItem));
   lstrcpynW(item.pszText, own->cellBuffer.c_str(), item.cchTextMax);
   return 0;
 }

@@ -1,7 +1,8 @@
 // Notifications on Windows: a balloon of the program's icon in the notification area
 // (Shell_NotifyIconW with NIF_INFO), the window's taskbar button flashing (FlashWindowEx) and
 // the system's sound for information (MessageBeep). Clicking the balloon or the icon brings
-// the window forward.
+// the window forward; the icon's right-click menu brings it forward or cancels every watch.
+// The icon goes when no more news can come.
 #include "platform/notification.h"
 
 #include <cwchar>
@@ -22,6 +23,9 @@ struct IconState {
   bool shown = false;     // the icon is in the notification area
   WindowId owner = 0;     // the window of the last notification
   void (*activated)() = nullptr;
+  std::wstring showCaption;    // the menu's two items
+  std::wstring cancelCaption;  //
+  void (*cancelAll)() = nullptr;
   std::function<BOOL(DWORD, const NOTIFYICONDATAW&)> sink;
 };
 
@@ -43,10 +47,34 @@ void BringOwnerForward() {
   if (Icon().activated != nullptr) Icon().activated();
 }
 
+enum IconMenuItem : UINT { kShowItem = 1, kCancelAllItem = 2 };
+
+// The icon's menu at the pointer, owned by the program's window (a message-only window
+// cannot own one); the menu is brought forward with it so that a click elsewhere closes it.
+void ShowIconMenu() {
+  IconState& icon = Icon();
+  WindowRecord* record = FindWindowRecord(icon.owner);
+  if (record == nullptr || icon.showCaption.empty()) return;
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, kShowItem, icon.showCaption.c_str());
+  AppendMenuW(menu, MF_STRING, kCancelAllItem, icon.cancelCaption.c_str());
+  SetMenuDefaultItem(menu, kShowItem, FALSE);
+  POINT at{};
+  GetCursorPos(&at);
+  SetForegroundWindow(record->hwnd);
+  const UINT chosen = static_cast<UINT>(TrackPopupMenu(
+      menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, record->hwnd, nullptr));
+  PostMessageW(record->hwnd, WM_NULL, 0, 0);
+  DestroyMenu(menu);
+  if (chosen == kShowItem) BringOwnerForward();
+  if (chosen == kCancelAllItem && icon.cancelAll != nullptr) icon.cancelAll();
+}
+
 LRESULT CALLBACK IconWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kNotifyIconMessage) {
     const UINT event = static_cast<UINT>(lParam);
     if (event == NIN_BALLOONUSERCLICK || event == WM_LBUTTONUP) BringOwnerForward();
+    if (event == WM_RBUTTONUP || event == WM_CONTEXTMENU) ShowIconMenu();
     return 0;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -121,6 +149,25 @@ void NotifyUser(WindowId window, const Text& summary, const Text& body, const Te
 
 void SetNotificationActivatedHandler(void (*handler)()) {
   Icon().activated = handler;
+}
+
+void SetNotificationMenu(const Text& showCaption, const Text& cancelCaption, void (*cancelAll)()) {
+  IconState& icon = Icon();
+  icon.showCaption = WideFromGbk(showCaption);
+  icon.cancelCaption = WideFromGbk(cancelCaption);
+  icon.cancelAll = cancelAll;
+}
+
+void EndNotifications() {
+  // The icon's window stays: this may run inside its own menu's choice.
+  IconState& icon = Icon();
+  if (!icon.shown) return;
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = icon.window;
+  data.uID = kIconId;
+  CallShell(NIM_DELETE, data);
+  icon.shown = false;
 }
 
 void SetNotifyIconSinkForTesting(std::function<BOOL(DWORD, const NOTIFYICONDATAW&)> sink) {

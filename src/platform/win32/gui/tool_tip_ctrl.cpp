@@ -8,6 +8,7 @@
 #include <map>
 
 #include "gbk_wide.h"
+#include "platform/caption_lines.h"
 #include "theme.h"
 #include "window_builder.h"
 
@@ -54,7 +55,8 @@ void AttachToolTip(const ControlRecord& record) {
   if (record.toolTip.empty() && (made == TipControls().end() || !IsWindow(made->second))) return;
   HWND tips = TipControlOf(owner->hwnd);
   if (tips == nullptr) return;
-  std::wstring text = WideFromGbk(record.toolTip);
+  // No more of the tip than a screen can show is handed to the control, which measures it.
+  std::wstring text = WideFromGbk(ShownHead(record.toolTip));
   TTTOOLINFOW tool{};
   tool.cbSize = sizeof(tool);
   tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
