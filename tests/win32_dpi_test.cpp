@@ -1,13 +1,18 @@
 // The real main window at 144 and 192 DPI, opened there or moved there from 96 DPI: every
 // control stands where the layout puts it, scaled, and the program still reads the
 // layout's own numbers; the fonts are scaled; the date fields hold their numbers whole;
-// the window holds all its controls; the banner reports the pointer in layout units.
+// the window holds all its controls; the banner reports the pointer in layout units. And
+// the window opened at the system's DPI on a screen too small for the layout there: the
+// whole layout scaled down until the window fits the work area, fonts with it, nothing
+// clipped, and the least size the opened one (tools/windows-test.sh runs it on screens of
+// its own size and DPI as well as on the suite's).
 #include <gtest/gtest.h>
 
 #include "support/win32_input.h"
 
 #include <commctrl.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/gui_runtime.h"
@@ -190,5 +195,134 @@ INSTANTIATE_TEST_SUITE_P(HighDpi, DpiTest,
                          ::testing::Values(DpiCase{144, false}, DpiCase{192, false},
                                            DpiCase{144, true}, DpiCase{192, true}),
                          NameOf);
+
+// The window on the system's screen at the system's DPI, opened there or moved there from
+// a monitor of 96 DPI.
+class ScreenFitTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    HDC screen = GetDC(nullptr);
+    systemDpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    const bool moved = GetParam();
+    SetRuntimeDpi(moved ? 96 : 0);
+    ASSERT_TRUE(RuntimeLoadWindow(MainWindowLayout(), {}));
+    SetRuntimeDpi(0);
+    window = RuntimeWindowHandle(kMainWindow);
+    BringToFront(window);
+    SetTimerInterval(kMainWindow, 时钟1, 0);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    work = monitor.rcWork;
+    if (!moved) return;
+    for (const ControlLayout& control : MainWindowLayout().controls) {
+      RuntimeControlHandle(kMainWindow, control.id);
+    }
+    // The system's suggestion: the window as it was, scaled.
+    RECT outer;
+    GetWindowRect(window, &outer);
+    RECT suggested{outer.left, outer.top, outer.left + Scaled(outer.right - outer.left, systemDpi),
+                   outer.top + Scaled(outer.bottom - outer.top, systemDpi)};
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(systemDpi, systemDpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+  }
+  void TearDown() override {
+    RuntimeDestroyWindow(kMainWindow);
+    PumpFor(20);
+  }
+  HWND handle(UnitId id) { return RuntimeControlHandle(kMainWindow, id); }
+  // The DPI the layout is drawn at, read from the list's width on the screen.
+  int layoutDpi() {
+    const ControlLayout* list = nullptr;
+    for (const ControlLayout& control : MainWindowLayout().controls) {
+      if (control.id == 列表框) list = &control;
+    }
+    RECT place{};
+    GetWindowRect(handle(列表框), &place);
+    return MulDiv(place.right - place.left, 96, list->width);
+  }
+
+  int systemDpi = 96;
+  RECT work{};
+  HWND window = nullptr;
+};
+
+TEST_P(ScreenFitTest, TheWindowFitsTheWorkAreaWithTheLayoutScaledWhole) {
+  std::printf("screen %ldx%ld, %d DPI, layout at %d DPI\n", work.right - work.left,
+              work.bottom - work.top, systemDpi, layoutDpi());
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  EXPECT_GE(outer.left, work.left);
+  EXPECT_GE(outer.top, work.top);
+  EXPECT_LE(outer.right, work.right);
+  EXPECT_LE(outer.bottom, work.bottom);
+
+  // The layout at the system's DPI is drawn there if it fits, else scaled down to fit.
+  const WindowLayout& layout = MainWindowLayout();
+  const bool fitsWhole = Scaled(layout.width, systemDpi) <= work.right - work.left &&
+                         Scaled(layout.height, systemDpi) <= work.bottom - work.top;
+  if (fitsWhole) {
+    EXPECT_EQ(layoutDpi(), systemDpi);
+  } else {
+    EXPECT_LT(layoutDpi(), systemDpi);
+  }
+
+  // Every control of every page inside its parent's client area (the window's for those on
+  // the window), so that none is cut off. (At 96 DPI the window keeps the layout's outer
+  // size, whose frame is the fixed one: there its resizable frame takes two pixels.)
+  const bool scaled = layoutDpi() != 96;
+  for (const ControlLayout& control : layout.controls) {
+    if (control.kind == ControlKind::Timer || !scaled) continue;
+    SCOPED_TRACE(std::to_string(control.id));
+    HWND made = handle(control.id);
+    ASSERT_NE(made, nullptr);
+    HWND parent = GetParent(made);
+    RECT place{}, room{};
+    GetWindowRect(made, &place);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
+    GetClientRect(parent, &room);
+    EXPECT_GE(place.left, room.left);
+    EXPECT_GE(place.top, room.top);
+    EXPECT_LE(place.right, room.right);
+    EXPECT_LE(place.bottom, room.bottom);
+  }
+
+  // The fonts follow the layout's scale, and the buttons' captions fit in them.
+  const int fontHeight = MulDiv(12, layoutDpi(), 96);
+  for (UnitId control : {查询按钮, 学生按钮, 农民工按钮}) {
+    SCOPED_TRACE(std::to_string(control));
+    HWND button = handle(control);
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    LOGFONTW spec{};
+    GetObjectW(font, sizeof(spec), &spec);
+    EXPECT_NEAR(-spec.lfHeight, fontHeight, 1);
+    wchar_t caption[64] = {};
+    const int length = GetWindowTextW(button, caption, 64);
+    HDC dc = GetDC(button);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE text{};
+    GetTextExtentPoint32W(dc, caption, length, &text);
+    SelectObject(dc, old);
+    ReleaseDC(button, dc);
+    RECT face{};
+    GetClientRect(button, &face);
+    EXPECT_LE(text.cx, face.right) << "the caption is cut off";
+    EXPECT_LE(text.cy, face.bottom) << "the caption is cut off";
+  }
+
+  // The least size is the size it opened at.
+  SetWindowPos(window, nullptr, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT least{};
+  GetWindowRect(window, &least);
+  EXPECT_EQ(least.right - least.left, outer.right - outer.left);
+  EXPECT_EQ(least.bottom - least.top, outer.bottom - outer.top);
+}
+
+INSTANTIATE_TEST_SUITE_P(SystemScreen, ScreenFitTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Moved" : "Opened");
+                         });
 
 }  // namespace

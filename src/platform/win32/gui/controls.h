@@ -60,6 +60,8 @@ void AttachToolTip(const ControlRecord& record);
 
 // window_growth.cpp: the window's layout size (remembered once it is made) as its least
 // size, and the controls placed by their resize anchors for its present size.
-void RememberLayoutSize(WindowId window, HWND hwnd);
+void RememberLayoutSize(WindowId window, HWND hwnd, SIZE layoutUnits);
 void LimitToLayoutSize(WindowId window, MINMAXINFO& limits);
+// The client size of the window's layout in layout units (`layoutUnits` above).
+SIZE LayoutClientUnits(WindowId window);
 void ApplyResizeAnchors(WindowId window);

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "platform/gui_layout.h"
+#include "platform/text.h"
 
 // The window's top-level handle, or null when the window does not exist.
 HWND RuntimeWindowHandle(WindowId window);
@@ -19,6 +20,11 @@ HWND RuntimeTabPageHandle(WindowId window, UnitId tabs, int page);
 void RuntimeDestroyWindow(WindowId window);
 // True when the browser control holds the system's web browser object.
 bool BrowserEmbedded(WindowId window, UnitId browser);
+// The web browser object of the control with a reference for the caller, or null.
+IUnknown* RuntimeBrowserObject(WindowId window, UnitId browser);
+// The program's own page (GBK) that the control shows in place of a page it could not
+// load, while it waits for the blank document it goes into; empty when none waits.
+Text BrowserFailurePageWaiting(WindowId window, UnitId browser);
 // Makes the windows opened from now on take `dpi` for the DPI of their monitor; 0 gives
 // them the system's again.
 void SetRuntimeDpi(int dpi);

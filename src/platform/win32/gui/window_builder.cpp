@@ -234,6 +234,13 @@ bool CreateControls(WindowRecord& record, const WindowLayout& layout) {
   return true;
 }
 
+// The client size of a layout, in layout units: its outer size less the layout's frame.
+SIZE LayoutClientUnits(const WindowLayout& layout) {
+  const SIZE frame =
+      WindowSizeForClient({0, 0}, kLayoutFrameStyle, WS_EX_CONTROLPARENT, kLayoutDpi);
+  return SIZE{layout.width - frame.cx, layout.height - frame.cy};
+}
+
 // The main window, not shown yet, with its record registered.
 WindowRecord* OpenWindow(const WindowLayout& layout, const std::vector<WiringRow>& wiring) {
   auto owned = std::make_unique<WindowRecord>();
@@ -247,16 +254,23 @@ WindowRecord* OpenWindow(const WindowLayout& layout, const std::vector<WiringRow
                       GetModuleHandleW(nullptr), nullptr);
   if (record.hwnd == nullptr) return nullptr;
   // The layout's size is that of the window at 96 DPI; at another, its client area is the
-  // layout's scaled, in the frame the system draws at that DPI.
-  record.scale.dpi = DpiOfWindow(record.hwnd);
-  if (record.scale.dpi != kLayoutDpi) {
-    const SIZE frame =
-        WindowSizeForClient({0, 0}, kLayoutFrameStyle, WS_EX_CONTROLPARENT, kLayoutDpi);
-    const SIZE size = WindowSizeForClient({record.scale.Pixels(layout.width - frame.cx),
-                                           record.scale.Pixels(layout.height - frame.cy)},
-                                          kMainWindowStyle, WS_EX_CONTROLPARENT, record.scale.dpi);
-    SetWindowPos(record.hwnd, nullptr, 0, 0, size.cx, size.cy,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // layout's scaled, in the frame the system draws at that DPI. Where that would not fit the
+  // work area of the window's monitor, the whole layout is scaled down until it does.
+  const SIZE clientUnits = LayoutClientUnits(layout);
+  RECT opened{};
+  GetWindowRect(record.hwnd, &opened);
+  const RECT work = WorkAreaOf(opened);
+  record.scale.monitorDpi = DpiOfWindow(record.hwnd);
+  record.scale.dpi =
+      FittingDpi(clientUnits, record.scale.monitorDpi, work, kMainWindowStyle, WS_EX_CONTROLPARENT);
+  // At 96 DPI, where it fits, the window keeps the layout's own outer size.
+  if (record.scale.dpi != kLayoutDpi || record.scale.monitorDpi != kLayoutDpi) {
+    const SIZE size = WindowSizeForClient(
+        {record.scale.Pixels(clientUnits.cx), record.scale.Pixels(clientUnits.cy)},
+        kMainWindowStyle, WS_EX_CONTROLPARENT, record.scale.monitorDpi);
+    const RECT place = PlaceInWorkArea({opened.left, opened.top}, size, work);
+    SetWindowPos(record.hwnd, nullptr, place.left, place.top, size.cx, size.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   }
   // Only the stops of the tab order take the Tab key; the window opens on the first. A tab
   // strip is the stop before the first control of its pages.
@@ -362,13 +376,24 @@ ControlRecord* MadeControl(WindowId window, UnitId control) {
 }
 
 void RescaleWindow(WindowRecord& window, int dpi, const RECT& suggested) {
-  if (dpi <= 0 || dpi == window.scale.dpi) return;
+  if (dpi <= 0 || dpi == window.scale.monitorDpi) return;
   ProgramWrite writing;
   const DpiScale old = window.scale;
-  window.scale.dpi = dpi;
-  SetWindowPos(window.hwnd, nullptr, suggested.left, suggested.top,
-               suggested.right - suggested.left, suggested.bottom - suggested.top,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  // The place the system suggests, unless the layout at the new DPI would not fit the new
+  // monitor's work area: then the layout scaled down to fit it, moved into it.
+  const RECT work = WorkAreaOf(suggested);
+  const SIZE units = LayoutClientUnits(window.id);
+  window.scale.monitorDpi = dpi;
+  window.scale.dpi = FittingDpi(units, dpi, work, kMainWindowStyle, WS_EX_CONTROLPARENT);
+  RECT place = suggested;
+  if (window.scale.dpi != dpi) {
+    const SIZE size =
+        WindowSizeForClient({window.scale.Pixels(units.cx), window.scale.Pixels(units.cy)},
+                            kMainWindowStyle, WS_EX_CONTROLPARENT, dpi);
+    place = PlaceInWorkArea({suggested.left, suggested.top}, size, work);
+  }
+  SetWindowPos(window.hwnd, nullptr, place.left, place.top, place.right - place.left,
+               place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
   // The containers first: the controls on their pages count from them.
   for (const bool containers : {true, false}) {
     for (auto& [id, control] : window.controls) {
@@ -402,7 +427,7 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
     return false;
   }
   LetTabsThroughShapes(*record);
-  RememberLayoutSize(layout.id, record->hwnd);
+  RememberLayoutSize(layout.id, record->hwnd, LayoutClientUnits(layout));
 
   const WindowId id = layout.id;
   HWND window = record->hwnd;

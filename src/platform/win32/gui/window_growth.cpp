@@ -13,7 +13,8 @@
 namespace {
 
 struct Growth {
-  SIZE layoutClient{};  // the client size of the layout, in layout units
+  SIZE layoutClient{};  // the client size of the window as opened, in layout units
+  SIZE layoutUnits{};   // the layout's own client size, in layout units
   SIZE layoutOuter{};   // the outer size of the layout, in pixels at `dpi`
   int dpi = kLayoutDpi;
   std::map<UnitId, int> anchors;
@@ -26,9 +27,10 @@ std::map<WindowId, Growth>& Growths() {
 
 }  // namespace
 
-void RememberLayoutSize(WindowId window, HWND hwnd) {
+void RememberLayoutSize(WindowId window, HWND hwnd, SIZE layoutUnits) {
   Growth& growth = Growths()[window];
   growth = Growth();
+  growth.layoutUnits = layoutUnits;
   RECT client{}, outer{};
   GetClientRect(hwnd, &client);
   GetWindowRect(hwnd, &outer);
@@ -38,14 +40,34 @@ void RememberLayoutSize(WindowId window, HWND hwnd) {
   growth.dpi = scale.dpi;
 }
 
+SIZE LayoutClientUnits(WindowId window) {
+  auto found = Growths().find(window);
+  return found == Growths().end() ? SIZE{} : found->second.layoutUnits;
+}
+
 void LimitToLayoutSize(WindowId window, MINMAXINFO& limits) {
   auto found = Growths().find(window);
-  if (found == Growths().end() || found->second.layoutOuter.cx == 0) return;
-  // The least size follows the window to a monitor of another DPI.
+  WindowRecord* record = FindWindowRecord(window);
+  if (found == Growths().end() || found->second.layoutOuter.cx == 0 || record == nullptr ||
+      record->hwnd == nullptr) {
+    return;
+  }
   const Growth& growth = found->second;
-  const int dpi = ScaleOfWindow(window).dpi;
-  limits.ptMinTrackSize.x = MulDiv(growth.layoutOuter.cx, dpi, growth.dpi);
-  limits.ptMinTrackSize.y = MulDiv(growth.layoutOuter.cy, dpi, growth.dpi);
+  const DpiScale scale = record->scale;
+  if (scale.dpi != scale.monitorDpi) {
+    // A layout shrunk to fit its monitor: its whole client area at that scale, in the frame
+    // the system draws at the monitor's DPI.
+    const SIZE least = WindowSizeForClient(
+        {scale.Pixels(growth.layoutUnits.cx), scale.Pixels(growth.layoutUnits.cy)},
+        static_cast<DWORD>(GetWindowLongW(record->hwnd, GWL_STYLE)),
+        static_cast<DWORD>(GetWindowLongW(record->hwnd, GWL_EXSTYLE)), scale.monitorDpi);
+    limits.ptMinTrackSize.x = least.cx;
+    limits.ptMinTrackSize.y = least.cy;
+    return;
+  }
+  // The least size follows the window to a monitor of another DPI.
+  limits.ptMinTrackSize.x = MulDiv(growth.layoutOuter.cx, scale.dpi, growth.dpi);
+  limits.ptMinTrackSize.y = MulDiv(growth.layoutOuter.cy, scale.dpi, growth.dpi);
 }
 
 void ApplyResizeAnchors(WindowId window) {
