@@ -2,11 +2,19 @@
 # Runs a test binary the way a screen reader's desktop runs a program: on an X server and
 # in a D-Bus session of its own (both started here, ended with the test) with the
 # accessibility bus up, so that Qt's accessibility bridge connects to it and reports to it.
-#   tests/accessibility_session.sh <test binary> [arguments...]
+#   tests/accessibility_session.sh [--orca] <test binary> [arguments...]
+# With --orca the screen reader Orca runs in the session too, started before the test,
+# headless, writing what it presents to the file named by QUENLOR_ORCA_DEBUG_FILE. When it
+# cannot start, QUENLOR_ORCA_MISSING says why and the test is run all the same (to skip).
 set -euo pipefail
 if [[ -z "${QUENLOR_IN_A11Y_SESSION:-}" ]]; then
   export QUENLOR_IN_A11Y_SESSION=1
   exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+with_orca=
+if [[ "${1:-}" == "--orca" ]]; then
+  with_orca=1
+  shift
 fi
 # Ask for the accessibility bus's address: this starts its launcher, and the launcher the
 # bus and its registry.
@@ -25,4 +33,48 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb
 if [[ -n "${ASAN_OPTIONS:-}" ]]; then
   export ASAN_OPTIONS="$ASAN_OPTIONS:suppressions=$(dirname "$(readlink -f "$0")")/asan-xcb.supp:detect_leaks=0"
 fi
-exec "$@"
+if [[ -z "$with_orca" ]]; then
+  exec "$@"
+fi
+
+# Orca, with settings of its own (none of the user's), in a private runtime folder. It is
+# up once it has said so: "Screen reader on." is among what it presents, speech server or
+# not. Generous: a loaded machine of two cores takes its time to start it.
+scratch=$(mktemp -d)
+trap 'if [[ -n "${orca_pid:-}" ]]; then kill "$orca_pid" 2>/dev/null || true; wait "$orca_pid" 2>/dev/null || true; fi; rm -rf "$scratch"' EXIT
+mkdir -m 700 "$scratch/runtime" "$scratch/prefs"
+# Without a speech server: Orca still writes down all it would say, and no synthesizer
+# (which, without a sound device, can hang its client) is started.
+cat >"$scratch/prefs/user-settings.conf" <<'SETTINGS'
+{"general": {"speechServerFactory": "no-speech-server"},
+ "profiles": {"default": {"profile": ["Default", "default"],
+                          "speechServerFactory": "no-speech-server"}},
+ "pronunciations": {}, "keybindings": {}}
+SETTINGS
+# Its debug file is written line by line, so that what it presented is there at once.
+cat >"$scratch/prefs/orca-customizations.py" <<'CUSTOMIZATIONS'
+import orca.debug
+import orca.settings
+orca.settings.speechFactoryModules = []
+if orca.debug.debugFile:
+    orca.debug.debugFile.reconfigure(line_buffering=True)
+CUSTOMIZATIONS
+export XDG_RUNTIME_DIR="$scratch/runtime" QUENLOR_ORCA_DEBUG_FILE="$scratch/orca-debug.txt"
+if ! command -v orca >/dev/null; then
+  export QUENLOR_ORCA_MISSING="orca is not installed"
+else
+  orca --replace -u "$scratch/prefs" --debug-file "$QUENLOR_ORCA_DEBUG_FILE" \
+    >"$scratch/orca-output.txt" 2>&1 &
+  orca_pid=$!
+  for _ in $(seq 600); do
+    if grep -q "SPEECH OUTPUT: 'Screen reader on." "$QUENLOR_ORCA_DEBUG_FILE" 2>/dev/null; then
+      break
+    fi
+    if ! kill -0 "$orca_pid" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+  if ! grep -q "SPEECH OUTPUT: 'Screen reader on." "$QUENLOR_ORCA_DEBUG_FILE" 2>/dev/null; then
+    export QUENLOR_ORCA_MISSING="orca did not start: $(tail -n 3 "$scratch/orca-output.txt" | tr '\n' ' ')"
+  fi
+fi
+"$@"

@@ -1,16 +1,19 @@
 // The window as a screen reader meets it, through Qt's accessibility: every control under
-// its role, name and state, the drawn labels as static text in reading order and following
-// their captions, the information line announced once when a query writes it, and the
-// result list as a table.
+// its role, name, description and state, the drawn labels as static text in reading order
+// and following their captions, every write of the information line and the watches' news
+// announced once through the window's notice, the result list as a table, and nothing in
+// the tree that a listener could not reach.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPointer>
 #include <QProcess>
 #include <QTableView>
 #include <QTest>
+#include <QWindow>
 #include <algorithm>
 #include <iterator>
 #include <ostream>
@@ -19,6 +22,7 @@
 
 #include "app/banner.h"
 #include "platform/gui_runtime.h"
+#include "platform/notification.h"
 #include "platform/qt/qstring_text.h"
 #include "support/main_window_fixture.h"
 #include "support/recording_server.h"
@@ -82,6 +86,23 @@ class AccessibilityTest : public MainWindowTest {
     for (const SeenEvent& seen : SeenEvents()) count += seen.type == type ? 1 : 0;
     return count;
   }
+  // The window's notice as a listener finds it, the window's last child once the window
+  // has announced something; null before.
+  QAccessibleInterface* notice() const {
+    QAccessibleInterface* top = QAccessible::queryAccessibleInterface(window());
+    QAccessibleInterface* last = top->child(top->childCount() - 1);
+    return last != nullptr && last->role() == QAccessible::Notification ? last : nullptr;
+  }
+  // How many times the notice showed (each is one announcement) since the last clear.
+  int announcements() const {
+    int count = 0;
+    for (const SeenEvent& seen : SeenEvents()) {
+      if (seen.type != QAccessible::ObjectShow || seen.object.isNull()) continue;
+      QAccessibleInterface* face = QAccessible::queryAccessibleInterface(seen.object);
+      count += face != nullptr && face->role() == QAccessible::Notification ? 1 : 0;
+    }
+    return count;
+  }
 };
 
 QString Utf8(const char* text) {
@@ -121,7 +142,7 @@ TEST_F(AccessibilityTest, EveryControlHasItsRoleNameAndState) {
       {跑马灯标签, Q::StaticText, nullptr, false, false, false, false},
       // On the pages not shown.
       {透明标签4, Q::StaticText, "开发中。。。", false, false, false, true},
-      {编辑框1, Q::EditableText, nullptr, true, false, false, true},
+      {编辑框1, Q::EditableText, "免责声明", true, false, false, true},
       {超级链接框1, Q::StaticText, nullptr, false, false, false, true},
       {提醒列表框, Q::Table, "有票提醒列表", true, false, false, true},
       {取消提醒按钮, Q::Button, "取消提醒", true, false, false, true},
@@ -240,7 +261,12 @@ TEST_F(AccessibilityTest, TheWindowReadsTheTabsTheBannerAndTheWeather) {
   ASSERT_NE(top, nullptr);
   EXPECT_EQ(top->role(), QAccessible::Window);
   EXPECT_EQ(top->text(QAccessible::Name), QStringLiteral("Quenlor"));
-  ASSERT_EQ(top->childCount(), 3);
+  // Then, once the window has announced something, its notice.
+  ASSERT_GE(top->childCount(), 3);
+  ASSERT_LE(top->childCount(), 4);
+  if (top->childCount() == 4) {
+    EXPECT_EQ(top->child(3)->role(), QAccessible::Notification);
+  }
   EXPECT_EQ(top->child(0)->object(), widget(主选择夹));
   EXPECT_EQ(top->child(1)->object(), widget(外形框1));
   EXPECT_EQ(top->child(2)->object(), widget(浏览器));
@@ -261,15 +287,125 @@ TEST_F(AccessibilityTest, APromptIsAnnouncedOnceAndTheLabelFollowsIt) {
     SeenEvents().clear();
     click(查询按钮);
     EXPECT_EQ(nameOf(信息标签), Utf8(c.prompt));
-    EXPECT_EQ(eventsFrom(信息标签, QAccessible::Alert), 1);
     EXPECT_EQ(eventsFrom(信息标签, QAccessible::NameChanged), 1);
-    EXPECT_EQ(eventsOf(QAccessible::Alert), 1);
+    EXPECT_EQ(announcements(), 1);
+    ASSERT_NE(notice(), nullptr);
+    EXPECT_EQ(notice()->text(QAccessible::Name), Utf8(c.prompt));
+    EXPECT_EQ(notice()->parent()->object(), window());
+    EXPECT_FALSE(notice()->state().invisible);
   }
   // The same prompt once more is announced once more, but its name did not change.
   SeenEvents().clear();
   click(查询按钮);
-  EXPECT_EQ(eventsFrom(信息标签, QAccessible::Alert), 1);
+  EXPECT_EQ(announcements(), 1);
   EXPECT_EQ(eventsFrom(信息标签, QAccessible::NameChanged), 0);
+  EXPECT_EQ(notice()->text(QAccessible::Name), Utf8("提示：请输入到站名称！"));
+  // The window has one notice, however often it spoke.
+  QAccessibleInterface* top = QAccessible::queryAccessibleInterface(window());
+  EXPECT_EQ(top->childCount(), 4);
+  EXPECT_EQ(top->indexOfChild(notice()), 3);
+}
+
+TEST_F(AccessibilityTest, TheWatchesNewsIsAnnouncedToo) {
+  EXPECT_EQ(notice(), nullptr);
+  SeenEvents().clear();
+  NotifyUser(kMainWindow, "有票：T1 北京→上海 5月17日"_gbk, "硬卧 2"_gbk, "quenlor"_gbk);
+  EXPECT_EQ(announcements(), 1);
+  ASSERT_NE(notice(), nullptr);
+  EXPECT_EQ(notice()->text(QAccessible::Name), Utf8("有票：T1 北京→上海 5月17日 硬卧 2"));
+}
+
+TEST_F(AccessibilityTest, WhatDescribesTheBoxesAndTheHeadersIsTheirTip) {
+  for (UnitId box : {月组合框, 日组合框, 发站组合框, 到站组合框}) {
+    const QString tip = DisplayFromGbk(ControlToolTip(kMainWindow, box));
+    SCOPED_TRACE(tip.toStdString());
+    EXPECT_FALSE(tip.isEmpty());
+    EXPECT_EQ(of(box)->text(QAccessible::Description), tip);
+  }
+  // The edit field of a station box, which has the focus while one types, too.
+  EXPECT_EQ(of(发站组合框)->child(1)->text(QAccessible::Description),
+            DisplayFromGbk(ControlToolTip(kMainWindow, 发站组合框)));
+  struct Case {
+    int column;
+    const char* description;  // UTF-8; "" where the title says it all
+  };
+  const Case cases[] = {{0, "序号"}, {1, ""}, {4, "发车时间"}, {7, "硬座余票"}, {14, "无座余票"}};
+  std::vector<QAccessibleInterface*> headers;
+  for (int i = 0; i < of(列表框)->childCount(); ++i) {
+    QAccessibleInterface* child = of(列表框)->child(i);
+    if (child != nullptr && child->role() == QAccessible::ColumnHeader) headers.push_back(child);
+  }
+  ASSERT_EQ(headers.size(), 15u);
+  auto* view = widgetAs<QTableView>(列表框);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    EXPECT_EQ(headers[static_cast<std::size_t>(c.column)]->text(QAccessible::Description),
+              Utf8(c.description));
+    // The tip the header shows under the pointer says the same.
+    EXPECT_EQ(view->model()->headerData(c.column, Qt::Horizontal, Qt::ToolTipRole).toString(),
+              Utf8(c.description));
+  }
+}
+
+TEST_F(AccessibilityTest, TheTreeHoldsOnlyWhatAListenerCanReach) {
+  // The browser's web view, made after the first paint, brings a window of its own
+  // drawing scene, which has no widget: the application's children are its widget windows.
+  ASSERT_TRUE(waitUntil([&] { return widget(浏览器)->findChild<QWidget*>() != nullptr; }));
+  QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+  ASSERT_NE(application, nullptr);
+  EXPECT_EQ(application->role(), QAccessible::Application);
+  bool sceneWindow = false;
+  for (QWindow* top : QGuiApplication::topLevelWindows()) {
+    sceneWindow = sceneWindow || !top->inherits("QWidgetWindow");
+  }
+  EXPECT_TRUE(sceneWindow) << "the web view made no window of its own: nothing left out here";
+  std::vector<QObject*> children;
+  for (int i = 0; i < application->childCount(); ++i) {
+    QAccessibleInterface* child = application->child(i);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(application->indexOfChild(child), i);
+    EXPECT_TRUE(child->object()->isWidgetType()) << child->text(QAccessible::Name).toStdString();
+    children.push_back(child->object());
+  }
+  EXPECT_EQ(children, std::vector<QObject*>{window()});
+
+  // What takes the focus in the weather pane, the web view's drawing widget, is a pane
+  // named as the browser is (a nameless filler before).
+  QWidget* focusTaker = widget(浏览器);
+  while (focusTaker->focusProxy() != nullptr) focusTaker = focusTaker->focusProxy();
+  ASSERT_NE(focusTaker, widget(浏览器));
+  QAccessibleInterface* pane = QAccessible::queryAccessibleInterface(focusTaker);
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->role(), QAccessible::Pane);
+  EXPECT_EQ(pane->text(QAccessible::Name), Utf8("天气"));
+  // It stands where a reader looks for it, the holder's child, the page inside it.
+  ASSERT_EQ(of(浏览器)->childCount(), 1);
+  EXPECT_EQ(of(浏览器)->child(0)->object(), focusTaker);
+  EXPECT_EQ(pane->parent()->object(), widget(浏览器));
+  EXPECT_EQ(of(浏览器)->indexOfChild(pane), 0);
+
+  // The home-page link, hidden for the whole run, is not among the page's children.
+  QAccessibleInterface* page = of(月组合框)->parent();
+  EXPECT_EQ(page->indexOfChild(of(超级链接框1)), -1);
+  for (int i = 0; i < page->childCount(); ++i) {
+    EXPECT_NE(page->child(i)->object(), widget(超级链接框1));
+  }
+
+  // The tab strip goes by the title of the page shown.
+  QAccessibleInterface* strip = nullptr;
+  for (int i = 0; i < of(主选择夹)->childCount(); ++i) {
+    if (of(主选择夹)->child(i)->role() == QAccessible::PageTabList) strip = of(主选择夹)->child(i);
+  }
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(strip->text(QAccessible::Name), Utf8("余票查询"));
+  SeenEvents().clear();
+  showPage(3);
+  EXPECT_EQ(strip->text(QAccessible::Name), Utf8("关于"));
+  int renamed = 0;
+  for (const SeenEvent& seen : SeenEvents()) {
+    renamed += seen.type == QAccessible::NameChanged && seen.object == strip->object() ? 1 : 0;
+  }
+  EXPECT_EQ(renamed, 1);
 }
 
 TEST_F(AccessibilityTest, TheBannerScrollsWithoutASound) {
@@ -278,7 +414,7 @@ TEST_F(AccessibilityTest, TheBannerScrollsWithoutASound) {
   for (int i = 0; i < 200; ++i) OnClockTick();  // past its restart at the right edge
   EXPECT_EQ(nameOf(跑马灯标签), name);
   EXPECT_EQ(eventsFrom(跑马灯标签, QAccessible::NameChanged), 0);
-  EXPECT_EQ(eventsOf(QAccessible::Alert), 0);
+  EXPECT_EQ(announcements(), 0);
   EXPECT_EQ(eventsOf(QAccessible::TextUpdated), 0);
 }
 
@@ -324,11 +460,11 @@ TEST_F(AccessibleQueryTest, AQueryRewritesTheLabelsAnnouncesTheSummaryAndFillsTh
   EXPECT_TRUE(nameOf(信息标签).startsWith(Utf8("日期："))) << nameOf(信息标签).toStdString();
   ASSERT_EQ(table->rowCount(), rowCount);
   EXPECT_EQ(nameOf(更新时间标签), QStringLiteral("15:00"));
-  // Announced twice: the line that says the query is under way, then the summary.
-  EXPECT_EQ(eventsFrom(信息标签, QAccessible::Alert), 2);
   EXPECT_EQ(eventsFrom(更新时间标签, QAccessible::NameChanged), 1);
-  EXPECT_EQ(eventsFrom(更新时间标签, QAccessible::Alert), 0);
-  EXPECT_EQ(eventsOf(QAccessible::Alert), 2);
+  // Announced twice: the line that says the query is under way, then the summary; the
+  // update time changes silently.
+  EXPECT_EQ(announcements(), 2);
+  EXPECT_EQ(notice()->text(QAccessible::Name), nameOf(信息标签));
 
   // The header cells come first among the table's children, then the cells row by row.
   std::vector<QString> headers;
@@ -454,6 +590,85 @@ TEST_F(AccessibilityTest, AScreenReaderReadsTheWindowOverTheBus) {
   EXPECT_EQ(shown[1], Utf8("月"));
   EXPECT_EQ(shown[2], Utf8("日"));
   EXPECT_EQ(shown.back(), Utf8("余票列表"));
+
+  // Nothing a listener cannot reach: one frame, the window's (none of the browser's own
+  // making), no hidden link; the disclaimer by its name.
+  std::vector<QString> frames;
+  for (const BusNode& node : tree) {
+    if (node.depth == 1) frames.push_back(node.role + ' ' + node.name);
+    EXPECT_NE(node.name, DisplayFromGbk(ControlCaption(kMainWindow, 超级链接框1)));
+  }
+  EXPECT_EQ(frames, std::vector<QString>{QStringLiteral("frame Quenlor")});
+  EXPECT_NE(std::find_if(tree.begin(), tree.end(),
+                         [](const BusNode& node) {
+                           return node.role == QStringLiteral("text") &&
+                                  node.name == Utf8("免责声明");
+                         }),
+            tree.end());
+}
+
+// A listener outside the program, over the bus, hears the notice show once for every write
+// of the information line, a repeated one too, and for nothing else.
+TEST_F(AccessibilityTest, AListenerOverTheBusHearsEveryWriteOnce) {
+  QAccessible::installUpdateHandler(nullptr);  // events go to the bridge again
+  QProcess listener;
+  listener.start(QStringLiteral(QUENLOR_ATSPI_READER), {QStringLiteral("--showing")});
+  QStringList heard;
+  const auto listen = [&] {
+    while (listener.canReadLine()) {
+      heard << QString::fromUtf8(listener.readLine()).trimmed();
+    }
+  };
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        listen();
+        return heard.contains(QStringLiteral("listening"));
+      },
+      std::chrono::seconds(30)))
+      << listener.readAllStandardError().toStdString();
+  const auto notice = [](const QString& text) { return QStringLiteral("notification\t") + text; };
+  // The bridge learns of the new listener from the registry in its own time: a first line
+  // is written until the listener hears it.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        SetControlCaption(kMainWindow, 信息标签, "(ready)");
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        listen();
+        return heard.contains(notice(QStringLiteral("(ready)")));
+      },
+      std::chrono::seconds(30)));
+  // Late echoes of the first line come before the writes: a line apart marks their end.
+  SetControlCaption(kMainWindow, 信息标签, "(start)");
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        listen();
+        return heard.contains(notice(QStringLiteral("(start)")));
+      },
+      std::chrono::seconds(30)));
+  // Each write is heard before the next is made (a listener asks for the name when it hears
+  // the notice show, by which time a later write would have renamed it), the last one
+  // marking the end of what the writes before it raised.
+  const int from = static_cast<int>(heard.size());
+  const Text writes[] = {"提示：请输入发站名称！"_gbk, "提示：请输入发站名称！"_gbk,
+                         "查询失败：无法连接余票查询服务。"_gbk, "(end)"};
+  QWidget* focused = QApplication::focusWidget();
+  for (const Text& write : writes) {
+    const int before = static_cast<int>(heard.size());
+    SetControlCaption(kMainWindow, 信息标签, write);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          listen();
+          return heard.size() > before;
+        },
+        std::chrono::seconds(30)));
+  }
+  // Said wherever the focus is, which stays where it was.
+  EXPECT_EQ(QApplication::focusWidget(), focused);
+  listener.kill();
+  listener.waitForFinished();
+  QStringList expected;
+  for (const Text& write : writes) expected << notice(DisplayFromGbk(write));
+  EXPECT_EQ(heard.mid(from), expected) << heard.join('|').toStdString();
 }
 
 }  // namespace

@@ -344,4 +344,24 @@ TEST_F(KeyboardTest, AClickOutsideTheListClosesItAndReachesWhatItHits) {
   EXPECT_EQ(monthPicks, 0);
 }
 
+// The page keys take the focus from the page that goes straight to the tab strip: on its
+// way it stops on nothing else (the browser, the next stop outside the page, was focused
+// for a moment, and a screen reader spoke it).
+TEST_F(MainWindowCases, ThePageKeysTakeTheFocusToTheStripAndNowhereElse) {
+  ASSERT_TRUE(waitUntil([&] { return widget(浏览器)->findChild<QWidget*>() != nullptr; }));
+  for (bool back : {false, true}) {
+    SCOPED_TRACE(back ? "Ctrl+PgUp" : "Ctrl+PgDn");
+    showTab(1);
+    focusOn(查询按钮);
+    std::vector<QWidget*> visited;
+    const QMetaObject::Connection watching = QObject::connect(
+        qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) { visited.push_back(now); });
+    pressPageKey(back, true);
+    QObject::disconnect(watching);
+    expectTheTabsShow(back ? 4 : 2);
+    QTabWidget* tabs = widgetAs<QTabWidget>(主选择夹);
+    EXPECT_EQ(visited, std::vector<QWidget*>{tabs->tabBar()});
+  }
+}
+
 }  // namespace

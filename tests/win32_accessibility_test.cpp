@@ -1,7 +1,9 @@
 // The window as a screen reader meets it through MSAA under the Win32 runtime: every
-// control's accessible object by its name (the boxes, the result table and the browser by
-// the captions before them, the labels by their present caption as static text), and the
-// information line announced once when a query writes it.
+// control's accessible object by its name and description (the boxes, the result table and
+// the browser by the captions before them, the labels by their present caption as static
+// text, the tab strip by its page), and every write of the information line and every
+// watch's news announced once, through the window's alert object and UI Automation's
+// notification (the latter through its seam: Wine has no reader to hear it).
 #include <gtest/gtest.h>
 
 #include "support/win32_program_window.h"
@@ -9,11 +11,15 @@
 #include <commctrl.h>
 #include <oleacc.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gui_runtime.h"
+#include "platform/notification.h"
 #include "platform/text.h"
+#include "platform/win32/gui/gbk_wide.h"
 #include "platform/win32/gui/runtime_handles.h"
 #include "window/controls.h"
 
@@ -103,13 +109,23 @@ long ChildCount(IAccessible* accessible) {
   return count;
 }
 
-// The alerts raised in this process while a test runs, by window.
-std::vector<HWND> alerts;
-void CALLBACK OnAlert(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD,
+// The alerts and name changes raised in this process while a test runs, by window; the
+// notifications handed to UI Automation.
+std::vector<HWND> alerts, renamed;
+void CALLBACK OnEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD,
                       DWORD) {
-  if (event == EVENT_SYSTEM_ALERT && object == OBJID_CLIENT && child == CHILDID_SELF) {
-    alerts.push_back(hwnd);
-  }
+  if (object != OBJID_CLIENT || child != CHILDID_SELF) return;
+  if (event == EVENT_SYSTEM_ALERT) alerts.push_back(hwnd);
+  if (event == EVENT_OBJECT_NAMECHANGE) renamed.push_back(hwnd);
+}
+struct Notification {
+  HWND window;
+  std::string text;
+  int kind, processing;
+};
+std::vector<Notification> notifications;
+void RecordNotification(HWND window, const wchar_t* text, int kind, int processing) {
+  notifications.push_back({window, Utf8(text), kind, processing});
 }
 
 class AccessibleWindowTest : public ProgramWindowTest {
@@ -117,16 +133,48 @@ class AccessibleWindowTest : public ProgramWindowTest {
   void SetUp() override {
     ProgramWindowTest::SetUp();
     alerts.clear();
-    hook_ = SetWinEventHook(EVENT_SYSTEM_ALERT, EVENT_SYSTEM_ALERT, nullptr, OnAlert,
-                            GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    renamed.clear();
+    notifications.clear();
+    SetReaderNotificationForTesting(RecordNotification);
+    alertHook_ = SetWinEventHook(EVENT_SYSTEM_ALERT, EVENT_SYSTEM_ALERT, nullptr, OnEvent,
+                                 GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    nameHook_ = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr, OnEvent,
+                                GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
   }
   void TearDown() override {
-    if (hook_ != nullptr) UnhookWinEvent(hook_);
+    if (alertHook_ != nullptr) UnhookWinEvent(alertHook_);
+    if (nameHook_ != nullptr) UnhookWinEvent(nameHook_);
+    SetReaderNotificationForTesting(nullptr);
     ProgramWindowTest::TearDown();
   }
   std::string nameOf(UnitId control) { return Utf8(ReadAccessible(handle(control)).name); }
+  std::string descriptionOf(IAccessible* accessible, long child) {
+    BSTR text = nullptr;
+    std::string description;
+    if (accessible->get_accDescription(ChildId(child), &text) == S_OK && text != nullptr) {
+      description = Utf8(std::wstring(text, SysStringLen(text)));
+      SysFreeString(text);
+    }
+    return description;
+  }
+  // Expects `count` announcements so far, the last of `text`: the alert object named by it
+  // raised its alert, and the window handed it to UI Automation.
+  void expectAnnounced(std::size_t count, const std::string& text) {
+    const HWND notice = RuntimeNoticeHandle(kMainWindow);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(GetParent(notice), window);
+    const Read read = ReadAccessible(notice);
+    EXPECT_EQ(read.role, ROLE_SYSTEM_ALERT);
+    EXPECT_EQ(Utf8(read.name), text);
+    EXPECT_EQ(alerts, std::vector<HWND>(count, notice));
+    ASSERT_EQ(notifications.size(), count);
+    EXPECT_EQ(notifications.back().window, window);
+    EXPECT_EQ(notifications.back().text, text);
+    EXPECT_EQ(notifications.back().kind, 4);        // NotificationKind_Other
+    EXPECT_EQ(notifications.back().processing, 0);  // NotificationProcessing_ImportantAll
+  }
 
-  HWINEVENTHOOK hook_ = nullptr;
+  HWINEVENTHOOK alertHook_ = nullptr, nameHook_ = nullptr;
 };
 
 TEST_F(AccessibleWindowTest, EveryControlGoesByTheNameAListenerNeeds) {
@@ -148,6 +196,7 @@ TEST_F(AccessibleWindowTest, EveryControlGoesByTheNameAListenerNeeds) {
       {全部选择框, "全部", false},
       {始终单选框, "始发终到", false},
       {提醒列表框, "有票提醒列表", false},
+      {编辑框1, "免责声明", false},
       {取消提醒按钮, "取消提醒", false},
       {全部取消按钮, "全部取消", false},
       {透明标签3, "※以下信息默认按列车发时排序。", true},
@@ -180,19 +229,75 @@ TEST_F(AccessibleWindowTest, EveryControlGoesByTheNameAListenerNeeds) {
   EXPECT_EQ(ReadAccessible(handle(始终单选框)).state & STATE_SYSTEM_CHECKED, 0);
 }
 
-TEST_F(AccessibleWindowTest, APromptIsAnnouncedOnceAndTheLabelFollowsIt) {
+TEST_F(AccessibleWindowTest, APromptIsAnnouncedOnceEachTimeAndTheLabelFollowsIt) {
+  EXPECT_EQ(RuntimeNoticeHandle(kMainWindow), nullptr);
   const std::string before = nameOf(更新时间标签);
   Click(handle(查询按钮), 20, 10);
   PumpUntil([&] { return !alerts.empty(); });
   EXPECT_EQ(nameOf(信息标签), "提示：请输入发站名称！");
   EXPECT_EQ(nameOf(更新时间标签), before);  // the query ended before the request
-  ASSERT_EQ(alerts.size(), 1u);
-  EXPECT_EQ(alerts.front(), handle(信息标签));
+  expectAnnounced(1, "提示：请输入发站名称！");
+  const HWND focused = GetFocus();
+  // The same prompt again is announced again; the focus stays where it is.
+  Click(handle(查询按钮), 20, 10);
+  PumpFor(200);
+  expectAnnounced(2, "提示：请输入发站名称！");
+  EXPECT_EQ(GetFocus(), focused);
   // A label the program rewrites without announcing it.
   SetControlCaption(kMainWindow, 更新时间标签, "12:34");
   PumpUntilDrained();
   EXPECT_EQ(nameOf(更新时间标签), "12:34");
-  EXPECT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts.size(), 2u);
+  EXPECT_EQ(notifications.size(), 2u);
+  // A watch's news is announced too.
+  NotifyUser(kMainWindow, "有票：T1 北京→上海 5月17日"_gbk, "硬卧 2"_gbk, "quenlor"_gbk);
+  PumpFor(100);
+  expectAnnounced(3, "有票：T1 北京→上海 5月17日 硬卧 2");
+}
+
+TEST_F(AccessibleWindowTest, TheStripGoesByItsPageAndTheBoxesAndHeadersByTheirTips) {
+  IAccessible* tabs = ObjectOf(handle(主选择夹));
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(Utf8(ReadOf(tabs, CHILDID_SELF).name), "余票查询");
+  SetTabbedPage(kMainWindow, 主选择夹, 3);
+  PumpFor(100);
+  EXPECT_EQ(Utf8(ReadOf(tabs, CHILDID_SELF).name), "关于");
+  EXPECT_EQ(std::count(renamed.begin(), renamed.end(), handle(主选择夹)), 1);
+  tabs->Release();
+
+  for (UnitId box : {月组合框, 日组合框, 发站组合框, 到站组合框}) {
+    IAccessible* accessible = ObjectOf(handle(box));
+    ASSERT_NE(accessible, nullptr);
+    const std::string tip = Utf8(WideFromGbk(ControlToolTip(kMainWindow, box)));
+    EXPECT_FALSE(tip.empty());
+    EXPECT_EQ(descriptionOf(accessible, CHILDID_SELF), tip);
+    accessible->Release();
+  }
+  IAccessible* table = ObjectOf(handle(列表框));
+  ASSERT_NE(table, nullptr);
+  IAccessible* header = ChildObject(table, 1);
+  ASSERT_NE(header, nullptr);
+  const std::pair<long, const char*> cases[] = {
+      {1, "序号"}, {2, ""}, {5, "发车时间"}, {8, "硬座余票"}, {15, "无座余票"}};
+  for (const auto& [column, description] : cases) {
+    SCOPED_TRACE(column);
+    EXPECT_EQ(descriptionOf(header, column), description);
+  }
+  header->Release();
+  table->Release();
+
+  // The hidden home-page link is none of the page's children.
+  IAccessible* page = ObjectOf(RuntimeTabPageHandle(kMainWindow, 主选择夹, 1));
+  ASSERT_NE(page, nullptr);
+  for (long child = 1; child <= ChildCount(page); ++child) {
+    IAccessible* control = ChildObject(page, child);
+    ASSERT_NE(control, nullptr);
+    HWND hwnd = nullptr;
+    EXPECT_EQ(WindowFromAccessibleObject(control, &hwnd), S_OK);
+    control->Release();
+    EXPECT_NE(hwnd, handle(超级链接框1));
+  }
+  page->Release();
 }
 
 TEST_F(AccessibleWindowTest, TheResultListIsATableOfRowsAndCellsWithItsSelectedRow) {

@@ -17,7 +17,7 @@ packages=(
   fonts-arphic-uming xvfb xauth dbus-daemon
   librsvg2-bin dpkg-dev file man-db
   desktop-file-utils appstream x11-utils libglib2.0-bin
-  at-spi2-core dbus-daemon
+  at-spi2-core dbus-daemon orca
 )
 if [[ "${1:-}" == "windows" ]]; then
   # mingw-w64 for both architectures with the POSIX thread model (std::thread,

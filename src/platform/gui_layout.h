@@ -47,6 +47,9 @@ struct ListColumn {
   Text title;
   int width = 0;
   Alignment alignment = Alignment::Left;
+  // The column's full name, its header's tip (what describes it to a screen reader); empty
+  // where the title says it all.
+  Text toolTip;
 };
 
 struct ControlLayout {

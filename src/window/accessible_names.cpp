@@ -12,6 +12,7 @@ const std::vector<AccessibleName>& MainWindowAccessibleNames() {
       {列表框, "余票列表"_gbk},
       {提醒列表框, "有票提醒列表"_gbk},
       {浏览器, "天气"_gbk},
+      {编辑框1, "免责声明"_gbk},
   };
   return names;
 }

@@ -91,22 +91,31 @@ Text AboutLines() {
 
 std::vector<ListColumn> ResultColumns() {
   return {
-      {"ID"_gbk, 25, Alignment::Left},       {"车次"_gbk, 130, Alignment::Centre},
-      {"发站"_gbk, 50, Alignment::Centre},   {"到站"_gbk, 50, Alignment::Centre},
-      {"发时"_gbk, 50, Alignment::Centre},   {"到时"_gbk, 50, Alignment::Left},
-      {"历时"_gbk, 50, Alignment::Centre},   {"硬座"_gbk, 40, Alignment::Centre},
-      {"软座"_gbk, 40, Alignment::Centre},   {"硬卧"_gbk, 40, Alignment::Centre},
-      {"软卧"_gbk, 40, Alignment::Centre},   {"一等座"_gbk, 50, Alignment::Centre},
-      {"二等座"_gbk, 50, Alignment::Centre}, {"高级软卧"_gbk, 60, Alignment::Centre},
-      {"无座"_gbk, 40, Alignment::Centre},
+      {"ID"_gbk, 25, Alignment::Left, "序号"_gbk},
+      {"车次"_gbk, 130, Alignment::Centre, Text()},
+      {"发站"_gbk, 50, Alignment::Centre, Text()},
+      {"到站"_gbk, 50, Alignment::Centre, Text()},
+      {"发时"_gbk, 50, Alignment::Centre, "发车时间"_gbk},
+      {"到时"_gbk, 50, Alignment::Left, "到达时间"_gbk},
+      {"历时"_gbk, 50, Alignment::Centre, Text()},
+      {"硬座"_gbk, 40, Alignment::Centre, "硬座余票"_gbk},
+      {"软座"_gbk, 40, Alignment::Centre, "软座余票"_gbk},
+      {"硬卧"_gbk, 40, Alignment::Centre, "硬卧余票"_gbk},
+      {"软卧"_gbk, 40, Alignment::Centre, "软卧余票"_gbk},
+      {"一等座"_gbk, 50, Alignment::Centre, "一等座余票"_gbk},
+      {"二等座"_gbk, 50, Alignment::Centre, "二等座余票"_gbk},
+      {"高级软卧"_gbk, 60, Alignment::Centre, "高级软卧余票"_gbk},
+      {"无座"_gbk, 40, Alignment::Centre, "无座余票"_gbk},
   };
 }
 
 std::vector<ListColumn> WatchColumns() {
   return {
-      {"车次"_gbk, 100, Alignment::Centre},      {"日期"_gbk, 80, Alignment::Centre},
-      {"发站→到站"_gbk, 160, Alignment::Centre}, {"上次查询"_gbk, 80, Alignment::Centre},
-      {"状态"_gbk, 340, Alignment::Left},
+      {"车次"_gbk, 100, Alignment::Centre, Text()},
+      {"日期"_gbk, 80, Alignment::Centre, Text()},
+      {"发站→到站"_gbk, 160, Alignment::Centre, Text()},
+      {"上次查询"_gbk, 80, Alignment::Centre, "上次查询的时间"_gbk},
+      {"状态"_gbk, 340, Alignment::Left, Text()},
   };
 }
 

@@ -5,6 +5,11 @@
 // The states printed are checked, editable, focusable, selected, showing.
 //   atspi_reader <application name>
 // Exits 1 when the bus or the application cannot be reached.
+//   atspi_reader --showing
+// listens instead, as a screen reader waiting for notices does: prints "listening" once it
+// has asked the registry for the events, then one line for each object of any application
+// that becomes showing, until it is ended:
+//   <role name> TAB <name>
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -107,6 +112,33 @@ void Print(QTextStream& out, const QDBusConnection& bus, const Node& node, int d
   for (const Node& child : Children(bus, node)) Print(out, bus, child, depth + 1);
 }
 
+// Prints the objects that become showing, as the signals of their applications say.
+class ShowingListener : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit ShowingListener(const QDBusConnection& bus) : bus_(bus) {}
+
+ public slots:
+  void StateChanged(const QDBusMessage& signal) {
+    const QVariantList arguments = signal.arguments();
+    if (arguments.size() < 2 || arguments[0].toString() != QStringLiteral("showing") ||
+        arguments[1].toInt() != 1) {
+      return;
+    }
+    const Node source{signal.service(), signal.path()};
+    const QString role =
+        FirstString(Call(bus_, source, kAccessible, QStringLiteral("GetRoleName")));
+    QString name = Property(bus_, source, kAccessible, QStringLiteral("Name")).toString();
+    name.replace('\n', QStringLiteral("\\n"));
+    QTextStream out(stdout);
+    out << role << '\t' << name << Qt::endl;
+  }
+
+ private:
+  QDBusConnection bus_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,6 +149,7 @@ int main(int argc, char** argv) {
     err << "usage: atspi_reader <application name>\n";
     return 2;
   }
+  const bool listening = QString::fromUtf8(argv[1]) == QStringLiteral("--showing");
   const QString wanted = QString::fromUtf8(argv[1]);
   const QDBusMessage address = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
       QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
@@ -125,11 +158,26 @@ int main(int argc, char** argv) {
     err << "no accessibility bus: " << address.errorMessage() << '\n';
     return 1;
   }
-  const QDBusConnection bus =
-      QDBusConnection::connectToBus(FirstString(address), QStringLiteral("a11y"));
+  QDBusConnection bus = QDBusConnection::connectToBus(FirstString(address), QStringLiteral("a11y"));
   if (!bus.isConnected()) {
     err << "cannot connect to the accessibility bus\n";
     return 1;
+  }
+  if (listening) {
+    ShowingListener listener(bus);
+    bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                QStringLiteral("StateChanged"), &listener, SLOT(StateChanged(QDBusMessage)));
+    const QDBusMessage registered = bus.call(
+        QDBusMessage::createMethodCall(
+            QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
+            QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"))
+        << QStringLiteral("object:state-changed:showing"));
+    if (registered.type() != QDBusMessage::ReplyMessage) {
+      err << "cannot register for events: " << registered.errorMessage() << '\n';
+      return 1;
+    }
+    out << "listening" << Qt::endl;
+    return QCoreApplication::exec();
   }
   const Node desktop{QStringLiteral("org.a11y.atspi.Registry"),
                      QStringLiteral("/org/a11y/atspi/accessible/root")};
@@ -141,3 +189,5 @@ int main(int argc, char** argv) {
   err << "no application named " << wanted << " on the bus\n";
   return 1;
 }
+
+#include "atspi_reader.moc"

@@ -137,9 +137,9 @@ WindowLayout TestWindow() {
   ControlLayout edit = Control(kEdit, ControlKind::ComboBox, 140, 10, 120, 20);
   edit.comboStyle = ComboStyle::Editable;
   ControlLayout list = Control(kList, ControlKind::ListView, 10, 40, 300, 150);
-  list.columns = {{"one", 60, Alignment::Centre},
-                  {"two", 60, Alignment::Centre},
-                  {"three", 60, Alignment::Left}};
+  list.columns = {{"one", 60, Alignment::Centre, Text()},
+                  {"two", 60, Alignment::Centre, Text()},
+                  {"three", 60, Alignment::Left, Text()}};
   ControlLayout label = Control(kLabel, ControlKind::TransparentLabel, 10, 200, 200, 20);
   label.caption = "label";
   ControlLayout button = Control(kButton, ControlKind::Button, 10, 230, 80, 24);

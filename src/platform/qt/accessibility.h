@@ -21,9 +21,17 @@ void ReadChildrenInReadingOrder(QWidget* container, QAccessible::Role role);
 // `widget` and what lies in it are left out of the tree (a container's inner workings
 // that show nothing).
 void HideFromReaders(QWidget* widget);
-// Gives the controls of a window just built the names of layout.accessibleNames and marks
-// its announced labels.
+// Gives the controls of a window just built the names of layout.accessibleNames (the tab
+// strip the title of the page shown), marks its announced labels and leaves the controls
+// that the layout hides out of the tree.
 void NameControlsForReaders(const WindowLayout& layout, WindowRecord& record);
+// The tool tip of `control` was set: what describes the control to a screen reader (its
+// tip) is given to the parts of it that take the focus.
+void DescribeForReaders(const ControlRecord& control);
+// Screen readers say `notice` once, wherever the focus is, as told by `window` (a
+// top-level widget): a notification of the window shows with it as its name. A repeated
+// notice is said again.
+void AnnounceToReaders(QWidget* window, const QString& notice);
 // The program wrote the caption of `label`: screen readers are told that its name
-// changed (when it did), and an announced label says its new caption once.
+// changed (when it did), and an announced label says its new caption once, every time.
 void TellCaptionWritten(const ControlRecord& label, bool changed);

@@ -83,6 +83,12 @@ void StepPage(QTabWidget* tabs, int step) {
 void ShowTabbedPage(QTabWidget* tabs, int index) {
   if (index < 0 || index >= tabs->count()) return;
   QWidget* focused = QApplication::focusWidget();
+  // The focus on the page that goes would pass to the next stop outside it (the browser)
+  // on its way to the strip: it goes to the strip at once.
+  if (focused != nullptr && focused != tabs->tabBar() && tabs->isAncestorOf(focused)) {
+    tabs->tabBar()->setFocus(Qt::TabFocusReason);
+    focused = tabs->tabBar();
+  }
   tabs->setCurrentIndex(index);
   if (focused == nullptr || !focused->isVisible()) tabs->tabBar()->setFocus(Qt::TabFocusReason);
 }

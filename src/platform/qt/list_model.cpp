@@ -6,7 +6,10 @@
 
 GuiListModel::GuiListModel(std::vector<ListColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), table_(std::move(columns)) {
-  for (const ListColumn& column : table_.columns()) titles_.push_back(QStringFromGbk(column.title));
+  for (const ListColumn& column : table_.columns()) {
+    titles_.push_back(QStringFromGbk(column.title));
+    tips_.push_back(QStringFromGbk(column.toolTip));
+  }
 }
 
 int GuiListModel::rowCount(const QModelIndex& parent) const {
@@ -39,6 +42,9 @@ QVariant GuiListModel::headerData(int section, Qt::Orientation orientation, int 
     return QVariant();
   }
   if (role == Qt::DisplayRole) return titles_[section];
+  if (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) {
+    return tips_[section].isEmpty() ? QVariant() : QVariant(tips_[section]);
+  }
   if (role == Qt::TextAlignmentRole) return alignmentOf(section);
   return QVariant();
 }

@@ -42,7 +42,8 @@ class GuiListModel : public QAbstractTableModel {
 
   CellTable table_;
   std::vector<QString> titles_;
-  int shownRows_ = 0;  // the row count the view has been told about
+  std::vector<QString> tips_;  // each column's full name, empty where there is none
+  int shownRows_ = 0;          // the row count the view has been told about
   bool flushPosted_ = false;
   bool structureChanged_ = false;
 };

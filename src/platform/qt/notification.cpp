@@ -13,6 +13,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include "platform/qt/accessibility.h"
 #include "platform/qt/qstring_text.h"
 #include "platform/qt/runtime_state.h"
 
@@ -77,8 +78,10 @@ NotificationListener& Listener() {
 }  // namespace
 
 void NotifyUser(WindowId window, const Text& summary, const Text& body, const Text& icon) {
-  if (WindowRecord* record = FindWindow(window); record != nullptr && record->window)
+  if (WindowRecord* record = FindWindow(window); record != nullptr && record->window) {
     QApplication::alert(record->window);
+    AnnounceToReaders(record->window, QStringFromGbk(summary + " "_gbk + body));
+  }
   QApplication::beep();
 
   QDBusConnection bus = QDBusConnection::sessionBus();

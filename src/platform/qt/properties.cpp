@@ -115,6 +115,7 @@ void SetControlToolTip(WindowId window, UnitId control, const Text& tip) {
   record->toolTip = tip;
   // No more of the tip than a screen can show is handed to the widget, which measures it.
   if (record->widget) record->widget->setToolTip(DisplayFromGbk(ShownHead(tip)));
+  DescribeForReaders(*record);
 }
 
 // ---- Check boxes and radio buttons ----------------------------------------------------

@@ -127,6 +127,11 @@ class ReaderObject : public AccessibleObject {
     if (id == CHILDID_SELF) {
       if (!record->accessibleName.empty())
         return PutBstr(name, WideFromGbk(record->accessibleName));
+      // The tab strip goes by the title of the page it shows.
+      if (Tabs()) {
+        return PutBstr(name,
+                       TabTitle(hwnd_, static_cast<int>(SendMessageW(hwnd_, TCM_GETCURSEL, 0, 0))));
+      }
       if (record->kind == ControlKind::TransparentLabel)
         return PutBstr(name, Shown(record->caption));
       if (system_ == nullptr) return PutBstr(name, WindowText(hwnd_));
@@ -206,10 +211,17 @@ class ReaderObject : public AccessibleObject {
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override {
     const ControlRecord* record = RecordOf(hwnd_);
     if (record == nullptr) return E_FAIL;
-    // A cell is described by the title of its column.
+    // A cell is described by the title of its column, a header by the column's full name.
     const long id = ChildOf(child);
     if (row_ >= 0 && id >= 1 && id <= ColumnsOf(*record))
       return PutBstr(text, Title(*record, id - 1));
+    if (row_ == kHeaderRow && id >= 1 && id <= ColumnsOf(*record)) {
+      const std::wstring tip = Tip(*record, id - 1);
+      return tip.empty() ? DISP_E_MEMBERNOTFOUND : PutBstr(text, tip);
+    }
+    // A control is described by its tip.
+    if (row_ == kWholeControl && id == CHILDID_SELF && !record->toolTip.empty())
+      return PutBstr(text, WideFromGbk(record->toolTip));
     if (Whole()) {
       return system_->get_accDescription(child, text);
     }
@@ -398,6 +410,11 @@ class ReaderObject : public AccessibleObject {
     if (table == nullptr || column < 0 || column >= table->columnCount()) return {};
     return WideFromGbk(table->columns()[static_cast<std::size_t>(column)].title);
   }
+  static std::wstring Tip(const ControlRecord& list, int column) {
+    const CellTable* table = TableOf(list);
+    if (table == nullptr || column < 0 || column >= table->columnCount()) return {};
+    return WideFromGbk(table->columns()[static_cast<std::size_t>(column)].toolTip);
+  }
 
   HWND hwnd_;
   IAccessible* system_;  // the system's own object of the control, when it has one
@@ -442,5 +459,11 @@ void ExposeToReaders(const ControlRecord& record) {
 void TellCaptionWritten(const ControlRecord& label, bool changed) {
   if (label.hwnd == nullptr) return;
   if (changed) NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, label.hwnd, OBJID_CLIENT, CHILDID_SELF);
-  if (label.announced) NotifyWinEvent(EVENT_SYSTEM_ALERT, label.hwnd, OBJID_CLIENT, CHILDID_SELF);
+  if (label.announced) AnnounceToReaders(GetAncestor(label.hwnd, GA_ROOT), Shown(label.caption));
+}
+
+void TellPageShown(const ControlRecord& tabs) {
+  if (tabs.hwnd != nullptr) {
+    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, tabs.hwnd, OBJID_CLIENT, CHILDID_SELF);
+  }
 }

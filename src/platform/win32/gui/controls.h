@@ -45,8 +45,15 @@ HWND CreateEditBox(HWND parent, const ControlLayout& layout, ControlRecord& reco
 // record's accessible name (a label by its caption, as static text), a list view a table.
 void ExposeToReaders(const ControlRecord& record);
 // The program wrote the label's caption: screen readers hear that its name changed (when
-// it did), and an announced label raises the system's alert, once.
+// it did), and an announced label's new caption is announced, once each time.
 void TellCaptionWritten(const ControlRecord& label, bool changed);
+// Screen readers say `notice` once, wherever the focus is, as told by the top-level window
+// `window`: its alert object (a child window of it named by the notice) raises the
+// system's alert, and where the system has UI Automation's notification event, the window
+// raises that too.
+void AnnounceToReaders(HWND window, const std::wstring& notice);
+// The tab strip shows another page: screen readers hear its new name, the page's title.
+void TellPageShown(const ControlRecord& tabs);
 // tool_tip_ctrl.cpp: hands the control's tip to its window's tool-tip control (an empty
 // tip takes the control out of it).
 void AttachToolTip(const ControlRecord& record);

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "controls.h"
 #include "gbk_wide.h"
 #include "notify_icon.h"
 #include "runtime_state.h"
@@ -112,6 +113,7 @@ void NotifyUser(WindowId window, const Text& summary, const Text& body, const Te
   icon.owner = window;
   HWND owner = nullptr;
   if (WindowRecord* record = FindWindowRecord(window); record != nullptr) owner = record->hwnd;
+  if (owner != nullptr) AnnounceToReaders(owner, WideFromGbk(summary + " "_gbk + body));
 
   NOTIFYICONDATAW data{};
   data.cbSize = sizeof data;

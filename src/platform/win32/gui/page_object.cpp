@@ -1,4 +1,5 @@
-// The page layers of a tabbed container as screen readers meet them.
+// The page layers of a tabbed container as screen readers meet them: their shown controls,
+// in reading order.
 #include <oleacc.h>
 #include <windows.h>
 
@@ -110,6 +111,8 @@ class PageObject : public AccessibleObject {
     std::vector<ReadingPlace> places;
     for (HWND child = GetWindow(page_, GW_CHILD); child != nullptr;
          child = GetWindow(child, GW_HWNDNEXT)) {
+      // A control hidden itself (not only with its page) is nothing a listener could reach.
+      if ((GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) == 0) continue;
       RECT place{};
       GetWindowRect(child, &place);
       MapWindowPoints(nullptr, page_, reinterpret_cast<POINT*>(&place), 2);

@@ -30,3 +30,10 @@ Text BrowserFailurePageWaiting(WindowId window, UnitId browser);
 void SetRuntimeDpi(int dpi);
 // The tool-tip control of the window, or null before its first tip.
 HWND RuntimeToolTipHandle(WindowId window);
+// The alert object's window through which the window announces to screen readers, or
+// null before its first announcement.
+HWND RuntimeNoticeHandle(WindowId window);
+// When set, each announcement's UI Automation notification goes to `raise` (window, text,
+// kind, processing) instead of the system's UiaRaiseNotificationEvent; null restores it.
+void SetReaderNotificationForTesting(void (*raise)(HWND window, const wchar_t* text, int kind,
+                                                   int processing));

@@ -75,6 +75,7 @@ void OnTabsNotify(ControlRecord& record, NMHDR* header) {
   for (std::size_t i = 0; i < pages.size(); ++i) {
     ShowWindow(pages[i], static_cast<LRESULT>(i) == current ? SW_SHOW : SW_HIDE);
   }
+  TellPageShown(record);
 }
 
 int TabbedPage(WindowId window, UnitId tabs) {
