@@ -8,9 +8,19 @@
 # cannot start, QUENLOR_ORCA_MISSING says why and the test is run all the same (to skip).
 set -euo pipefail
 if [[ -z "${QUENLOR_IN_A11Y_SESSION:-}" ]]; then
+  # A runtime folder of the session's own, set before its bus starts: the bus hands it to
+  # the accessibility bus's launcher, which puts its socket there. Sessions side by side
+  # (ctest runs them in parallel) that shared the user's folder took each other's socket.
   export QUENLOR_IN_A11Y_SESSION=1
-  exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  QUENLOR_A11Y_SCRATCH=$(mktemp -d)
+  export QUENLOR_A11Y_SCRATCH XDG_RUNTIME_DIR="$QUENLOR_A11Y_SCRATCH/runtime"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  status=0
+  dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@" || status=$?
+  rm -rf "$QUENLOR_A11Y_SCRATCH"
+  exit "$status"
 fi
+scratch=$QUENLOR_A11Y_SCRATCH
 with_orca=
 if [[ "${1:-}" == "--orca" ]]; then
   with_orca=1
@@ -37,12 +47,11 @@ if [[ -z "$with_orca" ]]; then
   exec "$@"
 fi
 
-# Orca, with settings of its own (none of the user's), in a private runtime folder. It is
-# up once it has said so: "Screen reader on." is among what it presents, speech server or
-# not. Generous: a loaded machine of two cores takes its time to start it.
-scratch=$(mktemp -d)
-trap 'if [[ -n "${orca_pid:-}" ]]; then kill "$orca_pid" 2>/dev/null || true; wait "$orca_pid" 2>/dev/null || true; fi; rm -rf "$scratch"' EXIT
-mkdir -m 700 "$scratch/runtime" "$scratch/prefs"
+# Orca, with settings of its own (none of the user's), in the session's runtime folder. It
+# is up once it has said so: "Screen reader on." is among what it presents, speech server
+# or not. Generous: a loaded machine of two cores takes its time to start it.
+trap 'if [[ -n "${orca_pid:-}" ]]; then kill "$orca_pid" 2>/dev/null || true; wait "$orca_pid" 2>/dev/null || true; fi' EXIT
+mkdir -m 700 "$scratch/prefs"
 # Without a speech server: Orca still writes down all it would say, and no synthesizer
 # (which, without a sound device, can hang its client) is started.
 cat >"$scratch/prefs/user-settings.conf" <<'SETTINGS'
@@ -59,7 +68,7 @@ orca.settings.speechFactoryModules = []
 if orca.debug.debugFile:
     orca.debug.debugFile.reconfigure(line_buffering=True)
 CUSTOMIZATIONS
-export XDG_RUNTIME_DIR="$scratch/runtime" QUENLOR_ORCA_DEBUG_FILE="$scratch/orca-debug.txt"
+export QUENLOR_ORCA_DEBUG_FILE="$scratch/orca-debug.txt"
 if ! command -v orca >/dev/null; then
   export QUENLOR_ORCA_MISSING="orca is not installed"
 else
