@@ -15,15 +15,15 @@ namespace {
 const wchar_t kNoticeClass[] = L"QuenlorNotice";
 
 // The alert object: named by the window's text, its notice.
-class NoticeObject : public AccessibleObject {
+class NoticeObject : public WindowAccessibleObject {
  public:
-  explicit NoticeObject(HWND hwnd) : hwnd_(hwnd) {}
+  explicit NoticeObject(HWND hwnd) : WindowAccessibleObject(hwnd) {}
 
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
     if (ChildOf(child) != CHILDID_SELF) return E_INVALIDARG;
-    const int length = GetWindowTextLengthW(hwnd_);
+    const int length = GetWindowTextLengthW(window_);
     std::wstring text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
-    const int copied = GetWindowTextW(hwnd_, text.data(), length + 1);
+    const int copied = GetWindowTextW(window_, text.data(), length + 1);
     text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
     return PutBstr(name, text);
   }
@@ -36,7 +36,7 @@ class NoticeObject : public AccessibleObject {
     return PutLong(state, STATE_SYSTEM_READONLY);
   }
   HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
-    return AccessibleObjectFromWindow(hwnd_, static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
+    return AccessibleObjectFromWindow(window_, static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
                                       reinterpret_cast<void**>(parent));
   }
   HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
@@ -49,57 +49,11 @@ class NoticeObject : public AccessibleObject {
     *dispatch = nullptr;
     return E_INVALIDARG;
   }
-  HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height,
-                                        VARIANT) override {
-    if (left == nullptr || top == nullptr || width == nullptr || height == nullptr)
-      return E_POINTER;
-    RECT place{};
-    GetWindowRect(hwnd_, &place);
-    *left = place.left;
-    *top = place.top;
-    *width = place.right - place.left;
-    *height = place.bottom - place.top;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_accValue(VARIANT, BSTR*) override { return DISP_E_MEMBERNOTFOUND; }
-  HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT, BSTR*) override {
-    return DISP_E_MEMBERNOTFOUND;
-  }
-  HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT, BSTR*) override { return DISP_E_MEMBERNOTFOUND; }
-  HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR*, VARIANT, long*) override {
-    return DISP_E_MEMBERNOTFOUND;
-  }
-  HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT, BSTR*) override {
-    return DISP_E_MEMBERNOTFOUND;
-  }
-  HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* child) override {
-    if (child == nullptr) return E_POINTER;
-    VariantInit(child);
-    return S_FALSE;
-  }
-  HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* children) override {
-    if (children == nullptr) return E_POINTER;
-    VariantInit(children);
-    return S_FALSE;
-  }
-  HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT, BSTR*) override {
-    return DISP_E_MEMBERNOTFOUND;
-  }
-  HRESULT STDMETHODCALLTYPE accSelect(long, VARIANT) override { return DISP_E_MEMBERNOTFOUND; }
-  HRESULT STDMETHODCALLTYPE accNavigate(long, VARIANT, VARIANT*) override {
-    return DISP_E_MEMBERNOTFOUND;
-  }
   HRESULT STDMETHODCALLTYPE accHitTest(long, long, VARIANT* child) override {
     if (child == nullptr) return E_POINTER;
     VariantInit(child);
     return S_FALSE;
   }
-  HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT) override { return DISP_E_MEMBERNOTFOUND; }
-  HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
-
- private:
-  HWND hwnd_;
 };
 
 LRESULT CALLBACK NoticeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -179,15 +179,8 @@ HWND NotifyIconWindow() {
 }
 
 void RemoveNotifyIcon() {
+  EndNotifications();
   IconState& icon = Icon();
-  if (icon.shown) {
-    NOTIFYICONDATAW data{};
-    data.cbSize = sizeof data;
-    data.hWnd = icon.window;
-    data.uID = kIconId;
-    CallShell(NIM_DELETE, data);
-    icon.shown = false;
-  }
   if (icon.window != nullptr) DestroyWindow(icon.window);
   icon.window = nullptr;
 }

@@ -12,10 +12,10 @@ namespace {
 
 // A page layer of a tabbed container: a property page named by its tab's title, whose
 // children are the windows of its controls in reading order.
-class PageObject : public AccessibleObject {
+class PageObject : public WindowAccessibleObject {
  public:
   PageObject(HWND page, HWND tabs, int index, IAccessible* system)
-      : page_(page), tabs_(tabs), index_(index), system_(system) {}
+      : WindowAccessibleObject(page), tabs_(tabs), index_(index), system_(system) {}
   ~PageObject() override {
     if (system_ != nullptr) system_->Release();
   }
@@ -30,7 +30,7 @@ class PageObject : public AccessibleObject {
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
     if (ChildOf(child) != CHILDID_SELF) return E_INVALIDARG;
-    return PutLong(state, IsWindowVisible(page_) ? 0 : STATE_SYSTEM_INVISIBLE);
+    return PutLong(state, IsWindowVisible(window_) ? 0 : STATE_SYSTEM_INVISIBLE);
   }
   HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
     if (count == nullptr) return E_POINTER;
@@ -49,73 +49,30 @@ class PageObject : public AccessibleObject {
   }
   HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
     if (system_ != nullptr) return system_->get_accParent(parent);
-    return AccessibleObjectFromWindow(page_, static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
+    return AccessibleObjectFromWindow(window_, static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
                                       reinterpret_cast<void**>(parent));
-  }
-  HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height,
-                                        VARIANT) override {
-    if (left == nullptr || top == nullptr || width == nullptr || height == nullptr)
-      return E_POINTER;
-    RECT place{};
-    GetWindowRect(page_, &place);
-    *left = place.left;
-    *top = place.top;
-    *width = place.right - place.left;
-    *height = place.bottom - place.top;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_accValue(VARIANT, BSTR*) override { return DISP_E_MEMBERNOTFOUND; }
-  HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT, BSTR*) override {
-    return DISP_E_MEMBERNOTFOUND;
-  }
-  HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT, BSTR*) override { return DISP_E_MEMBERNOTFOUND; }
-  HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR*, VARIANT, long*) override {
-    return DISP_E_MEMBERNOTFOUND;
-  }
-  HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT, BSTR*) override {
-    return DISP_E_MEMBERNOTFOUND;
-  }
-  HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* child) override {
-    if (child == nullptr) return E_POINTER;
-    VariantInit(child);
-    return S_FALSE;
-  }
-  HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* children) override {
-    if (children == nullptr) return E_POINTER;
-    VariantInit(children);
-    return S_FALSE;
-  }
-  HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT, BSTR*) override {
-    return DISP_E_MEMBERNOTFOUND;
-  }
-  HRESULT STDMETHODCALLTYPE accSelect(long, VARIANT) override { return DISP_E_MEMBERNOTFOUND; }
-  HRESULT STDMETHODCALLTYPE accNavigate(long, VARIANT, VARIANT*) override {
-    return DISP_E_MEMBERNOTFOUND;
   }
   HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* child) override {
     if (child == nullptr) return E_POINTER;
     RECT place{};
-    GetWindowRect(page_, &place);
+    GetWindowRect(window_, &place);
     if (PtInRect(&place, POINT{x, y})) return PutLong(child, CHILDID_SELF);
     VariantInit(child);
     return S_FALSE;
   }
-  HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT) override { return DISP_E_MEMBERNOTFOUND; }
-  HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
 
  private:
   // The page's control windows, line by line from the top, each line from the left.
   std::vector<HWND> Children() const {
     std::vector<HWND> windows;
     std::vector<ReadingPlace> places;
-    for (HWND child = GetWindow(page_, GW_CHILD); child != nullptr;
+    for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr;
          child = GetWindow(child, GW_HWNDNEXT)) {
       // A control hidden itself (not only with its page) is nothing a listener could reach.
       if ((GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) == 0) continue;
       RECT place{};
       GetWindowRect(child, &place);
-      MapWindowPoints(nullptr, page_, reinterpret_cast<POINT*>(&place), 2);
+      MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&place), 2);
       windows.push_back(child);
       places.push_back({place.left, place.top});
     }
@@ -125,7 +82,6 @@ class PageObject : public AccessibleObject {
     return ordered;
   }
 
-  HWND page_;
   HWND tabs_;
   int index_;
   IAccessible* system_;
