@@ -176,7 +176,9 @@ class MainWindowCases : public MainWindowTest {
 namespace {
 
 TEST_F(KeyboardTest, LettersTypedAfterTabGoToTheNextBox) {
+  // From 发站 the Tab key stops at the swap button first, then at 到站.
   focus(发站组合框);
+  key(Qt::Key_Tab);
   key(Qt::Key_Tab);
   QTest::keyClicks(static_cast<QWidget*>(nullptr), "sh");
   EXPECT_EQ(ComboEditText(kMainWindow, 到站组合框), "sh");

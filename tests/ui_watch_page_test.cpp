@@ -194,7 +194,7 @@ TEST_F(WatchPageTest, TheMenuWatchesTheRowWithTheFormOfTheAnswerAndThePageFollow
   EXPECT_EQ(pickFromMenuOnRow(0, 0), (std::vector<std::string>{"有票时提醒我", "复制", "全选"}));
   EXPECT_EQ(ControlCaption(kMainWindow, 信息标签), "提示：开始提醒T1次列车，有票时通知您。"_gbk);
   EXPECT_EQ(pageRows(),
-            (std::vector<std::vector<std::string>>{{"T1", "5月17日", "北京→上海", "", "等待"}}));
+            (std::vector<std::vector<std::string>>{{"T1", "5月17日", "北京→上海", "", "未查询"}}));
 
   // Its request is the answer's form with the train box set to the train.
   ASSERT_TRUE(askedAgain("T1", 1));
@@ -202,7 +202,7 @@ TEST_F(WatchPageTest, TheMenuWatchesTheRowWithTheFormOfTheAnswerAndThePageFollow
   expected.replace(expected.find("&trainCode=") + 11, 0, "T1");
   EXPECT_EQ(bodiesFor("T1").front(), expected);
   EXPECT_EQ(pageRows()[0][3], "10:00:00");
-  EXPECT_EQ(pageRows()[0][4], "等待");
+  EXPECT_EQ(pageRows()[0][4], "无票（10:00）");
   EXPECT_TRUE(told_.empty());
 
   // Tickets come back: told once, and the page says which.
@@ -212,7 +212,7 @@ TEST_F(WatchPageTest, TheMenuWatchesTheRowWithTheFormOfTheAnswerAndThePageFollow
   }
   ASSERT_TRUE(askedAgain("T1", 2));
   EXPECT_EQ(told_, (std::vector<Text>{"有票：T1 北京→上海 5月17日|硬卧 5"_gbk}));
-  EXPECT_EQ(pageRows()[0][4], "有票：硬卧 5");
+  EXPECT_EQ(pageRows()[0][4], "有票：硬卧 5（10:00）");
   ASSERT_TRUE(askedAgain("T1", 3));
   EXPECT_EQ(told_.size(), 1u) << "told again while the tickets stayed";
 

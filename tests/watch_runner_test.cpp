@@ -78,8 +78,9 @@ class WatchRunnerTest : public testing::Test {
     });
     PointAt(*slowService_);
     now = -300;
-    ASSERT_FALSE(StartWatch(WatchedForm(), WatchedRow("T1")));
-    ASSERT_FALSE(StartWatch(WatchedForm(), WatchedRow("K2")));
+    // Both wait for 硬卧, sold out in their rows.
+    ASSERT_FALSE(StartWatch(WatchedForm(), WatchedRow("T1", {"--", "--", "0"})));
+    ASSERT_FALSE(StartWatch(WatchedForm(), WatchedRow("K2", {"--", "--", "0"})));
     now = 0;
   }
   std::vector<RecordedRequest> slowRequests() const { return slowService_->requests(); }
@@ -137,7 +138,7 @@ TEST_F(WatchRunnerTest, AnAnswerForAWatchCancelledMeanwhileReachesNoOtherWatch) 
   ASSERT_EQ(ProgramWatches().watches.size(), 1u);
   const WatchedTrain& k2 = ProgramWatches().watches[0];
   EXPECT_EQ(k2.trainCode, "K2");
-  EXPECT_EQ(k2.state, WatchState::kWaiting);
+  EXPECT_EQ(k2.state, WatchState::kNotAsked);
   EXPECT_TRUE(k2.lastAnswer.empty()) << "K2 took T1's answer";
   EXPECT_TRUE(told.empty());
   RunWatchStep();  // K2's own turn
@@ -157,7 +158,8 @@ TEST_F(WatchRunnerTest, TicketsComingBackAreToldOnceAndAFailureWaitsLonger) {
     return RecordingServer::Response(200, Page("Z13", sleeper));
   });
   PointAt(server);
-  ASSERT_FALSE(StartWatch(WatchedForm(), WatchedRow("Z13")));
+  // 硬卧 sold out in the row the watch comes from: the class it waits for.
+  ASSERT_FALSE(StartWatch(WatchedForm(), WatchedRow("Z13", {"--", "--", "0"})));
   const int interval = WatchIntervalSeconds();
   // Per answer: what was told, the state shown, and the wait to the next request.
   const struct {
@@ -165,14 +167,14 @@ TEST_F(WatchRunnerTest, TicketsComingBackAreToldOnceAndAFailureWaitsLonger) {
     const char* status;
     int wait;
   } expected[] = {
-      {nullptr, "等待", 1},
-      {"有票：Z13 北京→上海 2月10日|硬卧 5", "有票：硬卧 5", 1},
-      {nullptr, "有票：硬卧 4", 1},
+      {nullptr, "无票（10:00）", 1},
+      {"有票：Z13 北京→上海 2月10日|硬卧 5", "有票：硬卧 5（10:00）", 1},
+      {nullptr, "有票：硬卧 4（10:00）", 1},
       {nullptr, nullptr, 2},  // the failure: its status has the reason
-      {nullptr, "有票：硬卧 4", 1},
-      {nullptr, "等待", 1},
+      {nullptr, "有票：硬卧 4（10:00）", 1},
+      {nullptr, "无票（10:00）", 1},
       // Back after one answer sold out, minutes after the news: shown, not told again.
-      {nullptr, "有票：硬卧 有", 1},
+      {nullptr, "有票：硬卧 有（10:00）", 1},
   };
   std::size_t toldBefore = 0;
   for (const auto& step : expected) {
@@ -205,13 +207,13 @@ TEST_F(WatchRunnerTest, AFailedAnswerShowsTheWordsOfTheQuery) {
   };
   const Case cases[] = {
       {"an answer of the service without the train", 200, Page("K2", "5"),
-       "失败：没有该车次的余票信息"},
+       "失败：没有该车次的余票信息（下次 10:10）"},
       {"a page of status 200 without the update-time marker", 200,
        "<html>garbage parent.mygrid.addRow(1,1,T1,北京,上海,17:00,09:00,16:00,0,--,5,0,--,--,--,"
        "0,x,20100210);</script>",
-       "失败：余票查询服务的回答无法识别"},
-      {"an empty page of status 200", 200, "", "失败：余票查询服务的回答无法识别"},
-      {"an error status", 503, "", "失败：余票查询服务回答了错误503"},
+       "失败：余票查询服务的回答无法识别（下次 10:10）"},
+      {"an empty page of status 200", 200, "", "失败：余票查询服务的回答无法识别（下次 10:10）"},
+      {"an error status", 503, "", "失败：余票查询服务回答了错误503（下次 10:10）"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -297,9 +299,9 @@ TEST_F(WatchRunnerTest, AFlappingClassTellsOnceInAWhile) {
       if (sleeper == "fail") {
         EXPECT_EQ(status.rfind("失败："_gbk, 0), 0u) << status;
       } else if (sleeper == "0") {
-        EXPECT_EQ(status, "等待"_gbk);
+        EXPECT_EQ(status, "无票（10:00）"_gbk);
       } else {
-        EXPECT_EQ(status, "有票：硬卧 "_gbk + GbkFromUtf8(sleeper));
+        EXPECT_EQ(status, "有票：硬卧 "_gbk + GbkFromUtf8(sleeper) + "（10:00）"_gbk);
       }
     }
     EXPECT_EQ(server.requests().size(), c.answers.size());
@@ -341,6 +343,68 @@ TEST_F(WatchRunnerTest, NoWatchIsMadeFromAnAnswerWhoseDayIsOver) {
     EXPECT_EQ(day.month, c.travelDay.month);
     EXPECT_EQ(day.day, c.travelDay.day);
   }
+}
+
+// The watches kept by the last run: those whose day is over are left out, the board takes
+// no more than ten, and they ask within a minute of the start. The user's changes are what
+// is kept, not the answers.
+TEST_F(WatchRunnerTest, KeptWatchesComeBackAtStartAndTheUsersChangesAreKept) {
+  int kept = 0;
+  WatchRunOptions options;
+  options.boardChanged = [this] { ++changes; };
+  options.watchesChanged = [&kept] { ++kept; };
+  SetWatchRunOptions(std::move(options));
+  std::vector<WatchedTrain> watches;
+  for (int i = 0; i < 13; ++i) {
+    WatchedTrain watch;
+    watch.trainCode = "K" + std::to_string(i);
+    // The first is for yesterday, the second for today, the rest for later days.
+    watch.travelDay = {2010, 1, 31 + i};
+    if (watch.travelDay.day > 31) watch.travelDay = {2010, 2, watch.travelDay.day - 31};
+    watch.wish = {{false, false, true}, 2};
+    watches.push_back(watch);
+  }
+  double unit = 0;
+  SetWatchJitterForTesting([&unit] { return unit += 0.1; });
+  now = 5000;
+  EXPECT_EQ(RestoreWatches(watches), 10u);
+  const WatchBoard& board = ProgramWatches();
+  ASSERT_EQ(board.watches.size(), 10u);
+  EXPECT_EQ(board.watches.front().trainCode, "K1");
+  EXPECT_EQ(board.watches.back().trainCode, "K10");
+  for (const WatchedTrain& watch : board.watches) {
+    EXPECT_EQ(watch.state, WatchState::kNotAsked);
+    EXPECT_GT(watch.dueAt, 5000);
+    EXPECT_LE(watch.dueAt, 5060);
+    EXPECT_EQ(watch.wish.least, 2);
+  }
+  EXPECT_EQ(kept, 0) << "restoring is no change of the user's";
+  // Answers change no kept watch; what the user does does.
+  RecordingServer server(
+      [](const RecordedRequest&) { return RecordingServer::Response(200, Page("K1", "3")); });
+  PointAt(server);
+  now = 6000;
+  RunWatchStep();
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(WatchStatusText(board.watches[0]), "有票：硬卧 3（10:00）"_gbk);
+  EXPECT_EQ(kept, 0);
+  SetWishOfWatches({0, 1}, {{true}, 5});
+  EXPECT_EQ(kept, 1);
+  EXPECT_EQ(board.watches[1].wish.least, 5);
+  EXPECT_EQ(WatchStatusText(board.watches[0]), "无票（10:00）"_gbk);
+  CancelWatches({9});
+  EXPECT_EQ(kept, 2);
+  CancelWatches({42});  // nothing there: nothing changed
+  EXPECT_EQ(kept, 2);
+  ASSERT_FALSE(StartWatch(WatchedForm(), WatchedRow("Z1", {"0"})));
+  EXPECT_EQ(kept, 3);
+  // The board is full again; a watch from a page that chose its class waits for that one.
+  CancelWatches({0});
+  WatchWish chosen;
+  chosen.classes[3] = true;
+  ASSERT_FALSE(StartWatch(WatchedForm(), WatchedRow("Z2", {"0", "0"}), chosen));
+  EXPECT_EQ(board.watches.back().wish.classes, chosen.classes);
+  EXPECT_EQ(board.watches.back().wish.least, 1);
 }
 
 TEST_F(WatchRunnerTest, WatchesEndWithTheirTravelDayAndWhenAllAreCancelled) {

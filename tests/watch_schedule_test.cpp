@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,130 @@ TEST(WatchSchedule, HasTicketsIsANumberAboveZeroOrYou) {
   for (const auto& c : cases) EXPECT_EQ(HasTickets(GbkFromUtf8(c.count)), c.has) << c.count;
 }
 
+TEST(WatchSchedule, ACountReachesAWishAndSoldOutIsNoughtOrNone) {
+  const struct {
+    const char* count;
+    int least;
+    bool reaches;
+    bool soldOut;
+  } cases[] = {
+      {"1", 1, true, false},      {"3", 4, false, false},  {"4", 4, true, false},
+      {"12", 9, true, false},     {"8", 9, false, false},  {"有", 9, true, false},
+      {"0", 1, false, true},      {"00", 1, false, true},  {"无", 1, false, true},
+      {"--", 1, false, false},    {"*", 1, false, false},  {"", 1, false, false},
+      {"004", 4, true, false},    {"99999", 9, true, false}, {"-5", 1, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReachesCount(GbkFromUtf8(c.count), c.least), c.reaches) << c.count << " " << c.least;
+    EXPECT_EQ(SoldOut(GbkFromUtf8(c.count)), c.soldOut) << c.count;
+  }
+}
+
+TEST(WatchSchedule, TheClockAfterAWaitWrapsAtMidnight) {
+  const struct {
+    const char* clock;
+    std::int64_t seconds;
+    const char* after;
+  } cases[] = {
+      {"20:15:00", 1800, "20:45"}, {"20:15:59", 1, "20:16"}, {"23:50:00", 1200, "00:10"},
+      {"00:00:00", 0, "00:00"},    {"10:00:00", -60, "09:59"}, {"", 60, ""},
+      {"1:00:00", 60, ""},         {"10:0a:00", 60, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ClockAfter(c.clock, c.seconds), c.after) << c.clock;
+}
+
+// What a watch waits for: the classes checked and the count. Per case: the classes of the
+// row the watch starts from (its sold-out ones are waited for), a wish set instead when
+// given, then per answer the counts of 硬座, 软座, 硬卧 and 软卧, the news and the status.
+TEST(WatchSchedule, AWatchTellsOnlyOfTheClassesItWaitsForReachingTheCount) {
+  struct Answer {
+    std::vector<std::string> counts;
+    const char* told;
+    const char* status;
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> start;
+    std::optional<WatchWish> wish;
+    std::vector<Answer> answers;
+  } cases[] = {
+      {"a class that has tickets already is not waited for",
+       {"314", "--", "0", "0"},
+       std::nullopt,
+       {{{"320", "--", "0", "0"}, "", "无票（10:00）"},
+        {{"300", "--", "0", "2"}, "软卧 2", "有票：软卧 2（10:00）"}}},
+      {"four 硬卧 wanted: three is not enough",
+       {"0", "--", "0", "0"},
+       WatchWish{{false, false, true, false}, 4},
+       {{{"9", "--", "3", "有"}, "", "无票（10:00）"},
+        {{"9", "--", "4", "有"}, "硬卧 4", "有票：硬卧 4（10:00）"},
+        {{"9", "--", "6", "有"}, "", "有票：硬卧 6（10:00）"},
+        {{"9", "--", "2", "有"}, "", "无票（10:00）"},
+        {{"9", "--", "3", "有"}, "", "无票（10:00）"},
+        // Below the count in two answers and long after the news: told again.
+        {{"9", "--", "有", "有"}, "硬卧 有", "有票：硬卧 有（10:00）"}}},
+      {"two classes wanted, told in column order, each once",
+       {"无", "--", "无", "--"},
+       std::nullopt,
+       {{{"2", "--", "0", "--"}, "硬座 2", "有票：硬座 2（10:00）"},
+        {{"2", "--", "1", "--"}, "硬卧 1", "有票：硬座 2　硬卧 1（10:00）"}}},
+      {"no class wanted tells nothing",
+       {"0", "--", "0", "0"},
+       WatchWish{{}, 1},
+       {{{"9", "--", "9", "9"}, "", "无票（10:00）"}}},
+      {"a count above nine is kept at nine",
+       {"0", "--", "0", "0"},
+       WatchWish{{true, false, false, false}, 40},
+       {{{"8", "--", "0", "0"}, "", "无票（10:00）"},
+        {{"9", "--", "0", "0"}, "硬座 9", "有票：硬座 9（10:00）"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WatchBoard board;
+    WatchedTrain watch =
+        NewWatch(WatchedForm(), WatchedRow("T1", c.start), kToday, 0, kInterval, kMiddle);
+    if (c.wish) SetWatchWish(watch, *c.wish);
+    ASSERT_FALSE(AddWatch(board, std::move(watch)));
+    std::int64_t now = 0;
+    for (const Answer& answer : c.answers) {
+      now += 40 * 60;
+      const WatchNews news = TakeWatchAnswer(board, 0, Reply("T1", answer.counts), Text(), now,
+                                             "10:00:00", kInterval, kMiddle);
+      EXPECT_EQ(WatchNewsBody(news), GbkFromUtf8(answer.told)) << answer.counts[2];
+      EXPECT_EQ(WatchStatusText(board.watches[0]), GbkFromUtf8(answer.status))
+          << answer.counts[2];
+    }
+  }
+}
+
+// A wish changed between answers shows in the status at once; what the last answer showed
+// already is no news under the new wish.
+TEST(WatchSchedule, AChangedWishShowsAtOnceAndTellsOfWhatComesNext) {
+  WatchBoard board;
+  ASSERT_FALSE(AddWatch(board, NewWatch(WatchedForm(), WatchedRow("T1", {"0", "--", "0"}),
+                                        kToday, 0, kInterval, kMiddle)));
+  TakeWatchAnswer(board, 0, Reply("T1", {"0", "--", "3"}), Text(), 60, "10:00:00", kInterval,
+                  kMiddle);
+  EXPECT_EQ(WatchStatusText(board.watches[0]), "有票：硬卧 3（10:00）"_gbk);
+  SetWatchWish(board.watches[0], {{true, false, true, false}, 4});
+  EXPECT_EQ(WatchStatusText(board.watches[0]), "无票（10:00）"_gbk);
+  SetWatchWish(board.watches[0], {{true, false, true, false}, 3});
+  EXPECT_EQ(WatchStatusText(board.watches[0]), "有票：硬卧 3（10:00）"_gbk);
+  const WatchNews same = TakeWatchAnswer(board, 0, Reply("T1", {"0", "--", "3"}), Text(), 120,
+                                         "10:01:00", kInterval, kMiddle);
+  EXPECT_TRUE(same.classes.empty());
+  // Half an hour after the news of 硬卧, 硬座 comes.
+  const WatchNews seat = TakeWatchAnswer(board, 0, Reply("T1", {"5", "--", "3"}), Text(),
+                                         60 + kQuietSecondsAfterNews, "10:30:00", kInterval,
+                                         kMiddle);
+  EXPECT_EQ(WatchNewsBody(seat), "硬座 5"_gbk);
+  // A watch not asked yet stays so.
+  WatchedTrain fresh = NewWatch(WatchedForm(), WatchedRow("K2", {"0"}), kToday, 0, kInterval,
+                                kMiddle);
+  SetWatchWish(fresh, {{true}, 2});
+  EXPECT_EQ(WatchStatusText(fresh), "未查询"_gbk);
+}
+
 TEST(WatchSchedule, WaitsVaryByATenthAndDoubleOnFailureToHalfAnHour) {
   const struct {
     int interval;
@@ -74,11 +199,16 @@ TEST(WatchSchedule, AFailureDoublesTheWaitAndASuccessResetsIt) {
   WatchBoard board = BoardOf(1);
   ASSERT_EQ(board.watches[0].dueAt, kInterval);
   std::int64_t now = board.watches[0].dueAt;
-  const int expectedWaits[] = {600, 1200, 1800, 1800};
-  for (int wait : expectedWaits) {
+  // Per failure: the wait, and the time of the next request the status names.
+  const struct {
+    int wait;
+    const char* next;
+  } expected[] = {{600, "10:10"}, {1200, "10:20"}, {1800, "10:30"}, {1800, "10:30"}};
+  for (const auto& [wait, next] : expected) {
     TakeWatchAnswer(board, 0, Text(), "网络错误"_gbk, now, "10:00:00", kInterval, kMiddle);
     EXPECT_EQ(board.watches[0].dueAt - now, wait);
-    EXPECT_EQ(WatchStatusText(board.watches[0]), "失败：网络错误"_gbk);
+    EXPECT_EQ(WatchStatusText(board.watches[0]),
+              "失败：网络错误（下次 "_gbk + next + "）"_gbk);
     now = board.watches[0].dueAt;
   }
   // An answer without the train is a failure too.
@@ -88,7 +218,7 @@ TEST(WatchSchedule, AFailureDoublesTheWaitAndASuccessResetsIt) {
   TakeWatchAnswer(board, 0, Reply("T1", {"0"}), Text(), now, "10:30:00", kInterval, kMiddle);
   EXPECT_EQ(board.watches[0].dueAt - now, kInterval);
   EXPECT_EQ(board.watches[0].lastAnswer, "10:30:00");
-  EXPECT_EQ(WatchStatusText(board.watches[0]), "等待"_gbk);
+  EXPECT_EQ(WatchStatusText(board.watches[0]), "无票（10:30）"_gbk);
 }
 
 TEST(WatchSchedule, OneRequestAtATimeAndNoneWhileAnotherWaits) {
@@ -252,11 +382,11 @@ TEST(WatchSchedule, TheNewsAndThePageTexts) {
   WatchBoard board;
   ASSERT_FALSE(AddWatch(board, NewWatch(WatchedForm("03", "05"), WatchedRow("Z13", {"0", "0", "0"}),
                                         kToday, 0, kInterval, kMiddle)));
-  EXPECT_EQ(WatchStatusText(board.watches[0]), "等待"_gbk);
+  EXPECT_EQ(WatchStatusText(board.watches[0]), "未查询"_gbk);
   EXPECT_EQ(WatchNewsSummary(board.watches[0]), "有票：Z13 北京→上海 3月5日"_gbk);
   TakeWatchAnswer(board, 0, Reply("Z13", {"12", "0", "有"}), Text(), 0, "10:05:00", kInterval,
                   kMiddle);
-  EXPECT_EQ(WatchStatusText(board.watches[0]), "有票：硬座 12　硬卧 有"_gbk);
+  EXPECT_EQ(WatchStatusText(board.watches[0]), "有票：硬座 12　硬卧 有（10:05）"_gbk);
   EndWatch(board, 0);
   EXPECT_EQ(WatchStatusText(board.watches[0]), "已结束"_gbk);
   // The answer to an ended watch changes nothing.

@@ -116,7 +116,7 @@ TEST_F(WatchPageTest, TheMenuWatchesARowAndThePageButtonsCancelTheWatches) {
   ASSERT_EQ(watchedTrains(), std::vector<Text>{"T1"});
   EXPECT_EQ(ListViewCell(kMainWindow, 提醒列表框, 0, 1), "2月28日"_gbk);
   EXPECT_EQ(ListViewCell(kMainWindow, 提醒列表框, 0, 2), "北京→上海"_gbk);
-  EXPECT_EQ(ListViewCell(kMainWindow, 提醒列表框, 0, 4), "等待"_gbk);
+  EXPECT_EQ(ListViewCell(kMainWindow, 提醒列表框, 0, 4), "未查询"_gbk);
   // The menu's keys pick as well: the menu key, then Down and Enter.
   clickRow(列表框, 1);
   PickFromNextMenu([&] { PressKey(VK_APPS); }, 0);

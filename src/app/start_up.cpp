@@ -1,5 +1,6 @@
 #include "app/start_up.h"
 
+#include "app/kept_trip.h"
 #include "app/watch_page.h"
 #include "app/wiring.h"
 
@@ -20,13 +21,17 @@ constexpr int kOliveGreen = 2;
 constexpr Rgb kProblemRed{255, 0, 0};
 constexpr int kCellWidth = 12;
 
-// What was wrong with the settings, where the user sees it: the first message in the
-// information line, in red, and every message in its tool tip, until a query writes the
-// line. Standard error has had them already.
+// What was wrong with the settings and the kept files, where the user sees it: the first
+// message in the information line, in red, and every message in its tool tip, until a
+// query writes the line. Standard error has had them already.
 void ShowSettingsProblems() {
-  const std::vector<std::string> messages = SettingsMessages();
-  if (messages.empty()) return;
-  const Text line = "设置有误，已用默认值："_gbk + GbkFromUtf8(messages.front());
+  std::vector<std::string> messages = SettingsMessages();
+  const std::vector<std::string>& kept = KeptFileMessages();
+  if (messages.empty() && kept.empty()) return;
+  const Text line = messages.empty()
+                        ? "保存的记录有误，未能恢复："_gbk + GbkFromUtf8(kept.front())
+                        : "设置有误，已用默认值："_gbk + GbkFromUtf8(messages.front());
+  messages.insert(messages.end(), kept.begin(), kept.end());
   Text all;
   for (const std::string& message : messages) {
     if (!all.empty()) all += "\n";
@@ -52,6 +57,7 @@ void OnMainWindowCreated() {
   SetUpWatches();
   ForgetLastQueryButton();
   SelectTravelDay(TodayLocalDate());
+  RestoreKeptTrip();
   ShowWeatherPage();
   ShowSettingsProblems();
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "app/kept_trip.h"
 #include "platform/gui_runtime.h"
 #include "platform/notification.h"
 #include "query/ticket_query.h"
@@ -16,8 +17,27 @@ namespace {
 constexpr int kWatchPage = 4;
 constexpr int kWatchPageColumns = 5;
 
+// The selection whose watch the class boxes show, and that watch.
+std::vector<int>& ShownSelection() {
+  static std::vector<int> rows;
+  return rows;
+}
+
+void ShowSelectedWish() {
+  const std::vector<int> rows = ListViewSelectedRows(kMainWindow, 提醒列表框);
+  ShownSelection() = rows;
+  const WatchBoard& board = ProgramWatches();
+  WatchWish wish;
+  if (!rows.empty() && static_cast<std::size_t>(rows.front()) < board.watches.size())
+    wish = board.watches[static_cast<std::size_t>(rows.front())].wish;
+  for (std::size_t c = 0; c < kWatchedClassCount; ++c)
+    SetChecked(kMainWindow, kWatchClassBoxes[c], wish.classes[c]);
+  SetComboSelection(kMainWindow, 张数组合框, wish.least - kFewestWatchedTickets);
+}
+
 void ShowWatchBoard() {
   ListViewSetRows(kMainWindow, 提醒列表框, WatchPageCells(), kWatchPageColumns);
+  ShowSelectedWish();
   // The last watch has ended: no news can come, and the notification area's icon goes.
   if (RunningWatches(ProgramWatches()) == 0) EndNotifications();
 }
@@ -26,18 +46,16 @@ void CancelAllWatches() {
   OnCancelAllWatchesClicked(0, 0, 0);
 }
 
-void ShowWatchPage() {
-  SetTabbedPage(kMainWindow, 主选择夹, kWatchPage);
-}
-
 // The window closes at once while nothing is watched; else only when the user says so, and
 // the watches end with it.
+// The form is kept as the window closes.
 bool MayCloseMainWindow() {
   const std::size_t running = RunningWatches(ProgramWatches());
-  if (running == 0) return true;
-  if (!AskUser(kMainWindow, CloseWhileWatchingQuestion(running), "关闭"_gbk, "取消"_gbk))
+  if (running > 0 &&
+      !AskUser(kMainWindow, CloseWhileWatchingQuestion(running), "关闭"_gbk, "取消"_gbk))
     return false;
-  EndAllWatches();
+  KeepForm();
+  if (running > 0) EndAllWatches();
   return true;
 }
 
@@ -56,6 +74,7 @@ void SetUpWatches() {
   options.window = kMainWindow;
   options.icon = Text("quenlor");
   options.boardChanged = ShowWatchBoard;
+  options.watchesChanged = KeepWatches;
   SetWatchRunOptions(std::move(options));
   SetNotificationActivatedHandler(ShowWatchPage);
   SetNotificationMenu("显示窗口"_gbk, "全部取消"_gbk, CancelAllWatches);
@@ -112,7 +131,31 @@ void OnCancelAllWatchesClicked(int, int, int) {
 }
 
 void OnWatchTimerTick(int, int, int) {
+  if (ListViewSelectedRows(kMainWindow, 提醒列表框) != ShownSelection()) ShowSelectedWish();
   RunWatchStep();
+}
+
+void OnWatchListClicked(int, int, int) {
+  ShowSelectedWish();
+}
+
+void OnWatchWishChanged(int, int, int) {
+  std::vector<std::size_t> rows;
+  for (const int row : ListViewSelectedRows(kMainWindow, 提醒列表框))
+    rows.push_back(static_cast<std::size_t>(row));
+  WatchWish wish;
+  for (std::size_t c = 0; c < kWatchedClassCount; ++c)
+    wish.classes[c] = IsChecked(kMainWindow, kWatchClassBoxes[c]);
+  wish.least = ComboSelection(kMainWindow, 张数组合框) + kFewestWatchedTickets;
+  if (rows.empty()) {
+    ShowSelectedWish();
+    return;
+  }
+  SetWishOfWatches(rows, wish);
+}
+
+void ShowWatchPage() {
+  SetTabbedPage(kMainWindow, 主选择夹, kWatchPage);
 }
 
 std::vector<Text> WatchPageCells() {

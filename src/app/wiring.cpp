@@ -2,6 +2,7 @@
 
 #include "app/banner.h"
 #include "app/class_filter.h"
+#include "app/kept_trip.h"
 #include "app/start_up.h"
 #include "app/watch_page.h"
 #include "lookup/station_suggestions.h"
@@ -44,14 +45,31 @@ const WiringRow kWiring[] = {
        ClearTrainPick();
        OnArrivalStationEdited(x, y, keys);
      }},
+    {发站组合框, kEventListDropDown, [](int, int, int) { OnStationListOpening(发站组合框); }},
+    {到站组合框, kEventListDropDown, [](int, int, int) { OnStationListOpening(到站组合框); }},
+    {交换站按钮, kEventClicked, OnSwapStationsClicked},
     {发站组合框, kEventListItemSelected, ClearTrainPick},
     {到站组合框, kEventListItemSelected, ClearTrainPick},
     {车次组合框, kEventListDropDown, LoadTrainList},
     {车次组合框, kEventListItemSelected, OnTrainPicked},
     {车次组合框, kEventDeletePressed, ClearTrainPick},
-    {查询按钮, kEventClicked, OnQueryButtonClicked},
-    {学生按钮, kEventClicked, OnStudentButtonClicked},
-    {农民工按钮, kEventClicked, OnMigrantWorkerButtonClicked},
+    // An answered query's form is kept at once (and on the next tick of 提醒时钟 for the
+    // queries of the keys).
+    {查询按钮, kEventClicked,
+     [](int x, int y, int keys) {
+       OnQueryButtonClicked(x, y, keys);
+       KeepAnsweredForm();
+     }},
+    {学生按钮, kEventClicked,
+     [](int x, int y, int keys) {
+       OnStudentButtonClicked(x, y, keys);
+       KeepAnsweredForm();
+     }},
+    {农民工按钮, kEventClicked,
+     [](int x, int y, int keys) {
+       OnMigrantWorkerButtonClicked(x, y, keys);
+       KeepAnsweredForm();
+     }},
     // ---- The keys of the form: Enter in a box or on a stop-kind button or class box runs
     // ---- the ordinary query, F5 the last query again; and the result list's headers.
     {月组合框, kEventEnterPressed, OnFormEnterPressed},
@@ -79,8 +97,19 @@ const WiringRow kWiring[] = {
     {提醒时钟, kEventTick,
      [](int x, int y, int keys) {
        FollowTheDayChange();
+       KeepAnsweredForm();
        OnWatchTimerTick(x, y, keys);
      }},
+    {提醒列表框, kEventLeftButtonUp, OnWatchListClicked},
+    {提醒硬座选择框, kEventClicked, OnWatchWishChanged},
+    {提醒软座选择框, kEventClicked, OnWatchWishChanged},
+    {提醒硬卧选择框, kEventClicked, OnWatchWishChanged},
+    {提醒软卧选择框, kEventClicked, OnWatchWishChanged},
+    {提醒一等座选择框, kEventClicked, OnWatchWishChanged},
+    {提醒二等座选择框, kEventClicked, OnWatchWishChanged},
+    {提醒高级软卧选择框, kEventClicked, OnWatchWishChanged},
+    {提醒无座选择框, kEventClicked, OnWatchWishChanged},
+    {张数组合框, kEventListItemSelected, OnWatchWishChanged},
     {取消提醒按钮, kEventClicked, OnCancelWatchesClicked},
     {全部取消按钮, kEventClicked, OnCancelAllWatchesClicked},
 };

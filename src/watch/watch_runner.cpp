@@ -1,6 +1,7 @@
 #include "watch/watch_runner.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <random>
@@ -16,6 +17,8 @@
 namespace {
 
 constexpr std::int32_t kWatchTimeoutSeconds = 10;
+// The watches restored at start ask within this many seconds, spread by the jitter.
+constexpr double kRestoredWithinSeconds = 60;
 
 std::function<WatchClockReading()>& ClockSource() {
   static std::function<WatchClockReading()> source;
@@ -39,6 +42,10 @@ std::function<void(const Text&, const Text&)>& NewsRecorder() {
 
 void BoardChanged() {
   if (RunOptions().boardChanged) RunOptions().boardChanged();
+}
+
+void WatchesChanged() {
+  if (RunOptions().watchesChanged) RunOptions().watchesChanged();
 }
 
 Text TimeOfDay(std::time_t now) {
@@ -145,17 +152,49 @@ void RunWatchStep() {
   BoardChanged();
 }
 
-std::optional<Text> StartWatch(const TicketQueryForm& form, const WatchRow& row) {
+std::optional<Text> StartWatch(const TicketQueryForm& form, const WatchRow& row,
+                               const std::optional<WatchWish>& wish) {
   const WatchClockReading now = WatchClockNow();
   WatchedTrain watch =
       NewWatch(form, row, now.today, now.steadySeconds, WatchIntervalSeconds(), WatchJitterUnit());
+  if (wish) SetWatchWish(watch, *wish);
   // An answer shown since before midnight may be for a day that is over now.
   if (WatchDayPassed(watch, now.today)) return "提示：该答案的乘车日期已过，不能提醒。"_gbk;
   if (LeftAlready(row, watch.travelDay, now.today, now.timeOfDay))
     return "提示："_gbk + row.cells[0] + "次列车今天已开出。"_gbk;
   std::optional<Text> reason = AddWatch(ProgramWatches(), std::move(watch));
-  if (!reason) BoardChanged();
+  if (!reason) {
+    BoardChanged();
+    WatchesChanged();
+  }
   return reason;
+}
+
+std::size_t RestoreWatches(std::vector<WatchedTrain> watches) {
+  const WatchClockReading now = WatchClockNow();
+  std::size_t restored = 0;
+  for (WatchedTrain& watch : watches) {
+    if (WatchDayPassed(watch, now.today)) continue;
+    watch.state = WatchState::kNotAsked;
+    watch.dueAt = now.steadySeconds + std::lround(WatchJitterUnit() * kRestoredWithinSeconds);
+    if (!AddWatch(ProgramWatches(), std::move(watch))) ++restored;
+  }
+  if (restored > 0) BoardChanged();
+  return restored;
+}
+
+void SetWishOfWatches(const std::vector<std::size_t>& indices, const WatchWish& wish) {
+  WatchBoard& board = ProgramWatches();
+  bool changed = false;
+  for (const std::size_t index : indices) {
+    if (index >= board.watches.size() || board.watches[index].state == WatchState::kEnded)
+      continue;
+    SetWatchWish(board.watches[index], wish);
+    changed = true;
+  }
+  if (!changed) return;
+  BoardChanged();
+  WatchesChanged();
 }
 
 void EndAllWatches() {
@@ -165,6 +204,9 @@ void EndAllWatches() {
 }
 
 void CancelWatches(const std::vector<std::size_t>& indices) {
-  RemoveWatches(ProgramWatches(), indices);
+  WatchBoard& board = ProgramWatches();
+  const std::size_t before = board.watches.size();
+  RemoveWatches(board, indices);
   BoardChanged();
+  if (board.watches.size() != before) WatchesChanged();
 }

@@ -28,7 +28,7 @@ void SetWatchJitterForTesting(std::function<double()> unit);
 WatchClockReading WatchClockNow();
 double WatchJitterUnit();
 
-// The program's watches; they are not kept between runs.
+// The program's watches.
 WatchBoard& ProgramWatches();
 
 // What a watch's request goes to, and where its news is told.
@@ -37,6 +37,10 @@ struct WatchRunOptions {
   Text icon;            // the program's icon
   // Called whenever the board changed (the page shows it afresh).
   std::function<void()> boardChanged;
+  // Called after the user changed what is watched: a watch started or cancelled, or what
+  // one waits for (the watches are kept then). Not called for answers, nor for watches
+  // ended by their travel day or by the program's end.
+  std::function<void()> watchesChanged;
 };
 void SetWatchRunOptions(WatchRunOptions options);
 // When set, news (summary, body) goes to `recorder` instead of NotifyUser.
@@ -51,7 +55,15 @@ void RunWatchStep();
 // The one-line reason why a watch of the row could not be added (its travel day is over, its
 // train has left already on the travel day, it is watched already, the board is full), or
 // nothing when it was.
-std::optional<Text> StartWatch(const TicketQueryForm& form, const WatchRow& row);
+// The watch waits for `wish` when given, else for the classes sold out in the row.
+std::optional<Text> StartWatch(const TicketQueryForm& form, const WatchRow& row,
+                               const std::optional<WatchWish>& wish = std::nullopt);
+// Puts the watches kept from an earlier run on the board, as at start: those whose travel
+// day is over by today are left out, and at most as many as the board takes; their first
+// requests come within a minute, one after the other. Returns the number put on.
+std::size_t RestoreWatches(std::vector<WatchedTrain> watches);
+// Makes `wish` what the watches at `indices` of the board wait for.
+void SetWishOfWatches(const std::vector<std::size_t>& indices, const WatchWish& wish);
 // Ends every watch, as the program's end does.
 void EndAllWatches();
 // Ends the watches at `indices` of the board and takes them off it, as 取消提醒 and 全部取消 do.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -14,6 +15,13 @@ bool SameForm(const TicketQueryForm& a, const TicketQueryForm& b) {
   return a.passengerType == b.passengerType && a.month == b.month && a.day == b.day &&
          a.departure == b.departure && a.arrival == b.arrival && a.trainEntry == b.trainEntry &&
          a.stopKinds == b.stopKinds && a.classes == b.classes;
+}
+
+bool AllDigits(const Text& text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
 }
 
 bool Running(const WatchedTrain& watch) {
@@ -55,11 +63,23 @@ Text ClassList(const std::vector<std::pair<Text, Text>>& classes) {
 }  // namespace
 
 bool HasTickets(const Text& count) {
+  return ReachesCount(count, 1);
+}
+
+bool ReachesCount(const Text& count, int least) {
   if (count == "有"_gbk) return true;
-  if (count.empty()) return false;
-  for (char c : count)
-    if (c < '0' || c > '9') return false;
-  return count.find_first_not_of('0') != Text::npos;
+  if (!AllDigits(count)) return false;
+  // Counts past the longest number kept are large enough for any wish.
+  const Text digits = count.substr(std::min(count.find_first_not_of('0'), count.size()));
+  return digits.size() > 4 || (!digits.empty() && std::stoi(digits) >= least);
+}
+
+bool SoldOut(const Text& count) {
+  return count == "无"_gbk || (AllDigits(count) && count.find_first_not_of('0') == Text::npos);
+}
+
+Text WatchClassName(std::size_t index) {
+  return index < kWatchedClassCount ? GbkFromUtf8(kClassNames[index]) : Text();
 }
 
 int WatchWaitSeconds(int intervalSeconds, int failures, double unit) {
@@ -105,12 +125,34 @@ WatchedTrain NewWatch(const TicketQueryForm& form, const WatchRow& row, const Lo
   watch.arrival = row.cells[2];
   watch.travelDay = WatchTravelDay(form, today);
   watch.dueAt = now + WatchWaitSeconds(intervalSeconds, 0, unit);
+  watch.wish = SoldOutWish(row);
   // What the answer shows already is no news.
   for (std::size_t c = 0; c < kWatchedClassCount; ++c) {
-    watch.hadTickets[c] = HasTickets(row.cells[kFirstClassCell + c]);
-    watch.soldOutAnswers[c] = watch.hadTickets[c] ? 0 : 1;
+    watch.counts[c] = row.cells[kFirstClassCell + c];
+    watch.shortAnswers[c] = ReachesCount(watch.counts[c], watch.wish.least) ? 0 : 1;
   }
   return watch;
+}
+
+WatchWish SoldOutWish(const WatchRow& row) {
+  WatchWish wish;
+  for (std::size_t c = 0; c < kWatchedClassCount; ++c)
+    wish.classes[c] = SoldOut(row.cells[kFirstClassCell + c]);
+  return wish;
+}
+
+void SetWatchWish(WatchedTrain& watch, const WatchWish& wish) {
+  watch.wish.classes = wish.classes;
+  watch.wish.least = std::clamp(wish.least, kFewestWatchedTickets, kMostWatchedTickets);
+  // The status follows the wish at once; the news waits for the next answer.
+  if (watch.state == WatchState::kNoTickets || watch.state == WatchState::kHasTickets) {
+    std::vector<std::pair<Text, Text>> having;
+    for (std::size_t c = 0; c < kWatchedClassCount; ++c)
+      if (watch.wish.classes[c] && ReachesCount(watch.counts[c], watch.wish.least))
+        having.emplace_back(WatchClassName(c), watch.counts[c]);
+    watch.state = having.empty() ? WatchState::kNoTickets : WatchState::kHasTickets;
+    watch.news = ClassList(having);
+  }
 }
 
 std::optional<Text> AddWatch(WatchBoard& board, WatchedTrain watch) {
@@ -187,25 +229,30 @@ WatchNews TakeWatchAnswer(WatchBoard& board, std::size_t index, const Text& repl
   } else {
     watch.failures = 0;
     watch.lastAnswer = clock;
+    const int least = watch.wish.least;
     std::vector<std::pair<Text, Text>> having;
     for (std::size_t c = 0; c < kWatchedClassCount; ++c) {
       const Text& count = row->cells[kFirstClassCell + c];
-      const bool has = HasTickets(count);
-      if (has) having.emplace_back(GbkFromUtf8(kClassNames[c]), count);
-      // A watch that has told tells of a class again only after a quiet while.
-      const bool mayTell =
-          !watch.toldAt || (watch.soldOutAnswers[c] >= kSoldOutAnswersBeforeNewsAgain &&
-                            now - *watch.toldAt >= kQuietSecondsAfterNews);
-      if (has && !watch.hadTickets[c] && mayTell)
-        news.classes.emplace_back(GbkFromUtf8(kClassNames[c]), count);
-      watch.hadTickets[c] = has;
-      watch.soldOutAnswers[c] = has ? 0 : watch.soldOutAnswers[c] + 1;
+      const bool reaches = ReachesCount(count, least);
+      const bool reached = ReachesCount(watch.counts[c], least);
+      if (watch.wish.classes[c]) {
+        if (reaches) having.emplace_back(WatchClassName(c), count);
+        // A watch that has told tells of a class again only after a quiet while.
+        const bool mayTell =
+            !watch.toldAt || (watch.shortAnswers[c] >= kSoldOutAnswersBeforeNewsAgain &&
+                              now - *watch.toldAt >= kQuietSecondsAfterNews);
+        if (reaches && !reached && mayTell) news.classes.emplace_back(WatchClassName(c), count);
+      }
+      watch.counts[c] = count;
+      watch.shortAnswers[c] = reaches ? 0 : watch.shortAnswers[c] + 1;
     }
     if (!news.classes.empty()) watch.toldAt = now;
-    watch.state = having.empty() ? WatchState::kWaiting : WatchState::kHasTickets;
+    watch.state = having.empty() ? WatchState::kNoTickets : WatchState::kHasTickets;
     watch.news = ClassList(having);
   }
-  watch.dueAt = now + WatchWaitSeconds(intervalSeconds, watch.failures, unit);
+  const int wait = WatchWaitSeconds(intervalSeconds, watch.failures, unit);
+  watch.dueAt = now + wait;
+  watch.nextTry = row ? Text() : ClockAfter(clock, wait);
   return news;
 }
 
@@ -219,15 +266,36 @@ Text WatchNewsBody(const WatchNews& news) {
 }
 
 Text WatchStatusText(const WatchedTrain& watch) {
+  const auto when = [](const Text& time) {
+    return time.empty() ? Text() : "（"_gbk + time + "）"_gbk;
+  };
   switch (watch.state) {
-    case WatchState::kWaiting:
-      return "等待"_gbk;
+    case WatchState::kNotAsked:
+      return "未查询"_gbk;
+    case WatchState::kNoTickets:
+      return "无票"_gbk + when(watch.lastAnswer.substr(0, 5));
     case WatchState::kHasTickets:
-      return "有票："_gbk + watch.news;
+      return "有票："_gbk + watch.news + when(watch.lastAnswer.substr(0, 5));
     case WatchState::kFailed:
-      return "失败："_gbk + watch.news;
+      return "失败："_gbk + watch.news +
+             (watch.nextTry.empty() ? Text() : "（下次 "_gbk + watch.nextTry + "）"_gbk);
     case WatchState::kEnded:
       return "已结束"_gbk;
   }
   return Text();
+}
+
+Text ClockAfter(const Text& clock, std::int64_t seconds) {
+  const auto digit = [&](std::size_t at) { return clock[at] >= '0' && clock[at] <= '9'; };
+  if (clock.size() != 8 || clock[2] != ':' || clock[5] != ':' || !digit(0) || !digit(1) ||
+      !digit(3) || !digit(4) || !digit(6) || !digit(7))
+    return Text();
+  const auto number = [&](std::size_t at) { return (clock[at] - '0') * 10 + (clock[at + 1] - '0'); };
+  constexpr std::int64_t kDay = 24 * 60 * 60;
+  const std::int64_t at =
+      ((number(0) * 3600 + number(3) * 60 + number(6) + seconds) % kDay + kDay) % kDay;
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(at / 3600),
+                static_cast<int>(at / 60 % 60));
+  return text;
 }

@@ -34,7 +34,19 @@ struct WatchRow {
   std::array<Text, kTicketRowCells> cells;
 };
 
-enum class WatchState { kWaiting, kHasTickets, kFailed, kEnded };
+// Not asked yet; asked, and no class it waits for has the count; one has; the last request
+// failed; ended.
+enum class WatchState { kNotAsked, kNoTickets, kHasTickets, kFailed, kEnded };
+
+// The fewest tickets a watch may wait for, and the most.
+constexpr int kFewestWatchedTickets = 1;
+constexpr int kMostWatchedTickets = 9;
+
+// What a watch waits for: a class of `classes` with at least `least` tickets.
+struct WatchWish {
+  std::array<bool, kWatchedClassCount> classes{};
+  int least = kFewestWatchedTickets;
+};
 
 struct WatchedTrain {
   std::uint64_t id = 0;  // given by the board when it is added, never given again
@@ -45,14 +57,18 @@ struct WatchedTrain {
   LocalDate travelDay;
   std::int64_t dueAt = 0;  // steady seconds at which its next request may go
   int failures = 0;        // failed requests in a row
-  std::array<bool, kWatchedClassCount> hadTickets{};
-  // Per class: the answers in a row, up to the last one, that showed it sold out (failed
-  // requests neither count nor break the run).
-  std::array<int, kWatchedClassCount> soldOutAnswers{};
+  WatchWish wish;
+  // Per class: its count in the last answer, or in the row the watch came from; empty when
+  // neither is known (a watch restored at start).
+  std::array<Text, kWatchedClassCount> counts{};
+  // Per class: the answers in a row, up to the last one, that showed it below the count
+  // (failed requests neither count nor break the run).
+  std::array<int, kWatchedClassCount> shortAnswers{};
   std::optional<std::int64_t> toldAt;  // steady seconds of the last news told
   Text lastAnswer;                     // "HH:MM:SS" of the last answer, empty before the first
-  WatchState state = WatchState::kWaiting;
-  Text news;  // the classes with tickets, or the reason of the failure
+  Text nextTry;                        // "HH:MM" of the next request after a failure
+  WatchState state = WatchState::kNotAsked;
+  Text news;  // the classes it waits for that have the count, or the reason of the failure
 };
 
 struct WatchBoard {
@@ -65,6 +81,12 @@ struct WatchBoard {
 
 // Whether a count of the answer means tickets: a number above 0, or "有".
 bool HasTickets(const Text& count);
+// Whether a count of the answer reaches `least` tickets: a number of at least that, or "有".
+bool ReachesCount(const Text& count, int least);
+// Whether a count says the class is sold out: "无", or a number of 0.
+bool SoldOut(const Text& count);
+// The name of class `index` (0 硬座 to 7 无座), as the result list's header shows it.
+Text WatchClassName(std::size_t index);
 
 // The wait before a watch's next request, in seconds: `interval` doubled once per failure in
 // a row, up to 30 minutes (an interval already longer stays as it is), then varied by up to
@@ -85,9 +107,15 @@ bool LeftAlready(const WatchRow& row, const LocalDate& travelDay, const LocalDat
 
 // A watch of `trainCode` from a row of the answer to `form`, its first request due `now`
 // plus one wait. The form keeps everything the answer was asked with, the train box set to
-// the train.
+// the train. It waits for every class sold out in the row, one ticket or more.
 WatchedTrain NewWatch(const TicketQueryForm& form, const WatchRow& row, const LocalDate& today,
                       std::int64_t now, int intervalSeconds, double unit);
+
+// The wish of a new watch of `row`: every class sold out in it, at least one ticket.
+WatchWish SoldOutWish(const WatchRow& row);
+// Makes `wish` what the watch waits for, its count kept within 1 to 9. What the last answer
+// shows already is no news under the new wish either.
+void SetWatchWish(WatchedTrain& watch, const WatchWish& wish);
 
 // Adds `watch`, with an id of its own, unless the board is full or already watches the same train
 // with the same form; the one-line reason when it is not added, nothing when it is.
@@ -114,8 +142,8 @@ std::optional<std::size_t> NextDueWatch(const WatchBoard& board, std::int64_t no
 // The form body of a watch's request: the form it came from, the train box set to its train.
 Text WatchQueryBody(const WatchedTrain& watch);
 
-// What an answer told: the classes of the train that have just got tickets, each with its
-// count, in column order.
+// What an answer told: the classes waited for that have just reached the count, each with
+// its count, in column order.
 struct WatchNews {
   std::vector<std::pair<Text, Text>> classes;  // (class name, count)
 };
@@ -123,11 +151,12 @@ struct WatchNews {
 // Takes the answer to the request of the watch at `index` (the reply text, already GBK) at
 // `now`, `clock` being the local time of day to show ("HH:MM:SS"). A reply holding the
 // train's row is a success: the wait returns to the interval and the news holds every class
-// that did not have tickets at the last answer and has them now; once the watch has told,
-// only such a class that was sold out in the last two answers or more, and only when 30
-// minutes have passed since the watch last told (a class that keeps flapping tells once in
-// a while; the watch's state shows every answer all the same). A reply without the row is a
-// failure with `reason` (empty: the reply had no such train): the wait doubles.
+// waited for that did not reach the count at the last answer and reaches it now; once the
+// watch has told, only such a class that was below the count in the last two answers or
+// more, and only when 30 minutes have passed since the watch last told (a class that keeps
+// flapping tells once in a while; the watch's state shows every answer all the same). A
+// reply without the row is a failure with `reason` (empty: the reply had no such train):
+// the wait doubles, and the state names the time of the next request.
 WatchNews TakeWatchAnswer(WatchBoard& board, std::size_t index, const Text& reply,
                           const Text& reason, std::int64_t now, const Text& clock,
                           int intervalSeconds, double unit);
@@ -137,5 +166,11 @@ WatchNews TakeWatchAnswer(WatchBoard& board, std::size_t index, const Text& repl
 Text WatchNewsSummary(const WatchedTrain& watch);
 Text WatchNewsBody(const WatchNews& news);
 
-// The page's 状态 cell: "等待", "有票：" and the classes, "失败：" and the reason, "已结束".
+// The page's 状态 cell: "未查询"; "无票（20:15）" with the time of the last answer;
+// "有票：软卧 2（20:25）" with the classes waited for that have the count; "失败：" the
+// reason "（下次 20:45）" with the time of the next request; "已结束".
 Text WatchStatusText(const WatchedTrain& watch);
+
+// The time of day `seconds` after `clock` ("HH:MM:SS"), as "HH:MM"; empty when `clock` is no
+// time of day.
+Text ClockAfter(const Text& clock, std::int64_t seconds);

@@ -46,3 +46,22 @@ constexpr UnitId 提醒列表框 = 0x160101e0u;    // watched trains
 constexpr UnitId 取消提醒按钮 = 0x160101e1u;  // cancels the selected watches
 constexpr UnitId 全部取消按钮 = 0x160101e2u;  // cancels every watch
 constexpr UnitId 提醒时钟 = 0x160101e3u;      // the watches' schedule
+// What the selected watches wait for: a box per class of the result list, and the count.
+constexpr UnitId 提醒硬座选择框 = 0x16010211u;
+constexpr UnitId 提醒软座选择框 = 0x16010212u;
+constexpr UnitId 提醒硬卧选择框 = 0x16010213u;
+constexpr UnitId 提醒软卧选择框 = 0x16010214u;
+constexpr UnitId 提醒一等座选择框 = 0x16010215u;
+constexpr UnitId 提醒二等座选择框 = 0x16010216u;
+constexpr UnitId 提醒高级软卧选择框 = 0x16010217u;
+constexpr UnitId 提醒无座选择框 = 0x16010218u;
+constexpr UnitId 至少标签 = 0x16010219u;
+constexpr UnitId 张数组合框 = 0x1601021au;  // 1 to 9 tickets
+constexpr UnitId 张标签 = 0x1601021bu;
+// The form's swap of the two stations.
+constexpr UnitId 交换站按钮 = 0x16010210u;
+
+// The class boxes of the watch page in the order of the result list's columns.
+constexpr UnitId kWatchClassBoxes[] = {提醒硬座选择框,   提醒软座选择框,     提醒硬卧选择框,
+                                       提醒软卧选择框,   提醒一等座选择框,   提醒二等座选择框,
+                                       提醒高级软卧选择框, 提醒无座选择框};

@@ -119,6 +119,14 @@ std::vector<ListColumn> WatchColumns() {
   };
 }
 
+// A class box of the watch page, in the row under the list of watched trains.
+ControlLayout WatchClassBox(UnitId id, const char* name, const char* caption, int left,
+                            int width) {
+  return {.id = id, .kind = K::CheckBox, .name = GbkFromUtf8(name), .parent = 主选择夹,
+          .page = 4, .left = left, .top = 320, .width = width, .height = 16,
+          .caption = GbkFromUtf8(caption)};
+}
+
 // The font of the tab captions: the serif CJK face, 12-pixel characters.
 FontChoice TabFont() {
   return FontChoice{"宋体"_gbk, 12, false};
@@ -228,11 +236,14 @@ WindowLayout BuildMainWindowLayout() {
     {.id = 车次组合框, .kind = K::ComboBox, .name = "车次组合框"_gbk,
      .parent = 主选择夹, .page = 1, .left = 304, .top = 66, .width = 176, .height = 20,
      .textColour = kBlack, .background = kWhite, .comboStyle = ComboStyle::PickOnly},
+    {.id = 交换站按钮, .kind = K::Button, .name = "交换站按钮"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 112, .top = 66, .width = 26, .height = 20,
+     .caption = "←→"_gbk},
     {.id = 到站组合框, .kind = K::ComboBox, .name = "到站组合框"_gbk,
      .parent = 主选择夹, .page = 1, .left = 176, .top = 66, .width = 96, .height = 20,
      .textColour = kBlack, .background = kWhite, .comboStyle = ComboStyle::Editable},
     {.id = 发站组合框, .kind = K::ComboBox, .name = "发站组合框"_gbk,
-     .parent = 主选择夹, .page = 1, .left = 40, .top = 66, .width = 96, .height = 20,
+     .parent = 主选择夹, .page = 1, .left = 40, .top = 66, .width = 70, .height = 20,
      .textColour = kBlack, .background = kWhite, .comboStyle = ComboStyle::Editable},
     {.id = 日组合框, .kind = K::ComboBox, .name = "日组合框"_gbk,
      .parent = 主选择夹, .page = 1, .left = 144, .top = 42, .width = 42, .height = 20,
@@ -249,8 +260,26 @@ WindowLayout BuildMainWindowLayout() {
      .parent = 主选择夹, .page = 1, .left = 616, .top = 40, .width = 24, .height = 24,
      .timerInterval = 1000},
     {.id = 提醒列表框, .kind = K::ListView, .name = "提醒列表框"_gbk,
-     .parent = 主选择夹, .page = 4, .left = 8, .top = 40, .width = 776, .height = 300,
+     .parent = 主选择夹, .page = 4, .left = 8, .top = 40, .width = 776, .height = 272,
      .textColour = kBlack, .background = kWhite, .columns = WatchColumns()},
+    WatchClassBox(提醒硬座选择框, "提醒硬座选择框", "硬座", 8, 48),
+    WatchClassBox(提醒软座选择框, "提醒软座选择框", "软座", 62, 48),
+    WatchClassBox(提醒硬卧选择框, "提醒硬卧选择框", "硬卧", 116, 48),
+    WatchClassBox(提醒软卧选择框, "提醒软卧选择框", "软卧", 170, 48),
+    WatchClassBox(提醒一等座选择框, "提醒一等座选择框", "一等座", 224, 60),
+    WatchClassBox(提醒二等座选择框, "提醒二等座选择框", "二等座", 290, 60),
+    WatchClassBox(提醒高级软卧选择框, "提醒高级软卧选择框", "高级软卧", 356, 72),
+    WatchClassBox(提醒无座选择框, "提醒无座选择框", "无座", 434, 48),
+    {.id = 至少标签, .kind = K::TransparentLabel, .name = "至少标签"_gbk,
+     .parent = 主选择夹, .page = 4, .left = 496, .top = 322, .width = 28, .height = 16,
+     .caption = "至少"_gbk, .textColour = kBlack},
+    {.id = 张数组合框, .kind = K::ComboBox, .name = "张数组合框"_gbk,
+     .parent = 主选择夹, .page = 4, .left = 526, .top = 318, .width = 40, .height = 20,
+     .textColour = kBlack, .background = kWhite, .comboStyle = ComboStyle::PickOnly,
+     .items = Numbers(9), .selection = 0},
+    {.id = 张标签, .kind = K::TransparentLabel, .name = "张标签"_gbk,
+     .parent = 主选择夹, .page = 4, .left = 570, .top = 322, .width = 16, .height = 16,
+     .caption = "张"_gbk, .textColour = kBlack},
     {.id = 取消提醒按钮, .kind = K::Button, .name = "取消提醒按钮"_gbk,
      .parent = 主选择夹, .page = 4, .left = 8, .top = 348, .width = 80, .height = 24,
      .caption = "取消提醒"_gbk},
@@ -264,12 +293,15 @@ WindowLayout BuildMainWindowLayout() {
   // clang-format on
   // The reading order of the form: the date, the stations and the train, how the trains
   // use the stations, the classes, the three queries, the result table; the disclaimer on
-  // its page; the watched trains and their two buttons; the weather page under every page.
+  // its page; the watched trains, what the selected ones wait for and the two buttons; the
+  // weather page under every page.
   layout.tabOrder = {
-      月组合框,   日组合框,   发站组合框,   到站组合框,   车次组合框, 全部单选框, 始发单选框,
-      终到单选框, 始终单选框, 过路单选框,   全部选择框,   特快选择框, 直特选择框, 动车选择框,
-      快速选择框, 普快选择框, 临客选择框,   查询按钮,     学生按钮,   农民工按钮, 列表框,
-      编辑框1,    提醒列表框, 取消提醒按钮, 全部取消按钮, 浏览器,
+      月组合框,   日组合框,   发站组合框,   交换站按钮,   到站组合框, 车次组合框, 全部单选框,
+      始发单选框, 终到单选框, 始终单选框,   过路单选框,   全部选择框, 特快选择框, 直特选择框,
+      动车选择框, 快速选择框, 普快选择框,   临客选择框,   查询按钮,   学生按钮,   农民工按钮,
+      列表框,     编辑框1,    提醒列表框,   提醒硬座选择框, 提醒软座选择框, 提醒硬卧选择框,
+      提醒软卧选择框, 提醒一等座选择框, 提醒二等座选择框, 提醒高级软卧选择框, 提醒无座选择框,
+      张数组合框, 取消提醒按钮, 全部取消按钮, 浏览器,
   };
   layout.accessibleNames = MainWindowAccessibleNames();
   layout.announcedLabels = MainWindowAnnouncedLabels();

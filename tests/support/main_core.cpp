@@ -4,17 +4,18 @@
 
 #include <cstdlib>
 
+#include "support/kept_folder.h"
+
 #ifndef _WIN32
 #include <QCoreApplication>
 #endif
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  // The tests choose their hosts themselves: the user's own settings file is not read.
-#ifdef _WIN32
-  _putenv_s("APPDATA", "C:\\quenlor-tests-read-no-settings-file");
-#else
-  setenv("XDG_CONFIG_HOME", "/tmp/quenlor-tests-read-no-settings-file", /*overwrite=*/1);
+  // The tests choose their hosts themselves: the user's own settings file is not read, and
+  // what the program keeps between runs stays in the test's own folder.
+  UseTestKeptFolder();
+#ifndef _WIN32
   QCoreApplication application(argc, argv);
 #endif
   return RUN_ALL_TESTS();

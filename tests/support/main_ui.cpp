@@ -6,12 +6,14 @@
 
 #include "app/program.h"
 #include "platform/gui_runtime.h"
+#include "support/kept_folder.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
-  // The tests choose their hosts themselves: the user's own settings file is not read.
-  setenv("XDG_CONFIG_HOME", "/tmp/quenlor-tests-read-no-settings-file", /*overwrite=*/1);
+  // The tests choose their hosts themselves: the user's own settings file is not read, and
+  // what the program keeps between runs stays in the test's own folder.
+  UseTestKeptFolder();
   RuntimeInit(argc, argv, ProgramRuntimeOptions());
   const int result = RUN_ALL_TESTS();
   RuntimeShutdown();

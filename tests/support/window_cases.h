@@ -62,7 +62,7 @@ std::vector<UnitId> FirstPageStops() {
 
 TEST_F(MainWindowCases, TabFollowsTheReadingOrderOfTheForm) {
   const std::vector<UnitId> order = FirstPageStops();
-  EXPECT_EQ(order, (std::vector<UnitId>{月组合框, 日组合框, 发站组合框, 到站组合框, 车次组合框,
+  EXPECT_EQ(order, (std::vector<UnitId>{月组合框, 日组合框, 发站组合框, 交换站按钮, 到站组合框, 车次组合框,
                                         全部单选框, 全部选择框, 特快选择框, 直特选择框, 动车选择框,
                                         快速选择框, 普快选择框, 临客选择框, 查询按钮, 学生按钮,
                                         农民工按钮, 列表框, 浏览器}));
@@ -173,7 +173,9 @@ TEST_F(MainWindowCases, KeysSwitchThePagesAndTheTabStripTakesTheArrows) {
 TEST_F(MainWindowCases, TheWatchPageIsWalkedByTheTabKeyAndShownOnAsking) {
   showTab(4);
   focusOn(提醒列表框);
-  for (UnitId next : {取消提醒按钮, 全部取消按钮, 浏览器}) {
+  for (UnitId next : {提醒硬座选择框, 提醒软座选择框, 提醒硬卧选择框, 提醒软卧选择框,
+                      提醒一等座选择框, 提醒二等座选择框, 提醒高级软卧选择框, 提醒无座选择框,
+                      张数组合框, 取消提醒按钮, 全部取消按钮, 浏览器}) {
     pressTab(false);
     EXPECT_EQ(focused(), next);
   }
