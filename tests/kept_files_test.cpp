@@ -49,8 +49,8 @@ WatchBoard Board(std::size_t count) {
     form.stopKinds = {false, false, true, false, false};
     form.classes = {false, true, false, true, false, false, true};
     const std::string code = "K" + std::to_string(100 + i);
-    WatchedTrain watch = NewWatch(form, WatchedRow(code.c_str(), {"0", "--", "无", "5"}),
-                                  {2011, 2, 1}, 0, 300, 0.5);
+    WatchedTrain watch =
+        NewWatch(form, WatchedRow(code.c_str(), {"0", "--", "无", "5"}), {2011, 2, 1}, 0, 300, 0.5);
     if (i == 0) {
       watch.form.departure = "北京\t西\\南\n"_gbk;
       watch.departure = "北京西"_gbk;
@@ -133,16 +133,20 @@ TEST_F(KeptFilesTest, AFileThatIsNotTakenGivesOneProblemAndNoWatches) {
       {"a field too many", replaced("\t1\n", "\t1\tx\n"), "line 3 is damaged"},
       {"a count of 0", replaced("\t1\n", "\t0\n"), "line 3 is damaged"},
       {"a count of 10", replaced("\t4\n", "\t10\n"), "line 2 is damaged"},
-      {"a class that is not 0 or 1", replaced("\t01000001\t", "\t01000002\t"),
-       "line 2 is damaged"},
+      {"a class that is not 0 or 1", replaced("\t01000001\t", "\t01000002\t"), "line 2 is damaged"},
       {"too few classes", replaced("\t01000001\t", "\t0100000\t"), "line 2 is damaged"},
       {"month 13", replaced("\t03\t", "\t13\t"), "line 2 is damaged"},
       {"a day that is no date", replaced("2011-03-01", "2011-3-1"), "line 2 is damaged"},
       {"an unknown passenger type", replaced("\t0X\t", "\t0Y\t"), "line 3 is damaged"},
       {"no train", replaced("\tK100\t", "\t\t"), "line 2 is damaged"},
       {"a broken escape", replaced("\\x09", "\\x9"), "line 2 is damaged"},
-      {"a zero byte", replaced("K101", std::string("K1\0" "1", 4)), "line 3 is damaged"},
-      {"more than ten watches", WatchesText(Board(10)) + good.substr(good.rfind('\n', good.size() - 2) + 1),
+      {"a zero byte",
+       replaced("K101", std::string("K1\0"
+                                    "1",
+                                    4)),
+       "line 3 is damaged"},
+      {"more than ten watches",
+       WatchesText(Board(10)) + good.substr(good.rfind('\n', good.size() - 2) + 1),
        "more than 10 watches"},
       {"larger than 64 KiB", good + std::string(64 * 1024, '#'), "larger than 64 KiB"},
   };
@@ -232,8 +236,9 @@ TEST_F(KeptFilesTest, TheFormIsWrittenAndReadBackAndABadOneIsNotTaken) {
       {"the watches' file", WatchesText(Board(1))},
       {"no form line", "Quenlor form 1\n"},
       {"a month of 00", "Quenlor form 1\nform\t2010\t00\t31\ta\tb\t10000\t1111111\n"},
-      {"six recent stations", "Quenlor form 1\nform\t2010\t01\t31\ta\tb\t10000\t1111111\n"
-                              "recent\ta\tb\tc\td\te\tf\n"},
+      {"six recent stations",
+       "Quenlor form 1\nform\t2010\t01\t31\ta\tb\t10000\t1111111\n"
+       "recent\ta\tb\tc\td\te\tf\n"},
       {"the last line cut short", good.substr(0, good.size() - 1)},
       {"larger than 64 KiB", good + std::string(64 * 1024 + 1, '#')},
   };
@@ -254,10 +259,10 @@ TEST_F(KeptFilesTest, TheKeptDayStandsUnlessItHasPassed) {
     const char* day;
     LocalDate expected;
   } cases[] = {
-      {2011, "03", "15", {2011, 3, 15}},  {2011, "03", "16", {2011, 3, 16}},
-      {2012, "01", "02", {2012, 1, 2}},   {2011, "03", "14", today},
-      {2010, "12", "31", today},          {0, "04", "01", today},  // a day of no known year
-      {2011, "02", "29", today},          {2012, "02", "29", {2012, 2, 29}},
+      {2011, "03", "15", {2011, 3, 15}}, {2011, "03", "16", {2011, 3, 16}},
+      {2012, "01", "02", {2012, 1, 2}},  {2011, "03", "14", today},
+      {2010, "12", "31", today},         {0, "04", "01", today},  // a day of no known year
+      {2011, "02", "29", today},         {2012, "02", "29", {2012, 2, 29}},
   };
   for (const auto& c : cases) {
     TicketQueryForm form;

@@ -231,10 +231,10 @@ TEST_F(AccessibilityTest, TheFirstPageReadsLineByLineFromTheLeft) {
   EXPECT_EQ(page->text(QAccessible::Name), Utf8("余票查询"));
   // The names the boxes and the table are given, the present captions of the others.
   const UnitId expected[] = {
-      透明标签1,  月组合框,   日组合框,     透明标签5,  发站组合框, 交换站按钮, 到站组合框, 车次组合框,
-      全部单选框, 始发单选框, 终到单选框,   始终单选框, 过路单选框, 全部选择框, 特快选择框,
-      直特选择框, 动车选择框, 快速选择框,   普快选择框, 临客选择框, 查询按钮,   学生按钮,
-      农民工按钮, 透明标签2,  更新时间标签, 信息标签,   透明标签3,  列表框,
+      透明标签1,  月组合框,   日组合框,   透明标签5,    发站组合框, 交换站按钮, 到站组合框,
+      车次组合框, 全部单选框, 始发单选框, 终到单选框,   始终单选框, 过路单选框, 全部选择框,
+      特快选择框, 直特选择框, 动车选择框, 快速选择框,   普快选择框, 临客选择框, 查询按钮,
+      学生按钮,   农民工按钮, 透明标签2,  更新时间标签, 信息标签,   透明标签3,  列表框,
   };
   std::vector<QString> names;
   for (UnitId control : expected) {

@@ -54,11 +54,11 @@ TEST(WatchSchedule, ACountReachesAWishAndSoldOutIsNoughtOrNone) {
     bool reaches;
     bool soldOut;
   } cases[] = {
-      {"1", 1, true, false},      {"3", 4, false, false},  {"4", 4, true, false},
-      {"12", 9, true, false},     {"8", 9, false, false},  {"有", 9, true, false},
-      {"0", 1, false, true},      {"00", 1, false, true},  {"无", 1, false, true},
-      {"--", 1, false, false},    {"*", 1, false, false},  {"", 1, false, false},
-      {"004", 4, true, false},    {"99999", 9, true, false}, {"-5", 1, false, false},
+      {"1", 1, true, false},   {"3", 4, false, false},    {"4", 4, true, false},
+      {"12", 9, true, false},  {"8", 9, false, false},    {"有", 9, true, false},
+      {"0", 1, false, true},   {"00", 1, false, true},    {"无", 1, false, true},
+      {"--", 1, false, false}, {"*", 1, false, false},    {"", 1, false, false},
+      {"004", 4, true, false}, {"99999", 9, true, false}, {"-5", 1, false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ReachesCount(GbkFromUtf8(c.count), c.least), c.reaches) << c.count << " " << c.least;
@@ -72,7 +72,7 @@ TEST(WatchSchedule, TheClockAfterAWaitWrapsAtMidnight) {
     std::int64_t seconds;
     const char* after;
   } cases[] = {
-      {"20:15:00", 1800, "20:45"}, {"20:15:59", 1, "20:16"}, {"23:50:00", 1200, "00:10"},
+      {"20:15:00", 1800, "20:45"}, {"20:15:59", 1, "20:16"},   {"23:50:00", 1200, "00:10"},
       {"00:00:00", 0, "00:00"},    {"10:00:00", -60, "09:59"}, {"", 60, ""},
       {"1:00:00", 60, ""},         {"10:0a:00", 60, ""},
   };
@@ -137,8 +137,7 @@ TEST(WatchSchedule, AWatchTellsOnlyOfTheClassesItWaitsForReachingTheCount) {
       const WatchNews news = TakeWatchAnswer(board, 0, Reply("T1", answer.counts), Text(), now,
                                              "10:00:00", kInterval, kMiddle);
       EXPECT_EQ(WatchNewsBody(news), GbkFromUtf8(answer.told)) << answer.counts[2];
-      EXPECT_EQ(WatchStatusText(board.watches[0]), GbkFromUtf8(answer.status))
-          << answer.counts[2];
+      EXPECT_EQ(WatchStatusText(board.watches[0]), GbkFromUtf8(answer.status)) << answer.counts[2];
     }
   }
 }
@@ -147,8 +146,8 @@ TEST(WatchSchedule, AWatchTellsOnlyOfTheClassesItWaitsForReachingTheCount) {
 // already is no news under the new wish.
 TEST(WatchSchedule, AChangedWishShowsAtOnceAndTellsOfWhatComesNext) {
   WatchBoard board;
-  ASSERT_FALSE(AddWatch(board, NewWatch(WatchedForm(), WatchedRow("T1", {"0", "--", "0"}),
-                                        kToday, 0, kInterval, kMiddle)));
+  ASSERT_FALSE(AddWatch(board, NewWatch(WatchedForm(), WatchedRow("T1", {"0", "--", "0"}), kToday,
+                                        0, kInterval, kMiddle)));
   TakeWatchAnswer(board, 0, Reply("T1", {"0", "--", "3"}), Text(), 60, "10:00:00", kInterval,
                   kMiddle);
   EXPECT_EQ(WatchStatusText(board.watches[0]), "有票：硬卧 3（10:00）"_gbk);
@@ -160,13 +159,13 @@ TEST(WatchSchedule, AChangedWishShowsAtOnceAndTellsOfWhatComesNext) {
                                          "10:01:00", kInterval, kMiddle);
   EXPECT_TRUE(same.classes.empty());
   // Half an hour after the news of 硬卧, 硬座 comes.
-  const WatchNews seat = TakeWatchAnswer(board, 0, Reply("T1", {"5", "--", "3"}), Text(),
-                                         60 + kQuietSecondsAfterNews, "10:30:00", kInterval,
-                                         kMiddle);
+  const WatchNews seat =
+      TakeWatchAnswer(board, 0, Reply("T1", {"5", "--", "3"}), Text(), 60 + kQuietSecondsAfterNews,
+                      "10:30:00", kInterval, kMiddle);
   EXPECT_EQ(WatchNewsBody(seat), "硬座 5"_gbk);
   // A watch not asked yet stays so.
-  WatchedTrain fresh = NewWatch(WatchedForm(), WatchedRow("K2", {"0"}), kToday, 0, kInterval,
-                                kMiddle);
+  WatchedTrain fresh =
+      NewWatch(WatchedForm(), WatchedRow("K2", {"0"}), kToday, 0, kInterval, kMiddle);
   SetWatchWish(fresh, {{true}, 2});
   EXPECT_EQ(WatchStatusText(fresh), "未查询"_gbk);
 }
@@ -207,8 +206,7 @@ TEST(WatchSchedule, AFailureDoublesTheWaitAndASuccessResetsIt) {
   for (const auto& [wait, next] : expected) {
     TakeWatchAnswer(board, 0, Text(), "网络错误"_gbk, now, "10:00:00", kInterval, kMiddle);
     EXPECT_EQ(board.watches[0].dueAt - now, wait);
-    EXPECT_EQ(WatchStatusText(board.watches[0]),
-              "失败：网络错误（下次 "_gbk + next + "）"_gbk);
+    EXPECT_EQ(WatchStatusText(board.watches[0]), "失败：网络错误（下次 "_gbk + next + "）"_gbk);
     now = board.watches[0].dueAt;
   }
   // An answer without the train is a failure too.

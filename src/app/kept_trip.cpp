@@ -17,8 +17,7 @@
 
 namespace {
 
-constexpr UnitId kStopKindButtons[] = {全部单选框, 始发单选框, 终到单选框, 始终单选框,
-                                       过路单选框};
+constexpr UnitId kStopKindButtons[] = {全部单选框, 始发单选框, 终到单选框, 始终单选框, 过路单选框};
 constexpr UnitId kClassBoxes[] = {全部选择框, 特快选择框, 直特选择框, 动车选择框,
                                   快速选择框, 普快选择框, 临客选择框};
 

@@ -28,9 +28,8 @@ void ShowSettingsProblems() {
   std::vector<std::string> messages = SettingsMessages();
   const std::vector<std::string>& kept = KeptFileMessages();
   if (messages.empty() && kept.empty()) return;
-  const Text line = messages.empty()
-                        ? "保存的记录有误，未能恢复："_gbk + GbkFromUtf8(kept.front())
-                        : "设置有误，已用默认值："_gbk + GbkFromUtf8(messages.front());
+  const Text line = messages.empty() ? "保存的记录有误，未能恢复："_gbk + GbkFromUtf8(kept.front())
+                                     : "设置有误，已用默认值："_gbk + GbkFromUtf8(messages.front());
   messages.insert(messages.end(), kept.begin(), kept.end());
   Text all;
   for (const std::string& message : messages) {

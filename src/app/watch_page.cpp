@@ -1,6 +1,7 @@
 #include "app/watch_page.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -35,8 +36,36 @@ void ShowSelectedWish() {
   SetComboSelection(kMainWindow, 张数组合框, wish.least - kFewestWatchedTickets);
 }
 
+// Changes the wish of every selected watch by `change`, each from its own; the boxes then
+// show the first one's. With none selected they show none.
+void ChangeSelectedWishes(const std::function<void(WatchWish&)>& change) {
+  const WatchBoard& board = ProgramWatches();
+  for (const int row : ListViewSelectedRows(kMainWindow, 提醒列表框)) {
+    const auto index = static_cast<std::size_t>(row);
+    if (index >= board.watches.size()) continue;
+    WatchWish wish = board.watches[index].wish;
+    change(wish);
+    SetWishOfWatches({index}, wish);
+  }
+  ShowSelectedWish();
+}
+
+// The page's list shows the board. While the watches are the same rows, only the cells that
+// changed are written, so that the rows picked stay picked through the answers.
 void ShowWatchBoard() {
-  ListViewSetRows(kMainWindow, 提醒列表框, WatchPageCells(), kWatchPageColumns);
+  const std::vector<Text> cells = WatchPageCells();
+  const int rows = static_cast<int>(cells.size()) / kWatchPageColumns;
+  if (ListViewRowCount(kMainWindow, 提醒列表框) != rows) {
+    ListViewSetRows(kMainWindow, 提醒列表框, cells, kWatchPageColumns);
+  } else {
+    for (int row = 0; row < rows; ++row) {
+      for (int column = 0; column < kWatchPageColumns; ++column) {
+        const Text& cell = cells[static_cast<std::size_t>(row * kWatchPageColumns + column)];
+        if (ListViewCell(kMainWindow, 提醒列表框, row, column) != cell)
+          ListViewSetCell(kMainWindow, 提醒列表框, row, column, cell);
+      }
+    }
+  }
   ShowSelectedWish();
   // The last watch has ended: no news can come, and the notification area's icon goes.
   if (RunningWatches(ProgramWatches()) == 0) EndNotifications();
@@ -135,23 +164,15 @@ void OnWatchTimerTick(int, int, int) {
   RunWatchStep();
 }
 
-void OnWatchListClicked(int, int, int) {
-  ShowSelectedWish();
+void OnWatchClassBoxClicked(std::size_t index) {
+  if (index >= kWatchedClassCount) return;
+  const bool checked = IsChecked(kMainWindow, kWatchClassBoxes[index]);
+  ChangeSelectedWishes([&](WatchWish& wish) { wish.classes[index] = checked; });
 }
 
-void OnWatchWishChanged(int, int, int) {
-  std::vector<std::size_t> rows;
-  for (const int row : ListViewSelectedRows(kMainWindow, 提醒列表框))
-    rows.push_back(static_cast<std::size_t>(row));
-  WatchWish wish;
-  for (std::size_t c = 0; c < kWatchedClassCount; ++c)
-    wish.classes[c] = IsChecked(kMainWindow, kWatchClassBoxes[c]);
-  wish.least = ComboSelection(kMainWindow, 张数组合框) + kFewestWatchedTickets;
-  if (rows.empty()) {
-    ShowSelectedWish();
-    return;
-  }
-  SetWishOfWatches(rows, wish);
+void OnWatchCountPicked(int, int, int) {
+  const int least = ComboSelection(kMainWindow, 张数组合框) + kFewestWatchedTickets;
+  ChangeSelectedWishes([&](WatchWish& wish) { wish.least = least; });
 }
 
 void ShowWatchPage() {

@@ -4,6 +4,7 @@
 // before the window closes on running watches.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "platform/text.h"
@@ -18,16 +19,16 @@ void OnWatchResultRows(int x, int y, int keys);
 // 取消提醒按钮 and 全部取消按钮: cancel the selected watches, or every watch.
 void OnCancelWatchesClicked(int x, int y, int keys);
 void OnCancelAllWatchesClicked(int x, int y, int keys);
-// A tick of 提醒时钟: one step of the watches' schedule; and the class boxes follow a
-// selection of the page's list changed from the keyboard.
-void OnWatchTimerTick(int x, int y, int keys);
-// A click in 提醒列表框: the class boxes and 张数组合框 show what the first selected watch
+// A tick of 提醒时钟: one step of the watches' schedule; and, when the selection of
+// 提醒列表框 has changed, the class boxes and 张数组合框 show what the first selected watch
 // waits for (nothing checked and 1 while none is selected).
-void OnWatchListClicked(int x, int y, int keys);
-// A class box of the page clicked, or a count picked in 张数组合框: every selected watch
-// waits for the checked classes and the count from now on. With no watch selected the
-// boxes go back to showing none.
-void OnWatchWishChanged(int x, int y, int keys);
+void OnWatchTimerTick(int x, int y, int keys);
+// The class box `index` (0 硬座 to 7 无座) of the page clicked: every selected watch waits
+// for that class or no longer, as the box now says; its other classes stay as they are.
+// With no watch selected the boxes go back to showing none.
+void OnWatchClassBoxClicked(std::size_t index);
+// A count picked in 张数组合框: every selected watch waits for that many tickets.
+void OnWatchCountPicked(int x, int y, int keys);
 // Brings the page 有票提醒 forward.
 void ShowWatchPage();
 

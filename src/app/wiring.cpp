@@ -100,16 +100,16 @@ const WiringRow kWiring[] = {
        KeepAnsweredForm();
        OnWatchTimerTick(x, y, keys);
      }},
-    {提醒列表框, kEventLeftButtonUp, OnWatchListClicked},
-    {提醒硬座选择框, kEventClicked, OnWatchWishChanged},
-    {提醒软座选择框, kEventClicked, OnWatchWishChanged},
-    {提醒硬卧选择框, kEventClicked, OnWatchWishChanged},
-    {提醒软卧选择框, kEventClicked, OnWatchWishChanged},
-    {提醒一等座选择框, kEventClicked, OnWatchWishChanged},
-    {提醒二等座选择框, kEventClicked, OnWatchWishChanged},
-    {提醒高级软卧选择框, kEventClicked, OnWatchWishChanged},
-    {提醒无座选择框, kEventClicked, OnWatchWishChanged},
-    {张数组合框, kEventListItemSelected, OnWatchWishChanged},
+    // What the selected watches wait for: a class box each, and the count.
+    {提醒硬座选择框, kEventClicked, [](int, int, int) { OnWatchClassBoxClicked(0); }},
+    {提醒软座选择框, kEventClicked, [](int, int, int) { OnWatchClassBoxClicked(1); }},
+    {提醒硬卧选择框, kEventClicked, [](int, int, int) { OnWatchClassBoxClicked(2); }},
+    {提醒软卧选择框, kEventClicked, [](int, int, int) { OnWatchClassBoxClicked(3); }},
+    {提醒一等座选择框, kEventClicked, [](int, int, int) { OnWatchClassBoxClicked(4); }},
+    {提醒二等座选择框, kEventClicked, [](int, int, int) { OnWatchClassBoxClicked(5); }},
+    {提醒高级软卧选择框, kEventClicked, [](int, int, int) { OnWatchClassBoxClicked(6); }},
+    {提醒无座选择框, kEventClicked, [](int, int, int) { OnWatchClassBoxClicked(7); }},
+    {张数组合框, kEventListItemSelected, OnWatchCountPicked},
     {取消提醒按钮, kEventClicked, OnCancelWatchesClicked},
     {全部取消按钮, kEventClicked, OnCancelAllWatchesClicked},
 };

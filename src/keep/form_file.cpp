@@ -70,8 +70,7 @@ void UseRecentStation(std::vector<Text>& recent, const Text& station) {
 LocalDate KeptTravelDay(const TicketQueryForm& form, const LocalDate& today) {
   const int month = static_cast<int>(TextToNumber(form.month));
   const int day = static_cast<int>(TextToNumber(form.day));
-  if (form.year == 0 || month < 1 || month > 12 || day < 1 ||
-      day > DaysInMonth(form.year, month))
+  if (form.year == 0 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(form.year, month))
     return today;
   const LocalDate kept{form.year, month, day};
   return Before(kept, today) ? today : kept;

@@ -33,8 +33,7 @@ std::optional<Text> Unescaped(const std::string& field) {
 
 }  // namespace
 
-std::string KeptText(const std::string& firstLine,
-                     const std::vector<std::vector<Text>>& records) {
+std::string KeptText(const std::string& firstLine, const std::vector<std::vector<Text>>& records) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string text = firstLine + "\n";
   for (const std::vector<Text>& record : records) {

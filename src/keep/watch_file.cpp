@@ -59,10 +59,9 @@ std::optional<WatchedTrain> WatchOf(const std::vector<Text>& record) {
   const auto stopKinds = BitsOf<5>(record[11]);
   const auto classes = BitsOf<7>(record[12]);
   const auto wished = BitsOf<kWatchedClassCount>(record[13]);
-  const std::optional<int> least =
-      NumberOf(record[14], kFewestWatchedTickets, kMostWatchedTickets);
-  if (!day || !year || !stopKinds || !classes || !wished || !least ||
-      !TwoDigits(record[6], 12) || !TwoDigits(record[7], 31))
+  const std::optional<int> least = NumberOf(record[14], kFewestWatchedTickets, kMostWatchedTickets);
+  if (!day || !year || !stopKinds || !classes || !wished || !least || !TwoDigits(record[6], 12) ||
+      !TwoDigits(record[7], 31))
     return std::nullopt;
   WatchedTrain watch;
   watch.trainCode = record[1];
@@ -106,8 +105,8 @@ KeptWatches ParseWatchesText(const std::string& bytes) {
   };
   if (text.problem == KeptTextProblem::kDamaged) return damaged(text.line);
   if (text.records.size() > kMostWatches) {
-    out.problem = "holds more than " + std::to_string(kMostWatches) +
-                  " watches; no watches are restored";
+    out.problem =
+        "holds more than " + std::to_string(kMostWatches) + " watches; no watches are restored";
     return out;
   }
   for (std::size_t i = 0; i < text.records.size(); ++i) {

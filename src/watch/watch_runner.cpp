@@ -187,8 +187,7 @@ void SetWishOfWatches(const std::vector<std::size_t>& indices, const WatchWish& 
   WatchBoard& board = ProgramWatches();
   bool changed = false;
   for (const std::size_t index : indices) {
-    if (index >= board.watches.size() || board.watches[index].state == WatchState::kEnded)
-      continue;
+    if (index >= board.watches.size() || board.watches[index].state == WatchState::kEnded) continue;
     SetWatchWish(board.watches[index], wish);
     changed = true;
   }

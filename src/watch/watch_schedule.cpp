@@ -290,7 +290,9 @@ Text ClockAfter(const Text& clock, std::int64_t seconds) {
   if (clock.size() != 8 || clock[2] != ':' || clock[5] != ':' || !digit(0) || !digit(1) ||
       !digit(3) || !digit(4) || !digit(6) || !digit(7))
     return Text();
-  const auto number = [&](std::size_t at) { return (clock[at] - '0') * 10 + (clock[at + 1] - '0'); };
+  const auto number = [&](std::size_t at) {
+    return (clock[at] - '0') * 10 + (clock[at + 1] - '0');
+  };
   constexpr std::int64_t kDay = 24 * 60 * 60;
   const std::int64_t at =
       ((number(0) * 3600 + number(3) * 60 + number(6) + seconds) % kDay + kDay) % kDay;

@@ -62,6 +62,6 @@ constexpr UnitId 张标签 = 0x1601021bu;
 constexpr UnitId 交换站按钮 = 0x16010210u;
 
 // The class boxes of the watch page in the order of the result list's columns.
-constexpr UnitId kWatchClassBoxes[] = {提醒硬座选择框,   提醒软座选择框,     提醒硬卧选择框,
-                                       提醒软卧选择框,   提醒一等座选择框,   提醒二等座选择框,
+constexpr UnitId kWatchClassBoxes[] = {提醒硬座选择框,     提醒软座选择框,   提醒硬卧选择框,
+                                       提醒软卧选择框,     提醒一等座选择框, 提醒二等座选择框,
                                        提醒高级软卧选择框, 提醒无座选择框};

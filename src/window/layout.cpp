@@ -120,10 +120,16 @@ std::vector<ListColumn> WatchColumns() {
 }
 
 // A class box of the watch page, in the row under the list of watched trains.
-ControlLayout WatchClassBox(UnitId id, const char* name, const char* caption, int left,
-                            int width) {
-  return {.id = id, .kind = K::CheckBox, .name = GbkFromUtf8(name), .parent = 主选择夹,
-          .page = 4, .left = left, .top = 320, .width = width, .height = 16,
+ControlLayout WatchClassBox(UnitId id, const char* name, const char* caption, int left, int width) {
+  return {.id = id,
+          .kind = K::CheckBox,
+          .name = GbkFromUtf8(name),
+          .parent = 主选择夹,
+          .page = 4,
+          .left = left,
+          .top = 320,
+          .width = width,
+          .height = 16,
           .caption = GbkFromUtf8(caption)};
 }
 
@@ -296,12 +302,42 @@ WindowLayout BuildMainWindowLayout() {
   // its page; the watched trains, what the selected ones wait for and the two buttons; the
   // weather page under every page.
   layout.tabOrder = {
-      月组合框,   日组合框,   发站组合框,   交换站按钮,   到站组合框, 车次组合框, 全部单选框,
-      始发单选框, 终到单选框, 始终单选框,   过路单选框,   全部选择框, 特快选择框, 直特选择框,
-      动车选择框, 快速选择框, 普快选择框,   临客选择框,   查询按钮,   学生按钮,   农民工按钮,
-      列表框,     编辑框1,    提醒列表框,   提醒硬座选择框, 提醒软座选择框, 提醒硬卧选择框,
-      提醒软卧选择框, 提醒一等座选择框, 提醒二等座选择框, 提醒高级软卧选择框, 提醒无座选择框,
-      张数组合框, 取消提醒按钮, 全部取消按钮, 浏览器,
+      月组合框,
+      日组合框,
+      发站组合框,
+      交换站按钮,
+      到站组合框,
+      车次组合框,
+      全部单选框,
+      始发单选框,
+      终到单选框,
+      始终单选框,
+      过路单选框,
+      全部选择框,
+      特快选择框,
+      直特选择框,
+      动车选择框,
+      快速选择框,
+      普快选择框,
+      临客选择框,
+      查询按钮,
+      学生按钮,
+      农民工按钮,
+      列表框,
+      编辑框1,
+      提醒列表框,
+      提醒硬座选择框,
+      提醒软座选择框,
+      提醒硬卧选择框,
+      提醒软卧选择框,
+      提醒一等座选择框,
+      提醒二等座选择框,
+      提醒高级软卧选择框,
+      提醒无座选择框,
+      张数组合框,
+      取消提醒按钮,
+      全部取消按钮,
+      浏览器,
   };
   layout.accessibleNames = MainWindowAccessibleNames();
   layout.announcedLabels = MainWindowAnnouncedLabels();

@@ -46,8 +46,7 @@ void UseTestKeptFolder() {
 #endif
   std::error_code ignored;
   const std::filesystem::path root =
-      std::filesystem::temp_directory_path(ignored) /
-      ("quenlor-tests-" + std::to_string(process));
+      std::filesystem::temp_directory_path(ignored) / ("quenlor-tests-" + std::to_string(process));
   std::filesystem::remove_all(root, ignored);
   std::filesystem::create_directories(root, ignored);
   Folder() = root.string();

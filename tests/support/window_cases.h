@@ -62,10 +62,10 @@ std::vector<UnitId> FirstPageStops() {
 
 TEST_F(MainWindowCases, TabFollowsTheReadingOrderOfTheForm) {
   const std::vector<UnitId> order = FirstPageStops();
-  EXPECT_EQ(order, (std::vector<UnitId>{月组合框, 日组合框, 发站组合框, 交换站按钮, 到站组合框, 车次组合框,
-                                        全部单选框, 全部选择框, 特快选择框, 直特选择框, 动车选择框,
-                                        快速选择框, 普快选择框, 临客选择框, 查询按钮, 学生按钮,
-                                        农民工按钮, 列表框, 浏览器}));
+  EXPECT_EQ(order, (std::vector<UnitId>{月组合框, 日组合框, 发站组合框, 交换站按钮, 到站组合框,
+                                        车次组合框, 全部单选框, 全部选择框, 特快选择框, 直特选择框,
+                                        动车选择框, 快速选择框, 普快选择框, 临客选择框, 查询按钮,
+                                        学生按钮, 农民工按钮, 列表框, 浏览器}));
   EXPECT_EQ(focused(), order.front()) << "the window did not open on the first stop";
   focusOn(order.front());
   for (std::size_t i = 1; i < order.size(); ++i) {

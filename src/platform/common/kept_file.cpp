@@ -1,6 +1,6 @@
 // The system-independent half of the kept files: where they lie, and the test's gate.
-#include "platform/common/kept_file_gate.h"
 #include "platform/kept_file.h"
+#include "platform/common/kept_file_gate.h"
 #include "platform/settings.h"
 
 #include <utility>
