@@ -152,9 +152,11 @@ wine msiexec /x "$product" /qn </dev/null >/dev/null 2>&1 || fail "msiexec /x $p
 [[ -z "$(quenlor_entry)" ]] || fail "the entry under the installed programs is left after uninstalling"
 ! our_key || fail "HKCU\\Software\\Quenlor is left after uninstalling"
 # Outside the installation's own places the prefix keeps what the program's run made
-# (WinINet's cookie store and cache) and the Windows Installer's own folder, empty again.
+# (WinINet's cookie store and cache, and the form the program keeps for the user's next
+# start beside the settings file) and the Windows Installer's own folder, empty again.
 left=$(comm -13 <(echo "$before") <(find "$users" | sort) |
-  grep -Ev '/AppData/Local/Microsoft/Windows/(INetCookies|INetCache)(/|$)' || true)
+  grep -Ev '/AppData/Local/Microsoft/Windows/(INetCookies|INetCache)(/|$)' |
+  grep -Ev '/AppData/Roaming/quenlor(/(form|watches))?$' || true)
 installer_folder="$(user_folder APPDATA)/Microsoft/Installer"
 if [[ -d "$installer_folder" && -z "$(ls -A "$installer_folder")" ]]; then
   left=$(grep -Fxv "$installer_folder" <<<"$left" || true)
