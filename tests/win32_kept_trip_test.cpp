@@ -108,7 +108,8 @@ class LastRunTest : public KeptTripTest {
 
 TEST_F(LastRunTest, TheFormAndTheWatchesComeBackAndTheClassBoxesChangeAWatch) {
   EXPECT_EQ(ComboSelection(kMainWindow, 月组合框), 1);
-  EXPECT_EQ(ComboSelection(kMainWindow, 日组合框), 28);
+  // February has 28 days in the day box: the 29th shows as the 28th.
+  EXPECT_EQ(ComboSelection(kMainWindow, 日组合框), 27);
   EXPECT_EQ(ComboEditText(kMainWindow, 发站组合框), "北京西"_gbk);
   EXPECT_EQ(ComboEditText(kMainWindow, 到站组合框), "武昌"_gbk);
   EXPECT_TRUE(IsChecked(kMainWindow, 终到单选框));

@@ -671,7 +671,8 @@ TEST_F(ProgramWindowTest, KeysKeepTheirMeaningWhileAQueryWaits) {
       {VK_TAB, true, 快速选择框},    {VK_TAB, true, 动车选择框},  {VK_TAB, true, 直特选择框},
       {VK_TAB, true, 特快选择框},    {VK_TAB, true, 全部选择框},  {VK_TAB, true, 全部单选框},
       {VK_RIGHT, false, 始发单选框}, {VK_TAB, true, 车次组合框},  {VK_TAB, false, 始发单选框},
-      {VK_TAB, true, 车次组合框},    {VK_TAB, true, 到站组合框},  {VK_TAB, true, 发站组合框},
+      {VK_TAB, true, 车次组合框},    {VK_TAB, true, 到站组合框},  {VK_TAB, true, 交换站按钮},
+      {VK_TAB, true, 发站组合框},
   };
   // On the train box, F4 opens its list once the train list, fetched inside the wait,
   // is in; Down twice (past 全部车次 and the first train) and Enter pick the second train.
