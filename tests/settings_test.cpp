@@ -11,6 +11,8 @@
 #include <string>
 
 #include "platform/settings.h"
+#include "settings/host_grammar.h"
+#include "settings/program_settings.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -87,10 +89,12 @@ class SettingsTest : public testing::Test {
     file << contents;
   }
 
-  // Reads the file afresh and gives what it wrote on standard error.
+  // Reads the file afresh and gives what it wrote on standard error, which it says at the
+  // first use after the reading.
   std::string ReadCapturingErrors() {
     testing::internal::CaptureStderr();
     ReadSettingsFile();
+    SettingsMessages();
     return testing::internal::GetCapturedStderr();
   }
 
@@ -430,6 +434,135 @@ TEST_F(SettingsTest, ASetTicketHostAndTheSampleServiceInPlaceOfTheUnsetHosts) {
     EXPECT_EQ(values.mobileWeather, c.withSample.mobileWeather);
     EXPECT_EQ(values.homePage, c.withSample.homePage);
     EXPECT_EQ(TicketHost(), c.ticketSet ? c.withSample.ticket : kDefaults.ticket);
+  }
+}
+
+// A message about a bad value names what is used in its place: the settings file's value
+// for a variable, else the sample service's host when the program runs one for the unset
+// hosts, else the compiled default. The program asks whether the ticket host is set before
+// it starts the service, and that says nothing: what the reading found is said afterwards.
+TEST_F(SettingsTest, ABadValueNamesWhatIsReallyUsedInItsPlace) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::map<std::string, std::string> environment;
+    std::string sample;  // the sample service's host; empty when none runs
+    std::string errors;  // "FILE" stands for the file's path
+  };
+  const std::string notHost = " is not a host or host:port (port 1 to 65535); ";
+  const Case cases[] = {
+      {"hosts of the file with the sample service",
+       "[hosts]\nweather = w:0\nmobile_weather =\n",
+       {},
+       "127.0.0.1:4000",
+       "quenlor: FILE:2: weather: \"w:0\"" + notHost +
+           "the sample service's 127.0.0.1:4000 is used\n"
+           "quenlor: FILE:3: mobile_weather: no value; the sample service's 127.0.0.1:4000 is "
+           "used\n"},
+      {"the home page with the sample service",
+       "[hosts]\nhome_page = ftp://h/\n",
+       {},
+       "127.0.0.1:4000",
+       "quenlor: FILE:2: home_page: \"ftp://h/\" is not an http:// or https:// address; the "
+       "sample service's http://127.0.0.1:4000/ is used\n"},
+      {"a variable with the sample service",
+       "",
+       {{"QUENLOR_TICKET_HOST", "t:0"}},
+       "[::1]:4001",
+       "quenlor: QUENLOR_TICKET_HOST: \"t:0\"" + notHost +
+           "the sample service's [::1]:4001 is used\n"},
+      {"the file's value before the sample service's",
+       "[hosts]\nweather = w.example\n",
+       {{"QUENLOR_WEATHER_HOST", "w:0"}},
+       "127.0.0.1:4000",
+       "quenlor: QUENLOR_WEATHER_HOST: \"w:0\"" + notHost +
+           "the settings file's w.example is used\n"},
+      {"the watch interval is no host",
+       "[watch]\ninterval = 5\n",
+       {},
+       "127.0.0.1:4000",
+       "quenlor: FILE:2: interval: \"5\" is not a whole number of seconds from 60 to 3600; the "
+       "default 300 is used\n"},
+      {"no sample service",
+       "[hosts]\nweather = w:0\n",
+       {},
+       "",
+       "quenlor: FILE:2: weather: \"w:0\"" + notHost + "the default 127.0.0.1:8306 is used\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(c.file);
+    for (const char* name : kVariables)
+      if (std::string(name).rfind("QUENLOR_", 0) == 0) unsetenv(name);
+    for (const auto& [name, value] : c.environment) setenv(name.c_str(), value.c_str(), 1);
+    testing::internal::CaptureStderr();
+    ReadSettingsFile();
+    EXPECT_FALSE(TicketHostIsSet());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    UseSampleServiceHost(c.sample);
+    testing::internal::CaptureStderr();
+    std::string kept;
+    for (const std::string& message : SettingsMessages()) kept += "quenlor: " + message + "\n";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), Replace(c.errors, "FILE", path_));
+    EXPECT_EQ(kept, Replace(c.errors, "FILE", path_));
+    UseSampleServiceHost("");
+  }
+}
+
+// The checks of a value, whatever its source, at the edges of what passes.
+TEST(HostGrammarTest, HostsAndAddresses) {
+  struct Case {
+    const char* value;
+    bool host, address;
+  };
+  const Case cases[] = {
+      {"h", true, false},
+      {"tickets.example:8080", true, false},
+      {"a-b_c.D9", true, false},
+      {"h:1", true, false},
+      {"h:65535", true, false},
+      {"h:00080", true, false},
+      {"h:0", false, false},
+      {"h:65536", false, false},
+      {"h:080800", false, false},
+      {"h:", false, false},
+      {":80", false, false},
+      {"", false, false},
+      {"h h", false, false},
+      {"h/x", false, false},
+      {"h:80:81", false, false},
+      {"h\xC3\xA9", false, false},
+      {"127.0.0.1", true, false},
+      {"[::]", true, false},
+      {"[::1]:8306", true, false},
+      {"[1:2:3:4:5:6:7:8]", true, false},
+      {"[1:2:3:4:5:6:7::]", true, false},
+      {"[1:2:3:4:5:6:1.2.3.4]", true, false},
+      {"[::ffff:127.0.0.1]", true, false},
+      {"[1:2:3:4:5:6:7]", false, false},
+      {"[1:2:3:4:5:6:7:8::]", false, false},
+      {"[::1.2.3]", false, false},
+      {"[::1.2.3.256]", false, false},
+      {"[1.2.3.4::]", false, false},
+      {"[12345::]", false, false},
+      {"[::g]", false, false},
+      {"[::1]8306", false, false},
+      {"[::1]:", false, false},
+      {"http://h", false, true},
+      {"HTTPS://h:443/p?q#f", false, true},
+      {"http://[::1]:8306/", false, true},
+      {"http://h?x=1", false, true},
+      {"http://", false, false},
+      {"http://h:0/", false, false},
+      {"http://h/a b", false, false},
+      {"http://h/\x7F", false, false},
+      {"https:/h", false, false},
+      {"ftp://h/", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(IsHostSetting(c.value), c.host);
+    EXPECT_EQ(IsAddressSetting(c.value), c.address);
   }
 }
 

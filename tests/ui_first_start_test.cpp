@@ -23,7 +23,7 @@
 
 #include "app/program.h"
 #include "app/wiring.h"
-#include "platform/settings.h"
+#include "settings/program_settings.h"
 #include "support/main_window_fixture.h"
 #include "window/layout.h"
 

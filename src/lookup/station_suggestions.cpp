@@ -8,7 +8,7 @@
 #include "net/reply_text.h"
 #include "net/shared_texts.h"
 #include "platform/gui_runtime.h"
-#include "platform/settings.h"
+#include "settings/program_settings.h"
 #include "window/controls.h"
 #include "window/information_line.h"
 #include "window/travel_date.h"

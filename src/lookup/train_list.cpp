@@ -6,7 +6,7 @@
 #include "net/service_text.h"
 #include "net/shared_texts.h"
 #include "platform/gui_runtime.h"
-#include "platform/settings.h"
+#include "settings/program_settings.h"
 #include "window/controls.h"
 #include "window/information_line.h"
 #include "window/travel_date.h"

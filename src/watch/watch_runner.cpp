@@ -10,8 +10,8 @@
 #include "net/reply_text.h"
 #include "net/shared_texts.h"
 #include "platform/notification.h"
-#include "platform/settings.h"
 #include "query/ticket_reply.h"
+#include "settings/program_settings.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "platform/caption_lines.h"
 #include "platform/gui_runtime.h"
-#include "platform/settings.h"
+#include "settings/program_settings.h"
 #include "window/controls.h"
 
 namespace {
