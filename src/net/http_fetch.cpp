@@ -177,7 +177,7 @@ std::optional<ExchangeEnd> Exchange(FetchHandoff& record, const FetchRequest& r)
   // After redirects the header text is the last reply's, which may come from another host
   // than the request's: its cookies belong to that host alone.
   end.replyHost = HttpReplyHost(http.get());
-  WriteFetchReply(record, end.headerText, body);
+  WriteFetchReply(record, end.headerText, std::move(body));
   return end;
 }
 
