@@ -44,12 +44,6 @@ void Say(const std::string& problem) {
   WriteLogLine("quenlor: " + LoggedValue(problem));
 }
 
-bool SameForm(const TicketQueryForm& a, const TicketQueryForm& b) {
-  return a.passengerType == b.passengerType && a.month == b.month && a.day == b.day &&
-         a.year == b.year && a.departure == b.departure && a.arrival == b.arrival &&
-         a.trainEntry == b.trainEntry && a.stopKinds == b.stopKinds && a.classes == b.classes;
-}
-
 // The form as the window holds it now.
 TicketQueryForm WindowForm() {
   TicketQueryForm form;
@@ -111,7 +105,7 @@ void KeepForm() {
 
 void KeepAnsweredForm() {
   const std::optional<TicketQueryForm>& shown = ShownAnswerForm();
-  if (!shown || (KeptAnswer() && SameForm(*KeptAnswer(), *shown))) return;
+  if (!shown || (KeptAnswer() && *KeptAnswer() == *shown)) return;
   KeptAnswer() = shown;
   UseRecentStation(RecentStations(), shown->arrival);
   UseRecentStation(RecentStations(), shown->departure);
