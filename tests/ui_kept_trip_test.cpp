@@ -229,6 +229,18 @@ TEST_F(KeptFormTest, AnEmptyStationBoxOffersTheStationsUsedLastNewestFirst) {
   EXPECT_EQ(items(发站组合框).front(), "广州"_gbk);
 }
 
+TEST_F(KeptFormTest, AQueryOfTheKeysKeepsItsFormAtOnce) {
+  SetComboEditText(kMainWindow, 到站组合框, "深圳"_gbk);
+  pressKey(到站组合框, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([] { return ListViewRowCount(kMainWindow, 列表框) == 1; }));
+  const ReadForm kept = ReadFormFile(KeptFilePath(kFormFileName));
+  ASSERT_TRUE(kept.kept);
+  EXPECT_EQ(kept.kept->form.arrival, "深圳"_gbk);
+  EXPECT_EQ(kept.kept->form.month, "06");
+  EXPECT_EQ(kept.kept->form.stopKinds, form->form.stopKinds);
+  EXPECT_EQ(kept.kept->recentStations.front(), "北京西"_gbk);
+}
+
 // A form kept for a day that has passed comes back for today.
 class PastFormTest : public KeptFormTest {
  protected:

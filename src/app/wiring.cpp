@@ -14,6 +14,16 @@
 
 namespace {
 
+// The queries of the keys; the form of an answer they bring is kept at once.
+void QueryByEnter(int x, int y, int keys) {
+  OnFormEnterPressed(x, y, keys);
+  KeepAnsweredForm();
+}
+void QueryAgain(int x, int y, int keys) {
+  OnRefreshPressed(x, y, keys);
+  KeepAnsweredForm();
+}
+
 // Control events and the handlers they run. Events not listed keep the runtime's default
 // behaviour (closing the window, for one, is not intercepted).
 const WiringRow kWiring[] = {
@@ -53,8 +63,7 @@ const WiringRow kWiring[] = {
     {车次组合框, kEventListDropDown, LoadTrainList},
     {车次组合框, kEventListItemSelected, OnTrainPicked},
     {车次组合框, kEventDeletePressed, ClearTrainPick},
-    // An answered query's form is kept at once (and on the next tick of 提醒时钟 for the
-    // queries of the keys).
+    // An answered query's form is kept at once.
     {查询按钮, kEventClicked,
      [](int x, int y, int keys) {
        OnQueryButtonClicked(x, y, keys);
@@ -72,24 +81,24 @@ const WiringRow kWiring[] = {
      }},
     // ---- The keys of the form: Enter in a box or on a stop-kind button or class box runs
     // ---- the ordinary query, F5 the last query again; and the result list's headers.
-    {月组合框, kEventEnterPressed, OnFormEnterPressed},
-    {日组合框, kEventEnterPressed, OnFormEnterPressed},
-    {发站组合框, kEventEnterPressed, OnFormEnterPressed},
-    {到站组合框, kEventEnterPressed, OnFormEnterPressed},
-    {车次组合框, kEventEnterPressed, OnFormEnterPressed},
-    {全部单选框, kEventEnterPressed, OnFormEnterPressed},
-    {始发单选框, kEventEnterPressed, OnFormEnterPressed},
-    {终到单选框, kEventEnterPressed, OnFormEnterPressed},
-    {始终单选框, kEventEnterPressed, OnFormEnterPressed},
-    {过路单选框, kEventEnterPressed, OnFormEnterPressed},
-    {全部选择框, kEventEnterPressed, OnFormEnterPressed},
-    {特快选择框, kEventEnterPressed, OnFormEnterPressed},
-    {直特选择框, kEventEnterPressed, OnFormEnterPressed},
-    {动车选择框, kEventEnterPressed, OnFormEnterPressed},
-    {快速选择框, kEventEnterPressed, OnFormEnterPressed},
-    {普快选择框, kEventEnterPressed, OnFormEnterPressed},
-    {临客选择框, kEventEnterPressed, OnFormEnterPressed},
-    {kMainWindow, kEventRefreshPressed, OnRefreshPressed},
+    {月组合框, kEventEnterPressed, QueryByEnter},
+    {日组合框, kEventEnterPressed, QueryByEnter},
+    {发站组合框, kEventEnterPressed, QueryByEnter},
+    {到站组合框, kEventEnterPressed, QueryByEnter},
+    {车次组合框, kEventEnterPressed, QueryByEnter},
+    {全部单选框, kEventEnterPressed, QueryByEnter},
+    {始发单选框, kEventEnterPressed, QueryByEnter},
+    {终到单选框, kEventEnterPressed, QueryByEnter},
+    {始终单选框, kEventEnterPressed, QueryByEnter},
+    {过路单选框, kEventEnterPressed, QueryByEnter},
+    {全部选择框, kEventEnterPressed, QueryByEnter},
+    {特快选择框, kEventEnterPressed, QueryByEnter},
+    {直特选择框, kEventEnterPressed, QueryByEnter},
+    {动车选择框, kEventEnterPressed, QueryByEnter},
+    {快速选择框, kEventEnterPressed, QueryByEnter},
+    {普快选择框, kEventEnterPressed, QueryByEnter},
+    {临客选择框, kEventEnterPressed, QueryByEnter},
+    {kMainWindow, kEventRefreshPressed, QueryAgain},
     {kMainWindow, kEventEscapePressed, CancelWaitingQueries},
     {列表框, kEventColumnClicked, OnResultColumnClicked},
     // ---- The watched trains: their schedule and the two buttons of their page.
@@ -97,7 +106,6 @@ const WiringRow kWiring[] = {
     {提醒时钟, kEventTick,
      [](int x, int y, int keys) {
        FollowTheDayChange();
-       KeepAnsweredForm();
        OnWatchTimerTick(x, y, keys);
      }},
     // What the selected watches wait for: a class box each, and the count.
