@@ -24,6 +24,21 @@ void FillFromLayout(CoreControl& control, WindowId window, const ControlLayout& 
       layout.kind == ControlKind::Timer && layout.timerInterval > 0 ? layout.timerInterval : 0;
 }
 
+int MenuItemOfKey(const CoreControl& list, char letter) {
+  for (std::size_t i = 0; i < list.menu.size(); ++i) {
+    if (letter != 0 && list.menu[i].ctrlKey == letter) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::vector<int> ShownMenuItems(const CoreControl& list) {
+  std::vector<int> shown;
+  for (std::size_t i = 0; i < list.menu.size(); ++i) {
+    if (list.menu[i].shown == nullptr || list.menu[i].shown()) shown.push_back(static_cast<int>(i));
+  }
+  return shown;
+}
+
 // ---- The registry ----------------------------------------------------------------------
 
 CoreWindow* FindOpenWindow(WindowId window) {
@@ -297,6 +312,39 @@ void SetControlToolTip(WindowId window, UnitId control, const Text& tip) {
   if (record == nullptr) return;
   record->toolTip = tip;
   PeerShowToolTip(*record);
+}
+
+// ---- Combo boxes ---------------------------------------------------------------------------
+
+namespace {
+
+CoreControl* ComboFor(WindowId window, UnitId combo) {
+  CoreControl* record = PeerControlForProgram(window, combo);
+  return record == nullptr || record->kind != ControlKind::ComboBox ? nullptr : record;
+}
+
+}  // namespace
+
+int ComboItemCount(WindowId window, UnitId combo) {
+  CoreControl* record = ComboFor(window, combo);
+  return record == nullptr ? 0 : PeerComboItemCount(*record);
+}
+
+Text ComboItemText(WindowId window, UnitId combo, int index) {
+  CoreControl* record = ComboFor(window, combo);
+  if (record == nullptr || index < 0 || index >= PeerComboItemCount(*record)) return Text();
+  return PeerComboItemText(*record, index);
+}
+
+void SetComboSelection(WindowId window, UnitId combo, int index) {
+  CoreControl* record = ComboFor(window, combo);
+  if (record == nullptr) return;
+  // Past the last item: the last; below 0, or in an empty list: none.
+  const int count = PeerComboItemCount(*record);
+  if (index >= count) index = count - 1;
+  if (index < 0) index = -1;
+  ProgramWrite writing;
+  PeerSelectComboItem(*record, index);
 }
 
 // ---- Timer ---------------------------------------------------------------------------------

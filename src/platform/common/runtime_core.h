@@ -54,6 +54,12 @@ constexpr int MenuItemEvent(int index) {
   return 1000 + index;
 }
 
+// The item of a list's context menu that Ctrl with `letter` (an upper-case letter) runs
+// from the keyboard, -1 for none.
+int MenuItemOfKey(const CoreControl& list, char letter);
+// The items that the menu shows as it opens (those whose `shown` lets them), by index.
+std::vector<int> ShownMenuItems(const CoreControl& list);
+
 struct CoreWindow {
   virtual ~CoreWindow() = default;
   WindowId id = 0;
@@ -169,6 +175,11 @@ void PeerShowToolTip(CoreControl& control);
 // Runs the timer at `milliseconds` from now on (0 stops it); false for a control that has
 // no timer.
 bool PeerRunTimer(CoreControl& control, int milliseconds);
+// A combo box's items (0 for a box the toolkit has not made), one item's text (of an index
+// in the list), and the selection of an index in the list or -1 for none.
+int PeerComboItemCount(CoreControl& combo);
+Text PeerComboItemText(CoreControl& combo, int index);
+void PeerSelectComboItem(CoreControl& combo, int index);
 // A list view's number of columns (-1 when it has no header), and the showing of its mark.
 int PeerColumnCount(CoreControl& list);
 void PeerShowSortMark(CoreControl& list);

@@ -166,7 +166,7 @@ void StartBrowsersAfterFirstPaint(WindowId window, QWidget* windowWidget) {
 }
 
 void PeerNavigate(CoreControl& browser, const Text& address) {
-  ControlRecord& record = Own(browser);
+  ControlRecord& record = RecordOf(browser);
   if (record.widget.isNull()) return;
   const QByteArray encoded(address.data(), static_cast<qsizetype>(address.size()));
   const QUrl url = QUrl::fromEncoded(encoded, QUrl::TolerantMode);

@@ -38,23 +38,19 @@ int ComboSelection(WindowId window, UnitId combo) {
   return box == nullptr ? -1 : box->currentIndex();
 }
 
-void SetComboSelection(WindowId window, UnitId combo, int index) {
-  auto* box = WidgetAs<QComboBox>(window, combo);
-  if (box == nullptr) return;
-  if (index >= box->count()) index = box->count() - 1;
-  if (index < 0) index = -1;
-  box->setCurrentIndex(index);
-}
-
-int ComboItemCount(WindowId window, UnitId combo) {
-  auto* box = WidgetAs<QComboBox>(window, combo);
+int PeerComboItemCount(CoreControl& combo) {
+  auto* box = qobject_cast<QComboBox*>(RecordOf(combo).widget.data());
   return box == nullptr ? 0 : box->count();
 }
 
-Text ComboItemText(WindowId window, UnitId combo, int index) {
-  auto* box = WidgetAs<QComboBox>(window, combo);
-  if (box == nullptr || index < 0 || index >= box->count()) return Text();
-  return GbkFromQString(box->itemText(index));
+Text PeerComboItemText(CoreControl& combo, int index) {
+  auto* box = qobject_cast<QComboBox*>(RecordOf(combo).widget.data());
+  return box == nullptr ? Text() : GbkFromQString(box->itemText(index));
+}
+
+void PeerSelectComboItem(CoreControl& combo, int index) {
+  if (auto* box = qobject_cast<QComboBox*>(RecordOf(combo).widget.data()))
+    box->setCurrentIndex(index);
 }
 
 void ComboAddItem(WindowId window, UnitId combo, const Text& text) {

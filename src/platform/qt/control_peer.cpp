@@ -15,7 +15,7 @@ CoreControl* PeerControlForProgram(WindowId window, UnitId control) {
 }
 
 bool PeerPlaceOf(CoreControl& control, ControlPlace& place) {
-  const ControlRecord& record = Own(control);
+  const ControlRecord& record = RecordOf(control);
   if (record.widget.isNull()) return false;
   place = {record.widget->x() + record.offsetX, record.widget->y() + record.offsetY,
            record.widget->width(), record.widget->height()};
@@ -23,21 +23,21 @@ bool PeerPlaceOf(CoreControl& control, ControlPlace& place) {
 }
 
 bool PeerMoveLeft(CoreControl& control, int left) {
-  const ControlRecord& record = Own(control);
+  const ControlRecord& record = RecordOf(control);
   if (record.widget.isNull()) return false;
   record.widget->move(left - record.offsetX, record.widget->y());
   return true;
 }
 
 bool PeerVisibleOf(CoreControl& control, bool& visible) {
-  const ControlRecord& record = Own(control);
+  const ControlRecord& record = RecordOf(control);
   if (record.widget.isNull()) return false;
   visible = !record.widget->isHidden();
   return true;
 }
 
 void PeerShowCaption(CoreControl& control, bool changed) {
-  const ControlRecord& record = Own(control);
+  const ControlRecord& record = RecordOf(control);
   QWidget* widget = record.widget;
   if (widget == nullptr) return;
   const QString shown = DisplayFromGbk(record.caption);
@@ -54,7 +54,7 @@ void PeerShowCaption(CoreControl& control, bool changed) {
 }
 
 void PeerShowToolTip(CoreControl& control) {
-  const ControlRecord& record = Own(control);
+  const ControlRecord& record = RecordOf(control);
   // No more of the tip than a screen can show is handed to the widget, which measures it.
   if (record.widget) record.widget->setToolTip(DisplayFromGbk(ShownHead(record.toolTip)));
   DescribeForReaders(record);

@@ -160,16 +160,16 @@ void InstallFormKeys(const WindowLayout& layout, WindowRecord& record) {
 }
 
 int PeerPageCount(CoreControl& tabs) {
-  auto* widget = qobject_cast<QTabWidget*>(Own(tabs).widget.data());
+  auto* widget = qobject_cast<QTabWidget*>(RecordOf(tabs).widget.data());
   return widget == nullptr ? 0 : widget->count();
 }
 
 int PeerShownPage(CoreControl& tabs) {
-  auto* widget = qobject_cast<QTabWidget*>(Own(tabs).widget.data());
+  auto* widget = qobject_cast<QTabWidget*>(RecordOf(tabs).widget.data());
   return widget == nullptr ? -1 : widget->currentIndex();
 }
 
 void PeerShowPage(CoreControl& tabs, int index) {
-  if (auto* widget = qobject_cast<QTabWidget*>(Own(tabs).widget.data()))
+  if (auto* widget = qobject_cast<QTabWidget*>(RecordOf(tabs).widget.data()))
     ShowTabbedPage(widget, index);
 }

@@ -64,12 +64,8 @@ class ListViewMenuRelay : public QObject {
  private:
   int itemOfKey(int key) const {
     ControlRecord* record = FindControl(window_, list_);
-    if (record == nullptr) return -1;
-    for (std::size_t i = 0; i < record->menu.size(); ++i) {
-      const char letter = record->menu[i].ctrlKey;
-      if (letter != 0 && key == Qt::Key_A + (letter - 'A')) return static_cast<int>(i);
-    }
-    return -1;
+    if (record == nullptr || key < Qt::Key_A || key > Qt::Key_Z) return -1;
+    return MenuItemOfKey(*record, static_cast<char>('A' + (key - Qt::Key_A)));
   }
 
   void showMenuAtCurrentRow() {
@@ -85,11 +81,10 @@ class ListViewMenuRelay : public QObject {
     ControlRecord* record = FindControl(window_, list_);
     if (record == nullptr || record->menu.empty()) return;
     QMenu menu(view_);
-    for (std::size_t i = 0; i < record->menu.size(); ++i) {
-      const ListMenuItem& item = record->menu[i];
-      if (item.shown != nullptr && !item.shown()) continue;
+    for (const int index : ShownMenuItems(*record)) {
+      const ListMenuItem& item = record->menu[static_cast<std::size_t>(index)];
       QAction* action = menu.addAction(QStringFromGbk(item.caption));
-      action->setData(static_cast<int>(i));
+      action->setData(index);
       if (item.ctrlKey != 0) {
         action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_A + (item.ctrlKey - 'A'))));
         action->setShortcutVisibleInContextMenu(true);
@@ -193,12 +188,12 @@ void ListViewReorderRows(WindowId window, UnitId list, const std::vector<int>& o
 }
 
 int PeerColumnCount(CoreControl& list) {
-  auto* view = qobject_cast<QTableView*>(Own(list).widget.data());
+  auto* view = qobject_cast<QTableView*>(RecordOf(list).widget.data());
   return view == nullptr ? -1 : view->model()->columnCount();
 }
 
 void PeerShowSortMark(CoreControl& list) {
-  if (auto* view = qobject_cast<QTableView*>(Own(list).widget.data()))
+  if (auto* view = qobject_cast<QTableView*>(RecordOf(list).widget.data()))
     ShowSortMark(view, list.sortMark);
 }
 

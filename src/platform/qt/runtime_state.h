@@ -47,7 +47,7 @@ inline ControlRecord* FindControl(WindowId window, UnitId control) {
   return static_cast<ControlRecord*>(FindOpenControl(window, control));
 }
 // The core's record of a control of this runtime, as this runtime's.
-inline ControlRecord& Own(CoreControl& control) {
+inline ControlRecord& RecordOf(CoreControl& control) {
   return static_cast<ControlRecord&>(control);
 }
 

@@ -2,7 +2,7 @@
 #include "platform/qt/runtime_state.h"
 
 bool PeerRunTimer(CoreControl& control, int milliseconds) {
-  const ControlRecord& record = Own(control);
+  const ControlRecord& record = RecordOf(control);
   if (record.timer.isNull()) return false;
   if (milliseconds == 0) {
     record.timer->stop();

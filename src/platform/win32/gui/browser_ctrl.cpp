@@ -533,11 +533,6 @@ void RegisterHostClass() {
 namespace {
 
 // Where the program's navigations go instead of the browser object, when set.
-std::function<void(const Text& address)>& NavigationRecorder() {
-  static std::function<void(const Text& address)> recorder;
-  return recorder;
-}
-
 BrowserState* BrowserOf(WindowId window, UnitId browser) {
   ControlRecord* record = MadeControl(window, browser);
   return record == nullptr ? nullptr : StateOf<BrowserState>(*record);
@@ -578,15 +573,9 @@ bool BrowserEmbedded(WindowId window, UnitId browser) {
   return own != nullptr && own->site != nullptr && own->site->Embedded();
 }
 
-void BrowserNavigate(WindowId window, UnitId browser, const Text& address) {
-  BrowserState* own = BrowserOf(window, browser);
-  if (own == nullptr) return;
-  own->address = address;
-  if (NavigationRecorder()) {
-    NavigationRecorder()(address);
-    return;
-  }
-  if (own->site != nullptr) own->site->Navigate(WideFromGbk(address));
+void PeerNavigate(CoreControl& browser, const Text& address) {
+  BrowserState* own = StateOf<BrowserState>(RecordOf(browser));
+  if (own != nullptr && own->site != nullptr) own->site->Navigate(WideFromGbk(address));
 }
 
 IUnknown* RuntimeBrowserObject(WindowId window, UnitId browser) {
@@ -597,13 +586,4 @@ IUnknown* RuntimeBrowserObject(WindowId window, UnitId browser) {
 Text BrowserFailurePageWaiting(WindowId window, UnitId browser) {
   const BrowserState* own = BrowserOf(window, browser);
   return own == nullptr || own->site == nullptr ? Text() : GbkFromWide(own->site->FailurePage());
-}
-
-Text BrowserAddress(WindowId window, UnitId browser) {
-  const BrowserState* own = BrowserOf(window, browser);
-  return own == nullptr ? Text() : own->address;
-}
-
-void SetBrowserNavigationRecorder(std::function<void(const Text& address)> recorder) {
-  NavigationRecorder() = std::move(recorder);
 }

@@ -387,28 +387,22 @@ int ComboSelection(WindowId window, UnitId combo) {
   return selection == CB_ERR ? -1 : static_cast<int>(selection);
 }
 
-void SetComboSelection(WindowId window, UnitId combo, int index) {
-  ControlRecord* record = ComboOf(window, combo);
-  if (record == nullptr) return;
-  const int count = ComboItemCount(window, combo);
-  if (index >= count) index = count - 1;
-  if (index < 0) index = -1;
-  SettleEmptiedField(*record);
-  ProgramWrite writing;
-  SendMessageW(record->hwnd, CB_SETCURSEL, index, 0);
-}
-
-int ComboItemCount(WindowId window, UnitId combo) {
-  ControlRecord* record = ComboOf(window, combo);
-  if (record == nullptr) return 0;
-  const LRESULT count = SendMessageW(record->hwnd, CB_GETCOUNT, 0, 0);
+int PeerComboItemCount(CoreControl& combo) {
+  ControlRecord& record = RecordOf(combo);
+  if (StateOf<ComboBoxState>(record) == nullptr || record.hwnd == nullptr) return 0;
+  const LRESULT count = SendMessageW(record.hwnd, CB_GETCOUNT, 0, 0);
   return count == CB_ERR ? 0 : static_cast<int>(count);
 }
 
-Text ComboItemText(WindowId window, UnitId combo, int index) {
-  ControlRecord* record = ComboOf(window, combo);
-  if (record == nullptr || index < 0 || index >= ComboItemCount(window, combo)) return Text();
-  return ItemText(record->hwnd, index);
+Text PeerComboItemText(CoreControl& combo, int index) {
+  return ItemText(RecordOf(combo).hwnd, index);
+}
+
+void PeerSelectComboItem(CoreControl& combo, int index) {
+  ControlRecord& record = RecordOf(combo);
+  if (StateOf<ComboBoxState>(record) == nullptr || record.hwnd == nullptr) return;
+  SettleEmptiedField(record);
+  SendMessageW(record.hwnd, CB_SETCURSEL, index, 0);
 }
 
 void ComboAddItem(WindowId window, UnitId combo, const Text& text) {
