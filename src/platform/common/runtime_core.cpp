@@ -244,32 +244,32 @@ void EndBusyPointer() {
 
 namespace {
 
-ControlPlace PlaceOf(CoreControl& control) {
-  ControlPlace place{control.left, control.top, control.width, control.height};
-  PeerPlaceOf(control, place);
-  return place;
+// One number of the control's place: the toolkit's where it has a window of the control,
+// else the layout's.
+int PlaceNumber(WindowId window, UnitId control, int ControlPlace::*number) {
+  CoreControl* record = PeerControlForProgram(window, control);
+  if (record == nullptr) return 0;
+  ControlPlace place{record->left, record->top, record->width, record->height};
+  PeerPlaceOf(*record, place);
+  return place.*number;
 }
 
 }  // namespace
 
 int ControlLeft(WindowId window, UnitId control) {
-  CoreControl* record = PeerControlForProgram(window, control);
-  return record == nullptr ? 0 : PlaceOf(*record).left;
+  return PlaceNumber(window, control, &ControlPlace::left);
 }
 
 int ControlTop(WindowId window, UnitId control) {
-  CoreControl* record = PeerControlForProgram(window, control);
-  return record == nullptr ? 0 : PlaceOf(*record).top;
+  return PlaceNumber(window, control, &ControlPlace::top);
 }
 
 int ControlWidth(WindowId window, UnitId control) {
-  CoreControl* record = PeerControlForProgram(window, control);
-  return record == nullptr ? 0 : PlaceOf(*record).width;
+  return PlaceNumber(window, control, &ControlPlace::width);
 }
 
 int ControlHeight(WindowId window, UnitId control) {
-  CoreControl* record = PeerControlForProgram(window, control);
-  return record == nullptr ? 0 : PlaceOf(*record).height;
+  return PlaceNumber(window, control, &ControlPlace::height);
 }
 
 void SetControlLeft(WindowId window, UnitId control, int left) {
