@@ -2,6 +2,8 @@
 // the contract's calls whose rules hold whatever the toolkit.
 #include "platform/common/runtime_core.h"
 
+#include <algorithm>
+
 #include "platform/worker_wait.h"
 
 CoreState& Core() {
@@ -22,6 +24,37 @@ void FillFromLayout(CoreControl& control, WindowId window, const ControlLayout& 
   control.linkTarget = layout.linkTarget;
   control.interval =
       layout.kind == ControlKind::Timer && layout.timerInterval > 0 ? layout.timerInterval : 0;
+}
+
+ControlPlace GrownPlace(ControlPlace place, int anchors, int extraWidth, int extraHeight) {
+  if (anchors & kAnchorGrowWidth) place.width += extraWidth;
+  if (anchors & kAnchorGrowHeight) place.height += extraHeight;
+  if (anchors & kAnchorMoveDown) place.top += extraHeight;
+  return place;
+}
+
+std::vector<TabStop> TabStops(const WindowLayout& layout) {
+  std::vector<TabStop> stops;
+  std::vector<UnitId> strips;
+  for (const UnitId id : layout.tabOrder) {
+    for (const ControlLayout& control : layout.controls) {
+      if (control.id != id || control.parent == 0 || control.parent == layout.id) continue;
+      const bool inTabs = std::any_of(
+          layout.controls.begin(), layout.controls.end(), [&](const ControlLayout& container) {
+            return container.id == control.parent && container.kind == ControlKind::TabbedContainer;
+          });
+      if (inTabs && std::find(strips.begin(), strips.end(), control.parent) == strips.end()) {
+        strips.push_back(control.parent);
+        stops.push_back({control.parent, true});
+      }
+    }
+    stops.push_back({id, false});
+  }
+  return stops;
+}
+
+int SteppedPage(int shown, int step, int count) {
+  return count <= 0 ? 0 : ((shown + step) % count + count) % count;
 }
 
 int MenuItemOfKey(const CoreControl& list, char letter) {
@@ -312,6 +345,13 @@ void SetControlToolTip(WindowId window, UnitId control, const Text& tip) {
   if (record == nullptr) return;
   record->toolTip = tip;
   PeerShowToolTip(*record);
+}
+
+void SetControlResizeAnchors(WindowId window, UnitId control, int anchors) {
+  CoreControl* record = PeerControlForProgram(window, control);
+  if (record == nullptr) return;
+  record->anchors = anchors;
+  ApplyResizeAnchors(window);
 }
 
 // ---- Combo boxes ---------------------------------------------------------------------------

@@ -43,10 +43,32 @@ struct CoreControl {
   int interval = 0;                // timer: milliseconds; 0 while stopped
   ListSortMark sortMark;           // list view: the arrow its header shows
   std::vector<ListMenuItem> menu;  // list view: the items of its context menu
+  // How the control follows the window's growth beyond its layout size (ResizeAnchor bits).
+  int anchors = kAnchorNone;
 };
 
 // The record of a control as its layout gives it, before the toolkit makes anything.
 void FillFromLayout(CoreControl& control, WindowId window, const ControlLayout& layout);
+
+// A place of a control, in the layout's units or the toolkit's pixels.
+struct ControlPlace {
+  int left = 0, top = 0, width = 0, height = 0;
+};
+// The place of a control that follows the window's growth by `anchors`, in a window
+// (extraWidth, extraHeight) larger than its layout size, from its place at the layout size.
+ControlPlace GrownPlace(ControlPlace place, int anchors, int extraWidth, int extraHeight);
+
+// A stop of the Tab key: a control of the layout's tab order, or the tab strip of the
+// tabbed container `control`.
+struct TabStop {
+  UnitId control = 0;
+  bool strip = false;
+};
+// The stops in the order of the Tab key: the layout's tab order, where the strip of a
+// tabbed container is the stop just before the first of the container's controls.
+std::vector<TabStop> TabStops(const WindowLayout& layout);
+// The page `step` pages on from page `shown` of `count` (0-based), wrapping round.
+int SteppedPage(int shown, int step, int count);
 
 // The event under which the handler of item `index` of a list's context menu is kept
 // with the window's wired handlers, so that it runs as they do.
@@ -195,12 +217,11 @@ int PeerShownPage(CoreControl& tabs);
 void PeerShowPage(CoreControl& tabs, int index);
 // The position of a control with a window of the toolkit's, in layout units; false for one
 // without (then the layout's place stands for it).
-struct ControlPlace {
-  int left = 0, top = 0, width = 0, height = 0;
-};
 bool PeerPlaceOf(CoreControl& control, ControlPlace& place);
 bool PeerMoveLeft(CoreControl& control, int left);
 bool PeerVisibleOf(CoreControl& control, bool& visible);
+// The controls with resize anchors take their places for the window's present size.
+void ApplyResizeAnchors(WindowId window);
 // A window has closed: it is hidden now.
 void PeerHideWindow(CoreWindow& window);
 // A closed window goes, and is forgotten as it goes (ForgetWindow): kNow at once; kClosed

@@ -75,7 +75,7 @@ GuiComboBox* FocusedComboBox() {
 void StepPage(QTabWidget* tabs, int step) {
   const int count = tabs->count();
   if (count == 0) return;
-  ShowTabbedPage(tabs, ((tabs->currentIndex() + step) % count + count) % count);
+  ShowTabbedPage(tabs, SteppedPage(tabs->currentIndex(), step, count));
 }
 
 }  // namespace

@@ -20,10 +20,8 @@ struct ControlRecord : CoreControl {
   QPointer<QWidget> widget;
   QPointer<QTimer> timer;
   QPointer<GuiListModel> model;
-  int offsetX = 0, offsetY = 0;  // layout position = widget position + offset
-  QUrl pendingLoad;              // a browser's address waiting for the window's first paint
-  // How the control follows the window's growth (ResizeAnchor bits) from its layout place.
-  int anchors = kAnchorNone;
+  int offsetX = 0, offsetY = 0;          // layout position = widget position + offset
+  QUrl pendingLoad;                      // a browser's address waiting for the window's first paint
   QRect layoutPlace;                     // its place in its parent, as the layout gives it
   std::vector<QPointer<QWidget>> pages;  // tabbed container: its page layers
 };
@@ -56,6 +54,3 @@ T* WidgetAs(WindowId window, UnitId control) {
   ControlRecord* record = FindControl(window, control);
   return record == nullptr ? nullptr : qobject_cast<T*>(record->widget.data());
 }
-
-// Places the controls with resize anchors for the window's present size.
-void ApplyResizeAnchors(WindowId window);

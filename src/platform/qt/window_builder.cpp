@@ -202,10 +202,10 @@ void ApplyResizeAnchors(WindowId id) {
   const int extraHeight = std::max(0, record->window->height() - record->layoutSize.height());
   for (auto& [unit, control] : record->controls) {
     if (control.anchors == kAnchorNone || control.widget.isNull()) continue;
-    QRect place = control.layoutPlace;
-    if (control.anchors & kAnchorGrowWidth) place.setWidth(place.width() + extraWidth);
-    if (control.anchors & kAnchorGrowHeight) place.setHeight(place.height() + extraHeight);
-    if (control.anchors & kAnchorMoveDown) place.translate(0, extraHeight);
+    const QRect& laid = control.layoutPlace;
+    const ControlPlace grown = GrownPlace({laid.x(), laid.y(), laid.width(), laid.height()},
+                                          control.anchors, extraWidth, extraHeight);
+    const QRect place(grown.left, grown.top, grown.width, grown.height);
     control.widget->setGeometry(place);
     for (QWidget* page : control.pages) {
       if (page != nullptr) {
@@ -214,13 +214,6 @@ void ApplyResizeAnchors(WindowId id) {
       }
     }
   }
-}
-
-void SetControlResizeAnchors(WindowId window, UnitId control, int anchors) {
-  ControlRecord* record = FindControl(window, control);
-  if (record == nullptr) return;
-  record->anchors = anchors;
-  ApplyResizeAnchors(window);
 }
 
 bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>& wiring) {

@@ -266,20 +266,8 @@ WindowRecord* OpenWindow(const WindowLayout& layout, const std::vector<WiringRow
   }
   // Only the stops of the tab order take the Tab key; the window opens on the first. A tab
   // strip is the stop before the first control of its pages.
-  for (const UnitId id : layout.tabOrder) {
-    for (const ControlLayout& control : layout.controls) {
-      if (control.id != id || control.parent == 0 || control.parent == layout.id) continue;
-      const bool strip = std::any_of(
-          layout.controls.begin(), layout.controls.end(), [&](const ControlLayout& container) {
-            return container.id == control.parent && container.kind == ControlKind::TabbedContainer;
-          });
-      if (strip && std::find(record.tabOrder.begin(), record.tabOrder.end(), control.parent) ==
-                       record.tabOrder.end()) {
-        record.tabOrder.push_back(control.parent);
-      }
-    }
-    record.tabOrder.push_back(id);
-  }
+  // (The strip stands in the order as its container.)
+  for (const TabStop& stop : TabStops(layout)) record.tabOrder.push_back(stop.control);
   RegisterWindow(std::move(owned));
   return &record;
 }
