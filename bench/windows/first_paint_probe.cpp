@@ -13,6 +13,14 @@
 // with as hexadecimal (or "-"); then the tab controls' captions and the list views' columns:
 //   tab INDEX TEXT      column INDEX WIDTH TEXT
 //
+// Before "first-paint" the probe writes one line of timing marks, each in milliseconds since
+// the process was created:
+//   marks probe=T top=T children=T shown=T paint=T painted=T windows=N
+// probe: the probe installed (the program's static initialisers running, its DLLs loaded);
+// top: the top-level window made; children: the last window made before the first paint;
+// shown: the top-level window shown; paint: its first WM_PAINT begun; painted: handled;
+// windows: the windows made before the first paint, the top-level one included.
+//
 // The probe is installed by a static initialiser, before the program's entry runs: a
 // computer-based-training hook of the thread sees every window being created and puts a
 // window procedure of its own in front of each top-level one, so the program carries no
@@ -29,6 +37,38 @@
 namespace {
 
 bool reported = false;
+
+// ---- Timing marks.
+
+// Milliseconds since the process was created.
+double Now() {
+  FILETIME created, exited, kernel, user, now;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+  GetSystemTimePreciseAsFileTime(&now);
+  const auto ticks = [](const FILETIME& time) {
+    return static_cast<double>(static_cast<unsigned long long>(time.dwHighDateTime) << 32 |
+                               time.dwLowDateTime);
+  };
+  return (ticks(now) - ticks(created)) / 10000.0;  // units of 100 ns
+}
+
+struct Marks {
+  double probe = 0, top = 0, children = 0, shown = 0, paint = 0, painted = 0;
+  int windows = 0;
+};
+Marks marks;
+
+void WriteMarks() {
+  char line[256];
+  const int length = std::snprintf(
+      line, sizeof line,
+      "marks probe=%.1f top=%.1f children=%.1f shown=%.1f paint=%.1f painted=%.1f windows=%d\n",
+      marks.probe, marks.top, marks.children, marks.shown, marks.paint, marks.painted,
+      marks.windows);
+  DWORD written = 0;
+  if (length > 0)
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line, static_cast<DWORD>(length), &written, nullptr);
+}
 
 // The window procedures the probe stands in front of, by window. Kept here rather than in
 // window properties, which Wine keeps in its server: the probe must not slow the windows
@@ -176,6 +216,7 @@ void Report(HWND window) {
   wchar_t path[MAX_PATH];
   const DWORD length = GetEnvironmentVariableW(L"QUENLOR_PROBE_RECORD", path, MAX_PATH);
   if (length > 0 && length < MAX_PATH) Record(window, path);
+  WriteMarks();
   static const char kLine[] = "first-paint\n";
   DWORD written = 0;
   WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), kLine, sizeof kLine - 1, &written, nullptr);
@@ -186,9 +227,14 @@ void Report(HWND window) {
 }
 
 LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!reported) {
+    if (message == WM_SHOWWINDOW && wParam && marks.shown == 0) marks.shown = Now();
+    if (message == WM_PAINT && IsWindowVisible(window) && marks.paint == 0) marks.paint = Now();
+  }
   const LRESULT result = CallWindowProcW(OriginalOf(window), window, message, wParam, lParam);
   if (message == WM_PAINT && !reported && IsWindowVisible(window)) {
     reported = true;
+    marks.painted = Now();
     Report(window);
   }
   return result;
@@ -198,8 +244,13 @@ LRESULT CALLBACK WatchCreation(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HCBT_CREATEWND) {
     const CREATESTRUCTW* creation = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
     const auto window = reinterpret_cast<HWND>(wParam);
+    if (!reported) {
+      ++marks.windows;
+      marks.children = Now();
+    }
     if ((creation->style & WS_CHILD) == 0 && creation->hwndParent != HWND_MESSAGE &&
         watchedCount < 256) {
+      if (marks.top == 0) marks.top = marks.children;
       const LONG_PTR original =
           SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ProbeProc));
       watched[watchedCount++] = {window, reinterpret_cast<WNDPROC>(original)};
@@ -208,7 +259,11 @@ LRESULT CALLBACK WatchCreation(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-[[maybe_unused]] const HHOOK probeHook =
-    SetWindowsHookExW(WH_CBT, WatchCreation, nullptr, GetCurrentThreadId());
+HHOOK InstallProbe() {
+  marks.probe = Now();
+  return SetWindowsHookExW(WH_CBT, WatchCreation, nullptr, GetCurrentThreadId());
+}
+
+[[maybe_unused]] const HHOOK probeHook = InstallProbe();
 
 }  // namespace
