@@ -356,18 +356,42 @@ double Median(std::vector<double> values) {
 // "first-paint"); empty when it wrote none.
 using ProbeMarks = std::map<std::string, double>;
 
-ProbeMarks MarksIn(const std::string& output) {
-  ProbeMarks marks;
-  const std::size_t at = output.starts_with("marks ") ? 0 : output.find("\nmarks ");
-  if (at == std::string::npos) return marks;
+// A class name written by the probe (UTF-16 little-endian as hexadecimal), as ASCII; "?"
+// for any other character.
+std::string ClassName(const std::string& hex) {
+  std::string name;
+  for (std::size_t at = 0; at + 4 <= hex.size(); at += 4) {
+    const unsigned long unit =
+        std::strtoul((hex.substr(at + 2, 2) + hex.substr(at, 2)).c_str(), nullptr, 16);
+    name += unit > 32 && unit < 127 ? static_cast<char>(unit) : '?';
+  }
+  return name;
+}
+
+// The items NAME=VALUE of the probe's line that begins with `word`; a value "MS/COUNT"
+// counts as MS.
+std::vector<std::pair<std::string, double>> LineItems(const std::string& output,
+                                                      const std::string& word) {
+  std::vector<std::pair<std::string, double>> items;
+  const std::size_t at = output.starts_with(word + " ") ? 0 : output.find("\n" + word + " ");
+  if (at == std::string::npos) return items;
   const std::size_t begin = output.find(' ', at + 1) + 1;
   std::istringstream line(output.substr(begin, output.find('\n', begin) - begin));
   std::string item;
   while (line >> item) {
     const std::size_t equals = item.find('=');
     if (equals != std::string::npos)
-      marks[item.substr(0, equals)] = std::strtod(item.c_str() + equals + 1, nullptr);
+      items.emplace_back(item.substr(0, equals), std::strtod(item.c_str() + equals + 1, nullptr));
   }
+  return items;
+}
+
+// The marks, and the time after making each class's windows under "class NAME".
+ProbeMarks MarksIn(const std::string& output) {
+  ProbeMarks marks;
+  for (const auto& [name, value] : LineItems(output, "marks")) marks[name] = value;
+  for (const auto& [name, value] : LineItems(output, "classes"))
+    marks["class " + ClassName(name)] += value;
   return marks;
 }
 
@@ -596,6 +620,17 @@ bool MeasureArchitecture(const std::string& arch, const fs::path& build,
       {"children", "last window made"},        {"shown", "top-level window shown"},
       {"paint", "first WM_PAINT begins"},      {"painted", "first WM_PAINT handled"},
       {"windows", "windows made before paint"}};
+  std::string classes;
+  for (const auto& [name, values] : marks[0]) {
+    if (!name.starts_with("class ")) continue;
+    const auto plain = marks[1].find(name);
+    char figures[128];
+    std::snprintf(figures, sizeof figures, " %s %.1f/%.1f", name.substr(6).c_str(), Median(values),
+                  plain == marks[1].end() ? 0.0 : Median(plain->second));
+    classes += figures;
+  }
+  std::printf("%s: ms from making each window to the next, by class (program/plain):%s\n",
+              arch.c_str(), classes.c_str());
   for (const auto& [mark, words] : kMarks) {
     const auto program = marks[0].find(mark);
     const auto plain = marks[1].find(mark);

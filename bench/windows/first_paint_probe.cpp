@@ -19,7 +19,11 @@
 // probe: the probe installed (the program's static initialisers running, its DLLs loaded);
 // top: the top-level window made; children: the last window made before the first paint;
 // shown: the top-level window shown; paint: its first WM_PAINT begun; painted: handled;
-// windows: the windows made before the first paint, the top-level one included.
+// windows: the windows made before the first paint, the top-level one included. Then one
+// line of the time from the making of each window to the making of the next (or to the
+// window shown, for the last), summed by the window's class:
+//   classes CLASS=MS/COUNT ...
+// (CLASS in UTF-16 as hexadecimal), the largest sum first.
 //
 // The probe is installed by a static initialiser, before the program's entry runs: a
 // computer-based-training hook of the thread sees every window being created and puts a
@@ -29,6 +33,7 @@
 // The common controls' messages, after windows.h.
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -58,6 +63,44 @@ struct Marks {
 };
 Marks marks;
 
+// The windows made before the first paint: when, and of which class.
+struct Made {
+  double at;
+  std::wstring kind;
+};
+std::vector<Made> made;
+
+void WriteLine(const std::string& line) {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written,
+            nullptr);
+}
+
+std::string HexOf(const std::wstring& text);
+
+// The time from each window's making to the next's, by class.
+void WriteClasses() {
+  std::vector<std::pair<std::wstring, std::pair<double, int>>> sums;
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    const double next = i + 1 < made.size() ? made[i + 1].at : marks.shown;
+    const double spent = next > made[i].at ? next - made[i].at : 0;
+    std::size_t k = 0;
+    while (k < sums.size() && sums[k].first != made[i].kind) ++k;
+    if (k == sums.size()) sums.push_back({made[i].kind, {0.0, 0}});
+    sums[k].second.first += spent;
+    ++sums[k].second.second;
+  }
+  std::sort(sums.begin(), sums.end(),
+            [](const auto& a, const auto& b) { return a.second.first > b.second.first; });
+  std::string line = "classes";
+  for (const auto& [kind, sum] : sums) {
+    char figure[64];
+    std::snprintf(figure, sizeof figure, "=%.1f/%d", sum.first, sum.second);
+    line += " " + HexOf(kind) + figure;
+  }
+  WriteLine(line + "\n");
+}
+
 void WriteMarks() {
   char line[256];
   const int length = std::snprintf(
@@ -65,9 +108,8 @@ void WriteMarks() {
       "marks probe=%.1f top=%.1f children=%.1f shown=%.1f paint=%.1f painted=%.1f windows=%d\n",
       marks.probe, marks.top, marks.children, marks.shown, marks.paint, marks.painted,
       marks.windows);
-  DWORD written = 0;
-  if (length > 0)
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line, static_cast<DWORD>(length), &written, nullptr);
+  if (length > 0) WriteLine(std::string(line, static_cast<std::size_t>(length)));
+  WriteClasses();
 }
 
 // The window procedures the probe stands in front of, by window. Kept here rather than in
@@ -247,6 +289,9 @@ LRESULT CALLBACK WatchCreation(int code, WPARAM wParam, LPARAM lParam) {
     if (!reported) {
       ++marks.windows;
       marks.children = Now();
+      wchar_t kind[256];
+      const int length = GetClassNameW(window, kind, 256);
+      made.push_back({marks.children, std::wstring(kind, length > 0 ? length : 0)});
     }
     if ((creation->style & WS_CHILD) == 0 && creation->hwndParent != HWND_MESSAGE &&
         watchedCount < 256) {
