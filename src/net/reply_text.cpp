@@ -70,8 +70,8 @@ Text Utf8ToGbk(const ByteSet& data) {
   const std::size_t length = TextLength(data);
   if (length == 0) return Text();
   Text out;
-  // A GBK text is never longer than the UTF-8 it comes from; the text is made at the size
-  // the conversion reports, so that a large reply keeps no room beyond its length.
+  // A GBK text is never longer than the UTF-8 it comes from; a text much shorter than its
+  // reply is made again at its own length, so that it keeps little room beyond it.
   out.reserve(length);
   AppendConverted(out, reinterpret_cast<const char*>(data.data()), 0, length);
   if (out.capacity() > out.size() + out.size() / 8) out.shrink_to_fit();
