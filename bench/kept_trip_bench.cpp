@@ -197,9 +197,11 @@ int main() {
   const double withoutFiles = Median(emptyTimes);
   std::printf("restoring 10 watches and the form adds %.1f ms to the first paint (goal <= 5 ms)\n",
               withFiles - withoutFiles);
-  ReportFigure("start-up to first paint, 10 watches and the form kept (median of " +
-                   std::to_string(kRuns) + ")",
-               withFiles, "same program, nothing kept", withoutFiles,
-               "<= +5 ms (" + std::to_string(5.0 / withoutFiles + 1).substr(0, 5) + "x)", "ms");
+  // The bound of 5 ms more, as the ratio it allows against this run's baseline.
+  char goal[32];
+  std::snprintf(goal, sizeof goal, "<= %.3fx", (withoutFiles + 5.0) / withoutFiles);
+  ReportFigure(
+      "first paint, 10 watches and the form kept (median of " + std::to_string(kRuns) + ")",
+      withFiles, "same program, nothing kept", withoutFiles, goal, "ms");
   return 0;
 }
