@@ -10,6 +10,9 @@
 #include <shellapi.h>
 
 #include <functional>
+#include <string>
+
+#include "platform/background.h"
 
 // The message that the shell sends to the icon's window, its lParam the mouse or balloon
 // message (NIN_BALLOONUSERCLICK when the balloon is clicked).
@@ -23,3 +26,13 @@ void SetNotifyIconSinkForTesting(
 HWND NotifyIconWindow();
 // Takes the icon out of the notification area, if it is there.
 void RemoveNotifyIcon();
+
+// Whether the shell has a notification area to show the icon in (or a test's sink answers
+// for it).
+bool NotifyIconAreaAvailable();
+// The icon stands for the program running in the background: shown with tip `tip`, its menu
+// that of `menu` (显示窗口, 全部取消, 退出), until EndNotifyIconStatus; it then goes unless a
+// notification still needs it.
+void ShowNotifyIconStatus(WindowId owner, const std::wstring& tip, const StatusIconMenu& menu);
+void EndNotifyIconStatus();
+bool NotifyIconStatusShown();
