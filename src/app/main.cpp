@@ -1,6 +1,7 @@
 // The process entry: answers --help and --version, or brings forward the instance already
-// running, or starts the sample service when no ticket host is set, starts the runtime with the process arguments, runs the program, and
-// ends the runtime (which calls the exit routine) and the service.
+// running, or starts the sample service when no ticket host is set, starts the runtime with the
+// process arguments, runs the program, and ends the runtime (which calls the exit routine) and the
+// service.
 #include "app/command_line.h"
 #include "app/program.h"
 #include "platform/background.h"

@@ -35,7 +35,8 @@ namespace {
 //   void closeAsTheUserDoes();   the user's closing of the window, dispatched until handled
 //   bool windowShown();          the window is there and shown
 //   bool windowGone();           the window has been destroyed
-//   bool iconOnTheDesktop();     the desktop shows the program's status icon
+//   bool iconOnTheDesktop();     the desktop shows the program's status icon, standing for
+//                                the program in the background
 //   Text iconTip();              its tip, as the desktop reads it
 //   std::vector<Text> iconMenu();  its menu's captions, as the desktop reads them
 //   void pickFromIconMenu(int);  the desktop's choice of the menu's item
@@ -93,8 +94,10 @@ TEST_F(BackgroundCases, TheCloseQuestionHasThreeAnswers) {
     watchFirstRow();
     ASSERT_EQ(RunningWatches(ProgramWatches()), 1u);
     closeAsTheUserDoes();
-    EXPECT_EQ(asked,
-              std::vector<Text>{"正在提醒1个车次。\n“后台继续提醒”：关闭窗口，程序在通知区域继续提醒；\n“退出”：停止提醒，下次启动时继续提醒。"_gbk});
+    EXPECT_EQ(
+        asked,
+        std::vector<Text>{
+            "正在提醒1个车次。\n“后台继续提醒”：关闭窗口，程序在通知区域继续提醒；\n“退出”：停止提醒，下次启动时继续提醒。"_gbk});
     const After got{windowShown(), windowGone(), iconOnTheDesktop(),
                     RunningWatches(ProgramWatches())};
     ExpectAfter(got, c.expected, c.name);

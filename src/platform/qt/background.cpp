@@ -189,19 +189,19 @@ void ShowStatusIcon(WindowId window, const Text& tip, const StatusIconMenu& menu
   if (status.icon.isNull()) {
     status.icon = new QSystemTrayIcon(StatusPicture(), qApp);
     status.menu = new QMenu;
-    QObject::connect(status.icon.data(), &QSystemTrayIcon::activated,
-                     [](QSystemTrayIcon::ActivationReason reason) {
-                       if (reason == QSystemTrayIcon::Trigger ||
-                           reason == QSystemTrayIcon::DoubleClick)
-                         ActivateFromIcon();
-                     });
+    QObject::connect(
+        status.icon.data(), &QSystemTrayIcon::activated,
+        [](QSystemTrayIcon::ActivationReason reason) {
+          if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            ActivateFromIcon();
+        });
     status.icon->setContextMenu(status.menu);
   }
   status.menu->clear();
   QObject::connect(status.menu->addAction(QStringFromGbk(menu.showCaption)), &QAction::triggered,
                    [] { ActivateFromIcon(); });
-  QObject::connect(status.menu->addAction(QStringFromGbk(menu.cancelCaption)),
-                   &QAction::triggered, [] {
+  QObject::connect(status.menu->addAction(QStringFromGbk(menu.cancelCaption)), &QAction::triggered,
+                   [] {
                      if (Status().items.cancelAll != nullptr) Status().items.cancelAll();
                    });
   QObject::connect(status.menu->addAction(QStringFromGbk(menu.quitCaption)), &QAction::triggered,

@@ -33,6 +33,7 @@ struct IconState {
   std::wstring quitCaption;
   void (*quit)() = nullptr;
   std::function<BOOL(DWORD, const NOTIFYICONDATAW&)> sink;
+  bool sinkArea = true;  // whether the sink has a notification area
 };
 
 IconState& Icon() {
@@ -208,7 +209,7 @@ void ShowIconWithTip(WindowId owner) {
 }  // namespace
 
 bool NotifyIconAreaAvailable() {
-  if (Icon().sink) return true;
+  if (Icon().sink) return Icon().sinkArea;
   return FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr;
 }
 
@@ -245,6 +246,11 @@ bool NotifyIconStatusShown() {
 
 void SetNotifyIconSinkForTesting(std::function<BOOL(DWORD, const NOTIFYICONDATAW&)> sink) {
   Icon().sink = std::move(sink);
+  Icon().sinkArea = true;
+}
+
+void SetNotifyIconAreaForTesting(bool present) {
+  Icon().sinkArea = present;
 }
 
 HWND NotifyIconWindow() {

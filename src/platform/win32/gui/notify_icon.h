@@ -27,9 +27,10 @@ HWND NotifyIconWindow();
 // Takes the icon out of the notification area, if it is there.
 void RemoveNotifyIcon();
 
-// Whether the shell has a notification area to show the icon in (or a test's sink answers
-// for it).
+// Whether the shell has a notification area to show the icon in: with a sink set, what the
+// last SetNotifyIconAreaForTesting said (there is one, unless said otherwise).
 bool NotifyIconAreaAvailable();
+void SetNotifyIconAreaForTesting(bool present);
 // The icon stands for the program running in the background: shown with tip `tip`, its menu
 // that of `menu` (显示窗口, 全部取消, 退出), until EndNotifyIconStatus; it then goes unless a
 // notification still needs it.
