@@ -4,6 +4,7 @@
 // panel does; a fake notification service takes the notifications.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDBusArgument>
@@ -13,10 +14,13 @@
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 #include <atomic>
 #include <cstdlib>
@@ -360,6 +364,65 @@ class BackgroundTest : public MainWindowTest {
 };
 
 using BackgroundCases = BackgroundTest;
+
+// The box over the window, with its title, the question and the three captions, 取消 the
+// default, answered as the user does.
+TEST_F(BackgroundTest, TheChoiceBoxTakesTheUsersAnswer) {
+  enum class Answer { kEnter, kEscape, kClickFirst, kClickSecond };
+  const struct {
+    const char* name;
+    Answer answer;
+    int expected;
+  } cases[] = {
+      {"Enter takes the default 取消", Answer::kEnter, 0},
+      {"Escape cancels", Answer::kEscape, 0},
+      {"a click on the first", Answer::kClickFirst, 1},
+      {"a click on the second", Answer::kClickSecond, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString title, text, byDefault;
+    QStringList captions;
+    bool shown = false;
+    QTimer::singleShot(50, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      shown = true;
+      title = box->windowTitle();
+      text = box->text();
+      for (QAbstractButton* button : box->buttons()) captions.push_back(button->text());
+      if (box->defaultButton() != nullptr) byDefault = box->defaultButton()->text();
+      const auto click = [&](const QString& caption) {
+        for (QAbstractButton* button : box->buttons())
+          if (button->text() == caption) QTest::mouseClick(button, Qt::LeftButton);
+      };
+      switch (c.answer) {
+        case Answer::kEnter:
+          QTest::keyClick(box, Qt::Key_Return);
+          break;
+        case Answer::kEscape:
+          QTest::keyClick(box, Qt::Key_Escape);
+          break;
+        case Answer::kClickFirst:
+          click(QStringLiteral("后台继续提醒"));
+          break;
+        case Answer::kClickSecond:
+          click(QStringLiteral("退出"));
+          break;
+      }
+    });
+    const int answer = AskUserChoice(kMainWindow, BackgroundQuestion(2), "后台继续提醒"_gbk,
+                                     "退出"_gbk, "取消"_gbk);
+    ASSERT_TRUE(shown) << "no box was shown";
+    EXPECT_EQ(answer, c.expected);
+    EXPECT_EQ(title, window()->windowTitle());
+    EXPECT_EQ(text, QStringFromGbk(BackgroundQuestion(2)));
+    captions.sort();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("取消"), QStringLiteral("后台继续提醒"),
+                                     QStringLiteral("退出")}));
+    EXPECT_EQ(byDefault, QStringLiteral("取消"));
+  }
+}
 
 }  // namespace
 

@@ -172,6 +172,133 @@ class BackgroundTest : public ProgramWindowTest {
 
 using BackgroundCases = BackgroundTest;
 
+// ---- The three-answer box itself.
+
+std::wstring TextOf(HWND hwnd) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// What the box showed, and how the test answers it.
+struct ChoiceBoxSeen {
+  HWND owner = nullptr;
+  enum class Answer { kEnter, kEscape, kClickFirst, kClickSecond } answer{};
+  UINT_PTR timer = 0;
+  bool answered = false;
+  std::wstring title;
+  std::vector<std::wstring> captions;  // of the buttons first, second, cancel
+  bool cancelIsDefault = false;
+  bool cancelHasFocus = false;
+  bool captionsFit = false;    // every caption within its button, on one line
+  bool buttonsInARow = false;  // left to right, apart, inside the box
+};
+ChoiceBoxSeen choice;
+
+BOOL CALLBACK FindChoiceBox(HWND hwnd, LPARAM found) {
+  if (GetWindow(hwnd, GW_OWNER) != choice.owner || !IsWindowVisible(hwnd)) return TRUE;
+  wchar_t name[16] = L"";
+  GetClassNameW(hwnd, name, 16);
+  if (std::wstring(name) != L"#32770") return TRUE;
+  *reinterpret_cast<HWND*>(found) = hwnd;
+  return FALSE;
+}
+
+bool CaptionFits(HWND button) {
+  const std::wstring text = TextOf(button);
+  HDC dc = GetDC(button);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)));
+  RECT needed{};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed,
+            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, old);
+  ReleaseDC(button, dc);
+  RECT place{};
+  GetClientRect(button, &place);
+  return needed.right + 4 <= place.right;
+}
+
+POINT MiddleOfButton(HWND box, int id) {
+  RECT place{};
+  GetWindowRect(GetDlgItem(box, id), &place);
+  return {(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+}
+
+void CALLBACK WatchTheChoiceBox(HWND, UINT, UINT_PTR, DWORD) {
+  HWND box = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindChoiceBox, reinterpret_cast<LPARAM>(&box));
+  if (box == nullptr || choice.answered) return;
+  choice.answered = true;
+  choice.title = TextOf(box);
+  const int ids[] = {IDYES, IDNO, IDCANCEL};
+  RECT inside{};
+  GetWindowRect(box, &inside);
+  choice.captionsFit = true;
+  choice.buttonsInARow = true;
+  LONG right = inside.left;
+  for (const int id : ids) {
+    HWND button = GetDlgItem(box, id);
+    choice.captions.push_back(TextOf(button));
+    choice.captionsFit = choice.captionsFit && CaptionFits(button);
+    RECT place{};
+    GetWindowRect(button, &place);
+    if (place.left <= right || place.right > inside.right) choice.buttonsInARow = false;
+    right = place.right;
+  }
+  const LRESULT defaultId = SendMessageW(box, DM_GETDEFID, 0, 0);
+  choice.cancelIsDefault = HIWORD(defaultId) == DC_HASDEFID && LOWORD(defaultId) == IDCANCEL;
+  choice.cancelHasFocus = GetFocus() == GetDlgItem(box, IDCANCEL);
+  switch (choice.answer) {
+    case ChoiceBoxSeen::Answer::kEnter:
+      QueueKey(VK_RETURN);
+      break;
+    case ChoiceBoxSeen::Answer::kEscape:
+      QueueKey(VK_ESCAPE);
+      break;
+    case ChoiceBoxSeen::Answer::kClickFirst:
+      QueueClick(MiddleOfButton(box, IDYES));
+      break;
+    case ChoiceBoxSeen::Answer::kClickSecond:
+      QueueClick(MiddleOfButton(box, IDNO));
+      break;
+  }
+}
+
+// The box over the program's window, with its title, its three captions in a row, each
+// whole, and 取消 focused and default, answered as the user does.
+TEST_F(BackgroundTest, TheChoiceBoxTakesTheUsersAnswer) {
+  using Answer = ChoiceBoxSeen::Answer;
+  const struct {
+    const char* name;
+    Answer answer;
+    int expected;
+  } cases[] = {
+      {"Enter takes the focused 取消", Answer::kEnter, 0},
+      {"Escape cancels", Answer::kEscape, 0},
+      {"a click on the first", Answer::kClickFirst, 1},
+      {"a click on the second", Answer::kClickSecond, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    choice = ChoiceBoxSeen();
+    choice.owner = RuntimeWindowHandle(kMainWindow);
+    choice.answer = c.answer;
+    choice.timer = SetTimer(nullptr, 0, 50, WatchTheChoiceBox);
+    const int answer = AskUserChoice(kMainWindow, BackgroundQuestion(2), "后台继续提醒"_gbk,
+                                     "退出"_gbk, "取消"_gbk);
+    KillTimer(nullptr, choice.timer);
+    ASSERT_TRUE(choice.answered) << "no box was shown";
+    EXPECT_EQ(answer, c.expected);
+    EXPECT_EQ(choice.title, TextOf(RuntimeWindowHandle(kMainWindow)));
+    EXPECT_EQ(choice.captions, (std::vector<std::wstring>{L"后台继续提醒", L"退出", L"取消"}));
+    EXPECT_TRUE(choice.captionsFit);
+    EXPECT_TRUE(choice.buttonsInARow);
+    EXPECT_TRUE(choice.cancelIsDefault);
+    EXPECT_TRUE(choice.cancelHasFocus);
+  }
+}
+
 }  // namespace
 
 #include "support/background_cases.h"

@@ -7,10 +7,12 @@
 #include <string>
 #include <utility>
 
+#include "dpi_scale.h"
 #include "gbk_wide.h"
 #include "notify_icon.h"
 #include "runtime_handles.h"
 #include "runtime_state.h"
+#include "theme.h"
 
 namespace {
 
@@ -22,8 +24,54 @@ std::function<int(const Text&)>& ChoiceAnswerer() {
 // The captions that the next box of the system's takes as it opens.
 struct ChoiceCaptions {
   std::wstring first, second, cancel;
+  HFONT font = nullptr;
   HHOOK hook = nullptr;
 };
+
+// The box's buttons are made for the system's short captions: each of the three takes the
+// width its caption needs in the program's font, at least its own, and they stay in a row,
+// ending where the last one ended; the box grows (about its centre) when the row would not
+// fit it.
+void FitTheButtons(HWND box, HFONT font) {
+  const int ids[] = {IDYES, IDNO, IDCANCEL};
+  RECT places[3]{};
+  int widths[3]{};
+  HDC dc = GetDC(box);
+  HGDIOBJ old = SelectObject(dc, font);
+  for (int i = 0; i < 3; ++i) {
+    HWND button = GetDlgItem(box, ids[i]);
+    GetWindowRect(button, &places[i]);
+    MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&places[i]), 2);
+    const int length = GetWindowTextLengthW(button);
+    std::wstring caption(static_cast<std::size_t>(length) + 1, L'\0');
+    GetWindowTextW(button, caption.data(), length + 1);
+    RECT needed{0, 0, 0, 0};
+    DrawTextW(dc, caption.c_str(), length, &needed, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    const long own = places[i].right - places[i].left;
+    const long padded = needed.right + (places[i].bottom - places[i].top);
+    widths[i] = static_cast<int>(padded > own ? padded : own);
+  }
+  SelectObject(dc, old);
+  ReleaseDC(box, dc);
+  const int gap = static_cast<int>(places[1].left - places[0].right);
+  const int row = widths[0] + widths[1] + widths[2] + 2 * gap;
+  RECT client{};
+  GetClientRect(box, &client);
+  const int margin = static_cast<int>(client.right - places[2].right);
+  const int grow = row + 2 * margin > client.right ? row + 2 * margin - client.right : 0;
+  if (grow > 0) {
+    RECT outer{};
+    GetWindowRect(box, &outer);
+    SetWindowPos(box, nullptr, outer.left - grow / 2, outer.top, outer.right - outer.left + grow,
+                 outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  int left = static_cast<int>(places[2].right) + grow - row;
+  for (int i = 0; i < 3; ++i) {
+    SetWindowPos(GetDlgItem(box, ids[i]), nullptr, left, places[i].top, widths[i],
+                 places[i].bottom - places[i].top, SWP_NOZORDER | SWP_NOACTIVATE);
+    left += widths[i] + gap;
+  }
+}
 ChoiceCaptions* pendingChoice = nullptr;
 
 LRESULT CALLBACK NameTheButtons(int code, WPARAM wParam, LPARAM lParam) {
@@ -37,6 +85,8 @@ LRESULT CALLBACK NameTheButtons(int code, WPARAM wParam, LPARAM lParam) {
     SetDlgItemTextW(box, IDNO, captions->second.c_str());
     SetDlgItemTextW(box, IDCANCEL, captions->cancel.c_str());
     SendMessageW(box, DM_SETDEFID, IDCANCEL, 0);
+    UseProgramFontInBox(box, captions->font);
+    FitTheButtons(box, captions->font);
     UnhookWindowsHookEx(hook);
     captions->hook = nullptr;
     pendingChoice = nullptr;
@@ -86,7 +136,8 @@ int AskUserChoice(WindowId window, const Text& question, const Text& first, cons
   title.resize(static_cast<std::size_t>(titleLength));
   const std::wstring text = WideFromGbk(question);
 
-  ChoiceCaptions captions{WideFromGbk(first), WideFromGbk(second), WideFromGbk(cancel), nullptr};
+  ChoiceCaptions captions{WideFromGbk(first), WideFromGbk(second), WideFromGbk(cancel),
+                          ControlFont(std::nullopt, ScaleOfWindow(window)), nullptr};
   captions.hook =
       SetWindowsHookExW(WH_CALLWNDPROCRET, NameTheButtons, nullptr, GetCurrentThreadId());
   ChoiceCaptions* outer = pendingChoice;

@@ -135,6 +135,9 @@ bool CloseGuardAllows(WindowId window);
 // Whether `hwnd` is a dialog box of the system's, such as the box of a question (AskUser):
 // every loop of the thread hands its keys to the dialog manager, as the box's own loop does.
 bool IsSystemDialog(HWND hwnd);
+// Gives the controls of a system's message box `box` the program's `font`, the box growing
+// where its question needs more room in it (as AskUser's box does).
+void UseProgramFontInBox(HWND box, HFONT font);
 // Destroys the windows of the closed windows now; only while no handler runs.
 void DestroyClosedWindows();
 // Drops the records of a window whose windows are being destroyed.
