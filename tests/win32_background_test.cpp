@@ -56,6 +56,7 @@ class BackgroundTest : public ProgramWindowTest {
     ProgramWindowTest::TearDown();
     RemoveNotifyIcon();
     SetNotifyIconSinkForTesting(nullptr);
+    SetNotifyIconAreaForTesting(std::nullopt);
     ProgramWatches() = WatchBoard{};
     SetWatchClockForTesting(nullptr);
     SetWatchNewsRecorder(nullptr);

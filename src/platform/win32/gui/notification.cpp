@@ -33,7 +33,7 @@ struct IconState {
   std::wstring quitCaption;
   void (*quit)() = nullptr;
   std::function<BOOL(DWORD, const NOTIFYICONDATAW&)> sink;
-  bool sinkArea = true;  // whether the sink has a notification area
+  std::optional<bool> area;  // whether there is a notification area, as a test says
 };
 
 IconState& Icon() {
@@ -209,7 +209,8 @@ void ShowIconWithTip(WindowId owner) {
 }  // namespace
 
 bool NotifyIconAreaAvailable() {
-  if (Icon().sink) return Icon().sinkArea;
+  if (Icon().area) return *Icon().area;
+  if (Icon().sink) return true;
   return FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr;
 }
 
@@ -246,11 +247,10 @@ bool NotifyIconStatusShown() {
 
 void SetNotifyIconSinkForTesting(std::function<BOOL(DWORD, const NOTIFYICONDATAW&)> sink) {
   Icon().sink = std::move(sink);
-  Icon().sinkArea = true;
 }
 
-void SetNotifyIconAreaForTesting(bool present) {
-  Icon().sinkArea = present;
+void SetNotifyIconAreaForTesting(std::optional<bool> present) {
+  Icon().area = present;
 }
 
 HWND NotifyIconWindow() {

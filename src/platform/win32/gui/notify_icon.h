@@ -10,6 +10,7 @@
 #include <shellapi.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/background.h"
@@ -27,10 +28,11 @@ HWND NotifyIconWindow();
 // Takes the icon out of the notification area, if it is there.
 void RemoveNotifyIcon();
 
-// Whether the shell has a notification area to show the icon in: with a sink set, what the
-// last SetNotifyIconAreaForTesting said (there is one, unless said otherwise).
+// Whether the shell has a notification area to show the icon in. When a test has said so
+// (SetNotifyIconAreaForTesting), what it said; else, with a sink set, there is one.
 bool NotifyIconAreaAvailable();
-void SetNotifyIconAreaForTesting(bool present);
+// An empty value gives the question back to the shell (or the sink).
+void SetNotifyIconAreaForTesting(std::optional<bool> present);
 // The icon stands for the program running in the background: shown with tip `tip`, its menu
 // that of `menu` (显示窗口, 全部取消, 退出), until EndNotifyIconStatus; it then goes unless a
 // notification still needs it.
