@@ -233,7 +233,7 @@ void HideWindowInBackground(WindowId window) {
 
 void BringWindowForward(WindowId window) {
   WindowRecord* record = FindWindow(window);
-  if (record == nullptr || record->closed || record->window.isNull()) return;
+  if (record == nullptr || record->window.isNull()) return;
   QWidget* widget = record->window;
   if (widget->isMinimized())
     widget->showNormal();
@@ -245,12 +245,11 @@ void BringWindowForward(WindowId window) {
 
 bool WindowShown(WindowId window) {
   WindowRecord* record = FindWindow(window);
-  return record != nullptr && !record->closed && !record->window.isNull() &&
-         record->window->isVisible();
+  return record != nullptr && !record->window.isNull() && record->window->isVisible();
 }
 
 void EndWindow(WindowId window) {
-  DestroyWindow(window);
+  CloseWindowByProgram(window);
 }
 
 bool ClaimSingleInstance() {

@@ -10,7 +10,6 @@
 #include "dpi_scale.h"
 #include "gbk_wide.h"
 #include "notify_icon.h"
-#include "runtime_handles.h"
 #include "runtime_state.h"
 #include "theme.h"
 
@@ -189,7 +188,7 @@ bool WindowShown(WindowId window) {
 }
 
 void EndWindow(WindowId window) {
-  RuntimeDestroyWindow(window);
+  CloseWindowByProgram(window);
 }
 
 bool ClaimSingleInstance() {

@@ -15,9 +15,7 @@ struct DpiScale;
 
 struct ListViewState {
   CellTable table;
-  std::wstring cellBuffer;         // the text of the cell the view asked for last
-  std::vector<ListMenuItem> menu;  // its context menu (list_view_table.cpp)
-  ListSortMark sortMark;           // the arrow its header shows
+  std::wstring cellBuffer;  // the text of the cell the view asked for last
 };
 
 HWND CreateListView(HWND parent, const ControlLayout& layout, ControlRecord& record);
