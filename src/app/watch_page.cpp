@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "app/background.h"
 #include "app/kept_trip.h"
 #include "platform/gui_runtime.h"
 #include "platform/notification.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int kWatchPage = 4;
 constexpr int kWatchPageColumns = 5;
 
 // The selection whose watch the class boxes show, and that watch.
@@ -68,7 +68,9 @@ void ShowWatchBoard() {
   }
   ShowSelectedWish();
   // The last watch has ended: no news can come, and the notification area's icon goes.
-  if (RunningWatches(ProgramWatches()) == 0) EndNotifications();
+  const std::size_t running = RunningWatches(ProgramWatches());
+  if (running == 0) EndNotifications();
+  BackgroundWatchesChanged(running);
 }
 
 void CancelAllWatches() {
@@ -76,16 +78,12 @@ void CancelAllWatches() {
 }
 
 // The window closes at once while nothing is watched; else only when the user says so, and
-// the watches end with it.
-// The form is kept as the window closes.
+// the watches end with it, unless it goes on in the background. The form is kept first, so
+// that a window hidden in the background has kept it too.
 bool MayCloseMainWindow() {
   const std::size_t running = RunningWatches(ProgramWatches());
-  if (running > 0 &&
-      !AskUser(kMainWindow, CloseWhileWatchingQuestion(running), "关闭"_gbk, "取消"_gbk))
-    return false;
   KeepForm();
-  if (running > 0) EndAllWatches();
-  return true;
+  return running == 0 || MayCloseWhileWatching(running);
 }
 
 // A row of 列表框 as a watch takes it: its cells from 车次 to 无座.
@@ -105,9 +103,10 @@ void SetUpWatches() {
   options.boardChanged = ShowWatchBoard;
   options.watchesChanged = KeepWatches;
   SetWatchRunOptions(std::move(options));
-  SetNotificationActivatedHandler(ShowWatchPage);
+  SetNotificationActivatedHandler(ShowWindowOnWatchPage);
   SetNotificationMenu("显示窗口"_gbk, "全部取消"_gbk, CancelAllWatches);
   SetWindowCloseGuard(kMainWindow, MayCloseMainWindow);
+  SetUpBackground();
   ShowWatchBoard();
 }
 
@@ -173,10 +172,6 @@ void OnWatchClassBoxClicked(std::size_t index) {
 void OnWatchCountPicked(int, int, int) {
   const int least = ComboSelection(kMainWindow, 张数组合框) + kFewestWatchedTickets;
   ChangeSelectedWishes([&](WatchWish& wish) { wish.least = least; });
-}
-
-void ShowWatchPage() {
-  SetTabbedPage(kMainWindow, 主选择夹, kWatchPage);
 }
 
 std::vector<Text> WatchPageCells() {

@@ -29,8 +29,6 @@ void OnWatchTimerTick(int x, int y, int keys);
 void OnWatchClassBoxClicked(std::size_t index);
 // A count picked in 张数组合框: every selected watch waits for that many tickets.
 void OnWatchCountPicked(int x, int y, int keys);
-// Brings the page 有票提醒 forward.
-void ShowWatchPage();
 
 // The rows of 提醒列表框 for the program's watches, five cells each: 车次, 日期,
 // 发站→到站, 上次查询 and 状态.
