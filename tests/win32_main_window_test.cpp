@@ -169,7 +169,7 @@ TEST_F(MainWindowTest, EveryControlStandsAtItsLayoutPlace) {
   GetWindowRect(window, &outer);
   EXPECT_EQ(outer.right - outer.left, 800);
   EXPECT_EQ(outer.bottom - outer.top, 580);
-  ASSERT_EQ(MainWindowLayout().controls.size(), 39u);
+  ASSERT_EQ(MainWindowLayout().controls.size(), 50u);
   // The banner's timer moves its label: stopped, and the label put back at its start, the
   // label stands where the layout says however slowly the checks below run.
   SetTimerInterval(kMainWindow, 时钟1, 0);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "watch/watch_schedule.h"
+#include "window/layout.h"
 #include "window/result_table.h"
 
 namespace {
@@ -56,12 +57,6 @@ Text SortText(const DaysTable::Train& train, std::size_t day, int seatClass) {
 }
 
 }  // namespace
-
-Text WeekdayName(const LocalDate& day) {
-  static const char* const kNames[] = {"周日", "周一", "周二", "周三", "周四", "周五", "周六"};
-  const std::chrono::weekday weekday{std::chrono::sys_days(CalendarDay(day))};
-  return GbkFromUtf8(kNames[weekday.c_encoding()]);
-}
 
 LocalDate DayAfter(const LocalDate& first, int offset) {
   const std::chrono::year_month_day day{std::chrono::sys_days(CalendarDay(first)) +
@@ -210,14 +205,7 @@ Text DayHeadTip(const DayColumn& column) {
 }
 
 std::vector<ListColumn> DaysColumns(const DaysTable& table) {
-  std::vector<ListColumn> columns = {
-      {"车次"_gbk, 60, Alignment::Centre, Text()},
-      {"发站"_gbk, 50, Alignment::Centre, Text()},
-      {"到站"_gbk, 50, Alignment::Centre, Text()},
-      {"发时"_gbk, 40, Alignment::Centre, "发车时间"_gbk},
-      {"到时"_gbk, 40, Alignment::Centre, "到达时间"_gbk},
-      {"历时"_gbk, 40, Alignment::Centre, Text()},
-  };
+  std::vector<ListColumn> columns = SeveralDaysTrainColumns();
   for (const DayColumn& day : table.days) {
     columns.push_back({DayHead(day), 96, Alignment::Centre, DayHeadTip(day)});
   }

@@ -16,10 +16,8 @@
 #include "platform/local_clock.h"
 #include "platform/text.h"
 #include "query/ticket_reply.h"
+#include "window/travel_weekday.h"
 
-// The counts of days a run may cover, the default among them.
-constexpr int kDayCountChoices[] = {3, 5, 7, 10, 15};
-constexpr int kDefaultDayCount = 7;
 // The cells of a train that every day shares (车次, 发站, 到站, 发时, 到时, 历时), and the
 // seat and berth classes that each day gives for it, in the result list's column order.
 constexpr std::size_t kTrainCells = 6;
@@ -29,8 +27,6 @@ constexpr int kAllClasses = -1;
 // The least time from one day's answer to the next day's request.
 constexpr std::int64_t kDayRequestGapMilliseconds = 1000;
 
-// The weekday of a day: "周一" to "周日".
-Text WeekdayName(const LocalDate& day);
 // The calendar day `offset` days after `first` (across month and year ends, leap years
 // included).
 LocalDate DayAfter(const LocalDate& first, int offset);

@@ -9,6 +9,7 @@
 #include "platform/local_clock.h"
 #include "window/controls.h"
 #include "window/layout.h"
+#include "window/travel_weekday.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ void FollowTheDayChange() {
 
 void ShowTravelYear() {
   SetControlCaption(kMainWindow, 透明标签1, FormLegend(TravelYear(TravelDateDigits())));
+  ShowTravelWeekday();
 }
 
 TravelDate TravelDateDigits() {
