@@ -6,7 +6,7 @@
 //                                  stable sort of the same cells as plain byte strings.
 //   header click to sorted list    the whole click in the real window (the cells read, the
 //                                  order, the rows moved and shown), against the same bare
-//                                  byte sort; reported only.
+//                                  byte sort.
 //   timer gap during a resize      the largest gap between ticks of a 200 ms timer while the
 //                                  window is resized every 10 ms for 3 s with 10,000 rows
 //                                  shown, against the timer's interval.
@@ -128,7 +128,7 @@ void HeaderClick(const std::vector<Text>& cells) {
   const std::vector<Text> trains = ColumnOf(cells, 1);
   const double bytes = Fastest(runs, [&] { ByteOrder(trains); });
   ReportFigure("header click to sorted list, 10,000 rows by 车次", best,
-               "the same cells as byte strings", bytes, "(reported)", "ms");
+               "the same cells as byte strings", bytes, "<= 1.5x", "ms");
 }
 
 QWidget* MainWindowWidget() {

@@ -253,7 +253,7 @@ int main(int argc, char** argv) {
     const double bare = BareCut(reply, runs);
     windowMs[i] = WindowPath(reply, runs, sizes[i]);
     ReportFigure("ticket reply to list, " + std::to_string(sizes[i]) + " rows", windowMs[i],
-                 "bare cut", bare, sizes[i] == 10000 ? "<= 1.5x" : "(reported)", "ms");
+                 "bare cut", bare, sizes[i] == 10000 ? "<= 1.3x" : "(reported)", "ms");
   }
   ReportFigure("ticket reply to list, growth 1,000 to 10,000 rows", windowMs[2], "1,000 rows",
                windowMs[1], "<= 11x", "ms");

@@ -3,6 +3,7 @@
 // never fail unsafely, and what reads back writes back the same), or the items of a
 // request and a reply, which must read back as written. Taking the reply out of a record
 // gives what reading it gives.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -29,10 +30,11 @@ std::vector<Text> Items(const std::uint8_t* data, std::size_t size, std::size_t 
 void CheckTaken(const FetchHandoff& record, const FetchReply& read) {
   FetchHandoff copy;
   copy.stream = record.stream;
+  copy.tail = record.tail;
   const FetchReply taken = TakeFetchReply(copy);
   FUZZ_CHECK(taken.marker == read.marker && taken.headerText == read.headerText &&
              taken.body == read.body);
-  FUZZ_CHECK(copy.stream.empty());
+  FUZZ_CHECK(copy.stream.empty() && copy.tail.empty());
 }
 
 // What a text is: its bytes up to its first zero byte.
@@ -45,9 +47,13 @@ Text AsText(const Text& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   if (data[0] % 2 == 0) {
-    // A record as found.
+    // A record as found; an odd second byte cuts it into stream and tail at a place the
+    // third byte picks.
     FetchHandoff record;
-    record.stream.assign(data + 1, data + size);
+    std::size_t tailAt = size;
+    if (size >= 3 && data[1] % 2 == 1) tailAt = std::min(size, std::size_t{3} + data[2]);
+    record.stream.assign(data + 1, data + tailAt);
+    record.tail.assign(data + tailAt, data + size);
     if (const std::optional<FetchRequest> request = ReadFetchRequest(record)) {
       FetchHandoff again;
       WriteFetchRequest(again, *request);
@@ -59,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const FetchReply reply = ReadFetchReply(record);
     FUZZ_CHECK(reply.marker.size() + reply.headerText.size() + reply.body.size() <=
-               record.stream.size());
+               record.stream.size() + record.tail.size());
     CheckTaken(record, reply);
     return 0;
   }
@@ -79,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const Text& headerText = items[7];
   const ByteSet body(items[8].begin(), items[8].end());
-  WriteFetchReply(record, headerText, body);
+  WriteFetchReply(record, headerText, ByteSet(body));
   const FetchReply reply = ReadFetchReply(record);
   FUZZ_CHECK(reply.marker == kReplyMarker);
   FUZZ_CHECK(!ReadFetchRequest(record).has_value());

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -17,8 +19,10 @@ std::string Bytes(const char (&literal)[N]) {
   return std::string(literal, N - 1);
 }
 
+// The record's bytes: its stream, then its tail.
 std::string StreamOf(const FetchHandoff& record) {
-  return std::string(record.stream.begin(), record.stream.end());
+  return std::string(record.stream.begin(), record.stream.end()) +
+         std::string(record.tail.begin(), record.tail.end());
 }
 
 TEST(FetchHandoffRecord, RequestAndReplyLayoutsExactly) {
@@ -34,16 +38,24 @@ TEST(FetchHandoffRecord, RequestAndReplyLayoutsExactly) {
   EXPECT_EQ(read->headers, "X: 1\r\n");
   EXPECT_EQ(read->body, "a=1");
 
-  // The reply goes over the request from the start; request bytes past its end stay.
-  WriteFetchReply(record, "H", ByteSet{'b', 0, 'c'});
+  // The reply goes over the request from the start and is the whole record; its body is
+  // the record's tail, taken over as it was.
+  ByteSet body{'b', 0, 'c'};
+  const std::uint8_t* bodyBytes = body.data();
+  WriteFetchReply(record, "H", std::move(body));
   const std::string reply = Bytes("Korvane_OK\0H\0\x03\0\0\0b\0c");
-  EXPECT_EQ(StreamOf(record).substr(0, reply.size()), reply);
-  EXPECT_EQ(StreamOf(record).substr(reply.size()), request.substr(reply.size()));
+  EXPECT_EQ(StreamOf(record), reply);
+  EXPECT_EQ(record.tail.data(), bodyBytes);
   FetchReply back = ReadFetchReply(record);
   EXPECT_EQ(back.marker, "Korvane_OK");
   EXPECT_EQ(back.headerText, "H");
   EXPECT_EQ(back.body, (ByteSet{'b', 0, 'c'}));
   EXPECT_FALSE(ReadFetchRequest(record));  // no longer a request
+  // The last reader gets the same bytes, without a copy.
+  FetchReply taken = TakeFetchReply(record);
+  EXPECT_EQ(taken.body, (ByteSet{'b', 0, 'c'}));
+  EXPECT_EQ(taken.body.data(), bodyBytes);
+  EXPECT_TRUE(record.stream.empty() && record.tail.empty());
 }
 
 TEST(FetchHandoffRecord, TextsEndAtTheirFirstZeroAndShiftNothing) {
@@ -64,26 +76,39 @@ TEST(FetchHandoffRecord, TextsEndAtTheirFirstZeroAndShiftNothing) {
 }
 
 // The last reader takes the reply out of the record: the same items as reading it back,
-// the record left empty.
+// the record left empty. The record's bytes are cut into stream and tail at `tailAt`
+// (none in the tail past the end): a body in the tail, partly there, or not at all.
 TEST(FetchHandoffRecord, TakingTheReplyGivesWhatReadingGives) {
-  const std::string cases[] = {
-      Bytes("Korvane_OK\0H\0\x03\0\0\0b\0c"),
-      Bytes("Korvane_OK\0H\0\x03\0\0\0b\0cstale request bytes\0"),
-      Bytes("Korvane_OK\0\0\0\0\0\0"),
-      Bytes("Korvane_OK\0H\0\x09\0\0\0abc"),
-      Bytes("Korvane\0http://h/\0GET\0\0\0\0\0\0"),
-      "",
+  struct Case {
+    std::string bytes;
+    std::size_t tailAt = std::string::npos;
   };
-  for (const std::string& bytes : cases) {
-    SCOPED_TRACE(::testing::PrintToString(bytes));
+  const Case cases[] = {
+      {Bytes("Korvane_OK\0H\0\x03\0\0\0b\0c")},
+      {Bytes("Korvane_OK\0H\0\x03\0\0\0b\0cstale request bytes\0")},
+      {Bytes("Korvane_OK\0\0\0\0\0\0")},
+      {Bytes("Korvane_OK\0H\0\x09\0\0\0abc")},
+      {Bytes("Korvane\0http://h/\0GET\0\0\0\0\0\0")},
+      {""},
+      {Bytes("Korvane_OK\0H\0\x03\0\0\0b\0c"), 17},
+      {Bytes("Korvane_OK\0H\0\x03\0\0\0b\0c"), 18},
+      {Bytes("Korvane_OK\0H\0\x03\0\0\0b\0cstale"), 17},
+      {Bytes("Korvane_OK\0H\0\x03\0\0\0b\0cstale"), 19},
+      {Bytes("Korvane_OK\0H\0\x09\0\0\0abc"), 17},
+      {Bytes("Korvane_OK\0H\0\x03\0\0\0b\0c"), 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes) + " tail at " + std::to_string(c.tailAt));
     FetchHandoff record;
-    record.stream.assign(bytes.begin(), bytes.end());
+    const std::size_t cut = std::min(c.tailAt, c.bytes.size());
+    record.stream.assign(c.bytes.begin(), c.bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+    record.tail.assign(c.bytes.begin() + static_cast<std::ptrdiff_t>(cut), c.bytes.end());
     const FetchReply read = ReadFetchReply(record);
     const FetchReply taken = TakeFetchReply(record);
     EXPECT_EQ(taken.marker, read.marker);
     EXPECT_EQ(taken.headerText, read.headerText);
     EXPECT_EQ(taken.body, read.body);
-    EXPECT_TRUE(record.stream.empty());
+    EXPECT_TRUE(record.stream.empty() && record.tail.empty());
   }
 }
 

@@ -94,6 +94,57 @@ TEST(ResultOrderTest, EachColumnOfTheResultTableHasItsOrder) {
   }
 }
 
+// Rows moved in place: row i becomes the row that was at order[i], each row's cells moving
+// together; an order that does not name every row once changes nothing.
+TEST(ResultOrderTest, RowsArePutInOrderInPlace) {
+  // Rows of three cells: "r<row>c<column>".
+  const auto table = [](int rows) {
+    std::vector<Text> cells;
+    for (int row = 0; row < rows; ++row)
+      for (int column = 0; column < 3; ++column)
+        cells.push_back("r" + std::to_string(row) + "c" + std::to_string(column));
+    return cells;
+  };
+  std::vector<int> shuffled(40);
+  for (int i = 0; i < 40; ++i) shuffled[i] = (i * 17 + 5) % 40;  // one permutation of 40
+  struct Case {
+    const char* what;
+    int rows;
+    std::vector<int> order;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"the same order", 4, {0, 1, 2, 3}, true},
+      {"reversed", 5, {4, 3, 2, 1, 0}, true},
+      {"one cycle through every row", 4, {1, 2, 3, 0}, true},
+      {"two cycles and a row that stays", 5, {1, 0, 2, 4, 3}, true},
+      {"forty rows", 40, shuffled, true},
+      {"one row", 1, {0}, true},
+      {"no rows", 0, {}, true},
+      {"a row named twice", 3, {0, 0, 2}, false},
+      {"a row past the end", 3, {0, 1, 3}, false},
+      {"a negative row", 3, {0, -1, 2}, false},
+      {"too few rows named", 3, {1, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<Text> before = table(c.rows);
+    std::vector<Text> expected = before;
+    if (c.moves) {
+      for (std::size_t row = 0; row < c.order.size(); ++row)
+        for (std::size_t column = 0; column < 3; ++column)
+          expected[row * 3 + column] = before[static_cast<std::size_t>(c.order[row]) * 3 + column];
+    }
+    std::vector<Text> cells = before;
+    PutRowsInOrder(cells, 3, c.order);
+    EXPECT_EQ(cells, expected);
+  }
+  // Cells that do not make whole rows of the width are left as they are.
+  std::vector<Text> ragged = {"a", "b", "c", "d"};
+  PutRowsInOrder(ragged, 3, {0});
+  EXPECT_EQ(ragged, (std::vector<Text>{"a", "b", "c", "d"}));
+}
+
 TEST(ResultCopyTest, RowsBecomeTabSeparatedLinesUnderTheirTitles) {
   EXPECT_EQ(
       TabSeparatedRows({"ID", "车次"_gbk, "硬座"_gbk}, {{"1", "T1", "有"_gbk}, {"3", "", "--"}}),

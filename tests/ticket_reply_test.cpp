@@ -2,6 +2,7 @@
 // summary line built from it.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,29 @@ std::vector<Text> RowSummaries(const TicketTable& table) {
   }
   if (table.cells.size() % kTicketTableWidth != 0) rows.push_back("(a part row)");
   return rows;
+}
+
+// The cut for one train is the whole cut without the rows of other trains, for each train
+// of the reply and for one it does not have.
+void ExpectCutsOfEachTrain(const Text& reply) {
+  const TicketTable whole = CutTicketTable(reply);
+  std::set<Text> trains{"NOSUCH"};
+  for (std::size_t at = 0; at + kTicketTableWidth <= whole.cells.size(); at += kTicketTableWidth)
+    trains.insert(whole.cells[at + 1]);
+  for (const Text& train : trains) {
+    SCOPED_TRACE("train " + train);
+    const TicketTable one = CutTicketRowsOfTrain(reply, train);
+    std::vector<Text> kept;
+    for (std::size_t at = 0; at + kTicketTableWidth <= whole.cells.size();
+         at += kTicketTableWidth) {
+      if (whole.cells[at + 1] == train)
+        kept.insert(kept.end(), whole.cells.begin() + static_cast<std::ptrdiff_t>(at),
+                    whole.cells.begin() + static_cast<std::ptrdiff_t>(at + kTicketTableWidth));
+    }
+    EXPECT_EQ(one.cells, kept);
+    EXPECT_EQ(one.updateTime, whole.updateTime);
+    EXPECT_EQ(one.rowCalls, whole.rowCalls);
+  }
 }
 
 TEST(CutTicketTable, Cases) {
@@ -118,6 +142,7 @@ TEST(CutTicketTable, Cases) {
     std::vector<Text> expected;
     for (const std::string& row : c.rows) expected.push_back(GbkFromUtf8(row));
     EXPECT_EQ(RowSummaries(cut), expected);
+    ExpectCutsOfEachTrain(c.reply);
   }
 }
 
@@ -243,6 +268,7 @@ TEST(CutTicketTable, LargeAndOddlyShapedCalls) {
     const TicketTable cut = CutTicketTable(c.reply);
     EXPECT_EQ(cut.rowCalls, c.rowCalls);
     EXPECT_EQ(RowSummaries(cut), c.rows);
+    ExpectCutsOfEachTrain(c.reply);
   }
 }
 

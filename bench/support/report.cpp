@@ -22,3 +22,24 @@ double ResidentKiB() {
   }
   return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1024.0;
 }
+
+double PeakResidentKiB() {
+  double peak = 0;
+  if (FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+      long kib = 0;
+      if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) peak = static_cast<double>(kib);
+    }
+    std::fclose(status);
+  }
+  return peak;
+}
+
+void ResetPeakResident() {
+  // Writing 5 to clear_refs sets the process's peak resident size back to its present one.
+  if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", refs);
+    std::fclose(refs);
+  }
+}

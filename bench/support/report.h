@@ -12,3 +12,8 @@ void ReportFigure(const std::string& name, double figure, const std::string& bas
 
 // The resident set of the process now, in KiB.
 double ResidentKiB();
+// The highest resident set of the process since it started or since the last
+// ResetPeakResident, in KiB; 0 where the system does not tell.
+double PeakResidentKiB();
+// Starts the count of PeakResidentKiB anew from the resident set of now.
+void ResetPeakResident();

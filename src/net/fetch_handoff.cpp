@@ -25,18 +25,19 @@ void PutText(ByteSet& stream, std::size_t& position, std::string_view text) {
   Put(stream, position, &zero, 1);
 }
 
-void PutBytes(ByteSet& stream, std::size_t& position, const ByteSet& bytes) {
-  const std::uint32_t count = static_cast<std::uint32_t>(bytes.size());
+void PutCount(ByteSet& stream, std::size_t& position, std::size_t n) {
+  const std::uint32_t count = static_cast<std::uint32_t>(n);
   const std::uint8_t prefix[4] = {
       static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8),
       static_cast<std::uint8_t>(count >> 16), static_cast<std::uint8_t>(count >> 24)};
   Put(stream, position, prefix, 4);
-  Put(stream, position, bytes.data(), bytes.size());
 }
 
-// Reading back, bounds-checked: a cut item makes the reader fail.
+// Reading back, bounds-checked: a cut item makes the reader fail. Texts are read from the
+// stream; a byte-set's bytes are those left in the stream followed by the tail.
 struct Reader {
   const ByteSet& stream;
+  const ByteSet& tail;
   std::size_t position = 0;
   bool ok = true;
 
@@ -54,8 +55,9 @@ struct Reader {
     return Text(reinterpret_cast<const char*>(start), n);
   }
 
-  // Passes over a byte-set; where its bytes begin and how many there are.
-  bool SkipBytes(std::size_t& begin, std::size_t& count) {
+  // Passes over a byte-set: where its bytes begin in the stream, how many of them stand in
+  // the stream and how many in the tail.
+  bool SkipBytes(std::size_t& begin, std::size_t& inStream, std::size_t& inTail) {
     if (!ok || stream.size() - position < 4) {
       ok = false;
       return false;
@@ -65,21 +67,27 @@ struct Reader {
                             static_cast<std::uint32_t>(stream[position + 2]) << 16 |
                             static_cast<std::uint32_t>(stream[position + 3]) << 24;
     position += 4;
-    if (stream.size() - position < n) {
+    const std::size_t left = stream.size() - position;
+    if (left + tail.size() < n) {
       ok = false;
       return false;
     }
     begin = position;
-    count = n;
-    position += n;
+    inStream = std::min<std::size_t>(left, n);
+    inTail = n - inStream;
+    position += inStream;
     return true;
   }
 
   ByteSet TakeBytes() {
-    std::size_t begin = 0, count = 0;
-    if (!SkipBytes(begin, count)) return ByteSet();
-    return ByteSet(stream.begin() + static_cast<std::ptrdiff_t>(begin),
-                   stream.begin() + static_cast<std::ptrdiff_t>(begin + count));
+    std::size_t begin = 0, inStream = 0, inTail = 0;
+    if (!SkipBytes(begin, inStream, inTail)) return ByteSet();
+    ByteSet bytes;
+    bytes.reserve(inStream + inTail);
+    const auto from = stream.begin() + static_cast<std::ptrdiff_t>(begin);
+    bytes.insert(bytes.end(), from, from + static_cast<std::ptrdiff_t>(inStream));
+    bytes.insert(bytes.end(), tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(inTail));
+    return bytes;
   }
 };
 
@@ -94,7 +102,7 @@ void WriteFetchRequest(FetchHandoff& record, const FetchRequest& request) {
 }
 
 std::optional<FetchRequest> ReadFetchRequest(const FetchHandoff& record) {
-  Reader reader{record.stream};
+  Reader reader{record.stream, record.tail};
   if (reader.TakeText() != kRequestMarker || !reader.ok) return std::nullopt;
   FetchRequest request;
   for (Text* text : {&request.url, &request.method, &request.proxy, &request.userName,
@@ -104,17 +112,18 @@ std::optional<FetchRequest> ReadFetchRequest(const FetchHandoff& record) {
   return request;
 }
 
-void WriteFetchReply(FetchHandoff& record, const Text& headerText, const ByteSet& body) {
-  // Room for the whole reply at once: the body usually makes the record outgrow the request.
-  record.stream.reserve(kReplyMarker.size() + 1 + headerText.size() + 1 + 4 + body.size());
+void WriteFetchReply(FetchHandoff& record, const Text& headerText, ByteSet&& body) {
   std::size_t position = 0;
   PutText(record.stream, position, kReplyMarker);
   PutText(record.stream, position, headerText);
-  PutBytes(record.stream, position, body);
+  PutCount(record.stream, position, body.size());
+  // Nothing of the request stays after the count: the body's bytes follow it in the tail.
+  record.stream.resize(position);
+  record.tail = std::move(body);
 }
 
 FetchReply ReadFetchReply(const FetchHandoff& record) {
-  Reader reader{record.stream};
+  Reader reader{record.stream, record.tail};
   FetchReply reply;
   reply.marker = reader.TakeText();
   reply.headerText = reader.TakeText();
@@ -124,18 +133,28 @@ FetchReply ReadFetchReply(const FetchHandoff& record) {
 }
 
 FetchReply TakeFetchReply(FetchHandoff& record) {
-  Reader reader{record.stream};
+  Reader reader{record.stream, record.tail};
   FetchReply reply;
   reply.marker = reader.TakeText();
   reply.headerText = reader.TakeText();
-  std::size_t begin = 0, count = 0;
-  if (reader.SkipBytes(begin, count)) {
-    // The body is the last item: the stream without what comes before and after it.
-    ByteSet& stream = record.stream;
-    stream.resize(begin + count);
-    stream.erase(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(begin));
-    reply.body = std::move(stream);
+  std::size_t begin = 0, inStream = 0, inTail = 0;
+  if (reader.SkipBytes(begin, inStream, inTail)) {
+    if (inStream == 0) {
+      // The body as the worker wrote it: the tail, or the front of it.
+      record.tail.resize(inTail);
+      reply.body = std::move(record.tail);
+    } else {
+      // The body is the last item: the stream without what comes before and after it,
+      // then the part of the tail it takes.
+      ByteSet& stream = record.stream;
+      stream.resize(begin + inStream);
+      stream.erase(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(begin));
+      stream.insert(stream.end(), record.tail.begin(),
+                    record.tail.begin() + static_cast<std::ptrdiff_t>(inTail));
+      reply.body = std::move(stream);
+    }
   }
   record.stream = ByteSet();
+  record.tail = ByteSet();
   return reply;
 }

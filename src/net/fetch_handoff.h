@@ -6,6 +6,10 @@
 // headers, body. Reply layout, written by the worker over the request from the start:
 // "Korvane_OK", the raw response header text, the body as a byte-set. The first text
 // tells which of the two the record holds.
+//
+// The record's bytes are those of `stream` followed by those of `tail`. A reply's body is
+// moved into `tail` as it is, so that a long body is never copied on its way through; the
+// stream then ends with the body's count.
 #pragma once
 
 #include <atomic>
@@ -24,6 +28,7 @@ inline constexpr std::string_view kReplyMarker = "Korvane_OK";
 
 struct FetchHandoff {
   ByteSet stream;
+  ByteSet tail;
   // Set by HttpFetch when it stops waiting; the worker's transfer ends as soon as it sees
   // it, and whatever the worker writes afterwards is never read.
   std::atomic<bool> abandoned{false};
@@ -49,8 +54,8 @@ struct FetchReply {
 void WriteFetchRequest(FetchHandoff& record, const FetchRequest& request);
 // Reads the request back; empty when the record does not start with "Korvane" or is cut.
 std::optional<FetchRequest> ReadFetchRequest(const FetchHandoff& record);
-// Writes the reply layout over the record from its start.
-void WriteFetchReply(FetchHandoff& record, const Text& headerText, const ByteSet& body);
+// Writes the reply layout as the whole record; the body is taken over, not copied.
+void WriteFetchReply(FetchHandoff& record, const Text& headerText, ByteSet&& body);
 // Reads the three reply items back; missing or cut items read as empty.
 FetchReply ReadFetchReply(const FetchHandoff& record);
 // The same, for the last reader of the record: the body is taken out of the record instead

@@ -185,7 +185,7 @@ int HttpWorker(FetchHandoff* record) {
   const Text replyHost = HttpReplyHost(http);
 
   // The reply, then the handles in reverse order.
-  WriteFetchReply(*record, responseHeaderText, body);
+  WriteFetchReply(*record, responseHeaderText, std::move(body));
   HttpClose(http);
   HttpClose(connection);
   HttpClose(session);

@@ -1,5 +1,6 @@
 #include "query/result_list.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/gui_runtime.h"
@@ -12,6 +13,21 @@ void OnResultColumnClicked(int column, int, int) {
   mark.column = column;
   SetListViewSortMark(kMainWindow, 列表框, mark);
   SortResultRows();
+}
+
+void ShowResultRows(std::vector<Text> cells, int width) {
+  const ListSortMark mark = ListViewSortMark(kMainWindow, 列表框);
+  const std::size_t rows = width > 0 ? cells.size() / static_cast<std::size_t>(width) : 0;
+  if (mark.column >= 0 && mark.column < width && rows > 1 &&
+      cells.size() == rows * static_cast<std::size_t>(width)) {
+    std::vector<Text> column;
+    column.reserve(rows);
+    for (std::size_t row = 0; row < rows; ++row)
+      column.push_back(cells[row * static_cast<std::size_t>(width) + mark.column]);
+    PutRowsInOrder(cells, static_cast<std::size_t>(width),
+                   SortedRowOrder(column, ResultColumnOrder(mark.column), mark.descending));
+  }
+  ListViewSetRows(kMainWindow, 列表框, std::move(cells), width);
 }
 
 void SortResultRows() {

@@ -190,7 +190,7 @@ void QueryRemainingTickets(const std::optional<Text>& passengerType) {
   WaitingQuery& waiting = waitingQueries.emplace(serial, WaitingQuery{body, {}}).first->second;
   // The user's cancelling is said on standard error as the request's failure.
   waiting.wait.toldWhenAbandoned = true;
-  const HttpFetchResult result = FetchTicketReply(body, waiting.wait);
+  HttpFetchResult result = FetchTicketReply(body, waiting.wait);
   const bool cancelled = waiting.wait.abandoned || result.outcome == FetchOutcome::kCancelled;
   waitingQueries.erase(serial);
   // A newer query was sent meanwhile: its answer, not this one, is what the window shows.
@@ -206,7 +206,7 @@ void QueryRemainingTickets(const std::optional<Text>& passengerType) {
   // An arrival box emptied meanwhile is looked up as it is: the fixed page is only the
   // one the window opens with. A reply without the update-time marker is no answer of the
   // service's, even when it came with status 200.
-  const Text reply = Utf8ToGbk(result.body);
+  const Text reply = Utf8ToGbk(std::move(result.body));
   if (result.outcome == FetchOutcome::kAnswered && !HasUpdateTimeMarker(reply)) {
     ShowQueryFailure({.outcome = FetchOutcome::kUnreadable, .status = result.status});
   } else if (result.outcome != FetchOutcome::kAnswered) {
@@ -224,8 +224,7 @@ void QueryRemainingTickets(const std::optional<Text>& passengerType) {
 int ShowTicketRows(const Text& reply) {
   TicketTable cut = CutTicketTable(reply);
   SetControlCaption(kMainWindow, 更新时间标签, cut.updateTime);
-  // The list emptied and filled in one write, the cut's texts handed over as they are.
-  ListViewSetRows(kMainWindow, 列表框, std::move(cut.cells), static_cast<int>(kTicketTableWidth));
-  SortResultRows();
+  // The list emptied and filled in one write, the cut's texts handed over in the list's order.
+  ShowResultRows(std::move(cut.cells), static_cast<int>(kTicketTableWidth));
   return cut.rowCalls;
 }

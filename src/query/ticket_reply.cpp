@@ -129,6 +129,7 @@ struct RowWalk {
   std::size_t runBegin = 0;    // where the current field's bytes since its last cut-out begin
   bool fieldHasBytes = false;  // whether the current field has bytes before `runBegin`
   std::array<ShownField, kTicketRowCells> shown;
+  const Text* onlyTrain = nullptr;  // when set, the rows of other trains are not kept
 };
 
 bool IsShown(std::size_t field) {
@@ -158,24 +159,30 @@ void CutOut(RowWalk& walk, const unsigned char* s, std::size_t from, std::size_t
 
 // The row of the current call, from its fields 3 to 16: its ID and its cells at the end of
 // the table.
+// The cell of a shown field.
+Text CellOf(ShownField& field, std::size_t column, const unsigned char* s) {
+  std::string_view bytes(reinterpret_cast<const char*>(s) + field.begin, field.end - field.begin);
+  if (!field.joined.empty()) {
+    field.joined.append(bytes);
+    bytes = field.joined;
+  }
+  // Train number and the two stations, then the times and the seat counts.
+  // A time or a seat count: the field without its leading and trailing spaces.
+  // Either kept to the length of a service's text.
+  return column < 3 ? BoundedServiceText(VisiblePart(bytes), ServiceTextKind::kCell)
+                    : TrimmedCell(bytes);
+}
+
 void AddRow(RowWalk& walk, const unsigned char* s, TicketTable& cut) {
+  Text train = CellOf(walk.shown[0], 0, s);
+  if (walk.onlyTrain != nullptr && train != *walk.onlyTrain) return;
   const std::size_t at = cut.cells.size();
   cut.cells.resize(at + kTicketTableWidth);
   cut.cells[at] = std::to_string(walk.call);
   Text* cells = cut.cells.data() + at + 1;
-  for (std::size_t column = 0; column < kTicketRowCells; ++column) {
-    ShownField& field = walk.shown[column];
-    std::string_view bytes(reinterpret_cast<const char*>(s) + field.begin, field.end - field.begin);
-    if (!field.joined.empty()) {
-      field.joined.append(bytes);
-      bytes = field.joined;
-    }
-    // Train number and the two stations, then the times and the seat counts.
-    // A time or a seat count: the field without its leading and trailing spaces.
-    // Either kept to the length of a service's text.
-    cells[column] = column < 3 ? BoundedServiceText(VisiblePart(bytes), ServiceTextKind::kCell)
-                               : TrimmedCell(bytes);
-  }
+  cells[0] = std::move(train);
+  for (std::size_t column = 1; column < kTicketRowCells; ++column)
+    cells[column] = CellOf(walk.shown[column], column, s);
 }
 
 // A comma at `at` ends the current field; the 18th gives the call its row.
@@ -322,7 +329,9 @@ std::size_t RowStop(RowWalk& rows, const unsigned char* s, std::size_t n, std::s
 
 }  // namespace
 
-TicketTable CutTicketTable(const Text& reply) {
+namespace {
+
+TicketTable Cut(const Text& reply, const Text* onlyTrain) {
   static const Text updateMarker = "本次信息更新时间为"_gbk;
   const auto* s = reinterpret_cast<const unsigned char*>(reply.data());
   const std::size_t n = reply.size();
@@ -332,6 +341,7 @@ TicketTable CutTicketTable(const Text& reply) {
   UpdateStage update = UpdateStage::kMarker;
   std::size_t timeBegin = 0;
   RowWalk rows;
+  rows.onlyTrain = onlyTrain;
 
   // The stops are set anew whenever what the walk looks for changes.
   ScanBytes stops;
@@ -377,6 +387,16 @@ TicketTable CutTicketTable(const Text& reply) {
     cut.rowCalls = 0;
   }
   return cut;
+}
+
+}  // namespace
+
+TicketTable CutTicketTable(const Text& reply) {
+  return Cut(reply, nullptr);
+}
+
+TicketTable CutTicketRowsOfTrain(const Text& reply, const Text& trainCode) {
+  return Cut(reply, &trainCode);
 }
 
 bool HasUpdateTimeMarker(const Text& reply) {

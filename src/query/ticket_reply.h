@@ -62,6 +62,10 @@ struct TicketTable {
 // the call it is reading, so its memory grows with the rows it gives.
 TicketTable CutTicketTable(const Text& reply);
 
+// The same cut keeping only the rows whose train number (column 1) is `trainCode`: their
+// IDs, the update time and the count of row calls are those of the whole cut.
+TicketTable CutTicketRowsOfTrain(const Text& reply, const Text& trainCode);
+
 // Whether the reply text holds the update-time marker "本次信息更新时间为", which every
 // answer of the service carries, with rows or without.
 bool HasUpdateTimeMarker(const Text& reply);

@@ -114,7 +114,7 @@ void RunWatchStep() {
 
   const std::uint64_t id = board.watches[*due].id;
   board.inFlight = id;
-  const HttpFetchResult result = FetchWatchReply(board.watches[*due]);
+  HttpFetchResult result = FetchWatchReply(board.watches[*due]);
   board.inFlight.reset();
   // The board may have changed during the wait: the watch is found anew, and an answer for
   // one cancelled meanwhile is dropped.
@@ -124,7 +124,8 @@ void RunWatchStep() {
   // A failed request is shown with the words the query uses for it; so is an answer without
   // the update-time marker, which is no answer of the service's even with status 200, and
   // whose rows are not read.
-  Text reply = result.outcome == FetchOutcome::kAnswered ? Utf8ToGbk(result.body) : Text();
+  Text reply =
+      result.outcome == FetchOutcome::kAnswered ? Utf8ToGbk(std::move(result.body)) : Text();
   Text reason = FetchFailureWords(result);
   if (result.outcome == FetchOutcome::kAnswered && !HasUpdateTimeMarker(reply)) {
     reply.clear();

@@ -179,7 +179,8 @@ WatchNews TakeWatchAnswer(WatchBoard& board, std::size_t index, const Text& repl
   if (index >= board.watches.size()) return news;
   WatchedTrain& watch = board.watches[index];
   if (!Running(watch)) return news;
-  const std::optional<WatchRow> row = RowOfTrain(CutTicketTable(reply), watch.trainCode);
+  const std::optional<WatchRow> row =
+      RowOfTrain(CutTicketRowsOfTrain(reply, watch.trainCode), watch.trainCode);
   if (!row) {
     ++watch.failures;
     watch.state = WatchState::kFailed;

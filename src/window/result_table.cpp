@@ -172,6 +172,36 @@ std::vector<int> SortedRowOrder(const std::vector<Text>& cells, CellOrder order,
   return rows;
 }
 
+void PutRowsInOrder(std::vector<Text>& cells, std::size_t width, const std::vector<int>& order) {
+  const std::size_t rows = order.size();
+  if (width == 0 || cells.size() != rows * width) return;
+  std::vector<bool> seen(rows, false);
+  for (const int from : order) {
+    if (from < 0 || static_cast<std::size_t>(from) >= rows || seen[from]) return;
+    seen[from] = true;
+  }
+  // Each cycle of the order is followed once: the first row of the cycle is held aside, every
+  // other row moves into the place it goes to, and the held row into the last place.
+  std::vector<bool> placed(rows, false);
+  std::vector<Text> held(width);
+  for (std::size_t start = 0; start < rows; ++start) {
+    if (placed[start]) continue;
+    std::size_t to = start;
+    std::move(cells.begin() + static_cast<std::ptrdiff_t>(start * width),
+              cells.begin() + static_cast<std::ptrdiff_t>((start + 1) * width), held.begin());
+    for (;;) {
+      placed[to] = true;
+      const std::size_t from = static_cast<std::size_t>(order[to]);
+      if (from == start) break;
+      std::move(cells.begin() + static_cast<std::ptrdiff_t>(from * width),
+                cells.begin() + static_cast<std::ptrdiff_t>((from + 1) * width),
+                cells.begin() + static_cast<std::ptrdiff_t>(to * width));
+      to = from;
+    }
+    std::move(held.begin(), held.end(), cells.begin() + static_cast<std::ptrdiff_t>(to * width));
+  }
+}
+
 Text TabSeparatedRows(const std::vector<Text>& titles, const std::vector<std::vector<Text>>& rows) {
   Text text;
   auto addLine = [&text](const std::vector<Text>& cells) {

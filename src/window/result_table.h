@@ -26,6 +26,11 @@ CellOrder ResultColumnOrder(int column);
 // come last.
 std::vector<int> SortedRowOrder(const std::vector<Text>& cells, CellOrder order, bool descending);
 
+// Puts the rows of `cells` (row after row, `width` texts each) in a new order, in place:
+// row i becomes the row that was at order[i]. Unless `order` names every row once,
+// nothing changes.
+void PutRowsInOrder(std::vector<Text>& cells, std::size_t width, const std::vector<int>& order);
+
 // Rows as tab-separated text: the titles on the first line, then each row (its cells in
 // column order) on a line of its own, every line ending in LF.
 Text TabSeparatedRows(const std::vector<Text>& titles, const std::vector<std::vector<Text>>& rows);
