@@ -191,7 +191,7 @@ class SeveralDaysTest : public MainWindowTest {
   std::mutex mutex_;
   std::map<std::string, std::vector<Row>> days_ = {
       {"01-30", {{"T1", "5", "--", "0"}, {"K2", "无", "--", "12"}}},
-      {"01-31", {{"T1", "有", "--", "3"}, {"K2", "0", "--", "无"}}},
+      {"01-31", {{"T1", "有", "20", "3"}, {"K2", "0", "--", "无"}}},
       {"02-01", {{"D9", "--", "2", "--"}, {"T1", "0", "--", "0"}}},
   };
   std::map<std::string, bool> failingDays_;
@@ -336,7 +336,7 @@ TEST_F(SeveralDaysTest, TheCellsFollowTheClassPickedAndSortAndCopy) {
     const char* summary;
   } cases[] = {
       {0,
-       {"硬座 5", "硬座 有 硬卧 3", "无票", "—"},
+       {"硬座 5", "硬座 有 软座 20 硬卧 3", "无票", "—"},
        {"硬卧 12", "无票", "—", "—"},
        {"—", "—", "软座 2", "—"},
        "7天中有票：3天"},
@@ -354,11 +354,14 @@ TEST_F(SeveralDaysTest, TheCellsFollowTheClassPickedAndSortAndCopy) {
       EXPECT_EQ(std::vector<std::string>(cells.begin() + 6, cells.begin() + 10), *expected[row])
           << cells[0];
     }
-    // Cells with tickets are green; a cell of every class shows its whole text as its tip.
+    // Cells with tickets are green; a cell of every class too long for its column shows its
+    // whole text as its tip.
     const ListCellLook t1 = ListViewCellLook(kMainWindow, 多日列表框, 0, 6);
     EXPECT_EQ(t1.background.has_value(), c.item != 3 && c.item != 4);
     EXPECT_FALSE(ListViewCellLook(kMainWindow, 多日列表框, 0, 9).background.has_value());
-    EXPECT_EQ(t1.toolTip, c.item == 0 ? "硬座 5"_gbk : Text());
+    EXPECT_EQ(t1.toolTip, Text());
+    EXPECT_EQ(ListViewCellLook(kMainWindow, 多日列表框, 0, 7).toolTip,
+              c.item == 0 ? "硬座 有 软座 20 硬卧 3"_gbk : Text());
     const QModelIndex cell = view(多日列表框)->model()->index(0, 6);
     EXPECT_EQ(cell.data(Qt::BackgroundRole).isValid(), t1.background.has_value());
   }

@@ -28,6 +28,7 @@ constexpr int kFirstClassColumn = 7;
 constexpr Rgb kTicketGreen{198, 239, 206};
 
 std::function<std::int64_t()> daysClock;
+std::function<void()> answerProbe;
 
 std::int64_t NowMilliseconds() {
   if (daysClock) return daysClock();
@@ -64,6 +65,27 @@ std::vector<Text> ClassNames() {
   return std::vector<Text>(titles.begin() + kFirstClassColumn, titles.end());
 }
 
+// The width of a day's column, in which a cell of every class that does not fit gets its whole
+// text as its tip; a byte takes half of a 12-pixel character.
+constexpr int kDayColumnTextWidth = 96 - 8;
+constexpr int kPixelsPerByte = 6;
+
+// The look of a day's cell: green with tickets, and its whole text as its tip where it is
+// longer than the column shows.
+ListCellLook DayCellLook(const DaysTable::Train& train, std::size_t day, int seatClass,
+                         const Text& cell) {
+  ListCellLook look;
+  if (DayCellHasTickets(train, day, seatClass)) look.background = kTicketGreen;
+  if (seatClass == kAllClasses &&
+      static_cast<int>(cell.size()) * kPixelsPerByte > kDayColumnTextWidth)
+    look.toolTip = cell;
+  return look;
+}
+
+bool Plain(const ListCellLook& look) {
+  return look.toolTip.empty() && !look.background;
+}
+
 // The table drawn for the class chosen, in the order chosen, each cell with tickets green and a
 // cell of every class with its whole text as its tip.
 void ShowDaysTable() {
@@ -95,18 +117,44 @@ void ShowDaysTable() {
   for (const int train : shownTrains) {
     for (std::size_t c = 0; c < width; ++c) {
       Text& cell = all[static_cast<std::size_t>(train) * width + c];
-      ListCellLook& look = looks.emplace_back();
-      if (c >= kTrainCells) {
-        const std::size_t day = c - kTrainCells;
-        if (DayCellHasTickets(table.trains[static_cast<std::size_t>(train)], day, seatClass))
-          look.background = kTicketGreen;
-        if (seatClass == kAllClasses) look.toolTip = cell;
-      }
+      looks.push_back(c < kTrainCells ? ListCellLook()
+                                      : DayCellLook(table.trains[static_cast<std::size_t>(train)],
+                                                    c - kTrainCells, seatClass, cell));
       cells.push_back(std::move(cell));
     }
   }
   ListViewSetRows(kMainWindow, 多日列表框, std::move(cells), static_cast<int>(width));
   SetListViewCellLooks(kMainWindow, 多日列表框, std::move(looks), static_cast<int>(width));
+}
+
+// The answer of `day` added to the table shown in the order met: that day's cells of the
+// trains shown, and a row for each train from `firstNew` on.
+void ShowDayAnswer(std::size_t day, std::size_t firstNew) {
+  const int seatClass = ChosenClass();
+  const std::vector<Text> names = ClassNames();
+  const int column = static_cast<int>(kTrainCells + day);
+  for (std::size_t t = 0; t < table.trains.size(); ++t) {
+    const DaysTable::Train& train = table.trains[t];
+    const int row = static_cast<int>(t);
+    if (t >= firstNew) {
+      ListViewInsertRow(kMainWindow, 多日列表框, row, train.cells[0]);
+      for (std::size_t c = 1; c < kTrainCells; ++c)
+        ListViewSetCell(kMainWindow, 多日列表框, row, static_cast<int>(c), train.cells[c]);
+      for (std::size_t d = 0; d < table.days.size(); ++d) {
+        Text cell = DayCell(train, d, seatClass, names);
+        ListCellLook look = DayCellLook(train, d, seatClass, cell);
+        const int at = static_cast<int>(kTrainCells + d);
+        ListViewSetCell(kMainWindow, 多日列表框, row, at, std::move(cell));
+        if (!Plain(look)) SetListViewCellLook(kMainWindow, 多日列表框, row, at, std::move(look));
+      }
+      shownTrains.push_back(row);
+    } else if (!train.classes[day].empty()) {
+      Text cell = DayCell(train, day, seatClass, names);
+      ListCellLook look = DayCellLook(train, day, seatClass, cell);
+      ListViewSetCell(kMainWindow, 多日列表框, row, column, std::move(cell));
+      if (!Plain(look)) SetListViewCellLook(kMainWindow, 多日列表框, row, column, std::move(look));
+    }
+  }
 }
 
 std::size_t DaysAsked() {
@@ -170,6 +218,7 @@ void AskNextDay() {
                  .password = HttpPassword,
                  .wait = &wait});
   dayWait = nullptr;
+  if (answerProbe) answerProbe();
   // Cancelled, or a new run began meanwhile: this answer is no one's.
   if (serial != runSerial) return;
   run.inFlight = false;
@@ -183,9 +232,17 @@ void AskNextDay() {
         table, *next,
         FetchFailureWords({.outcome = FetchOutcome::kUnreadable, .status = result.status}));
   } else {
+    const std::size_t known = table.trains.size();
     MergeDayAnswer(table, *next, CutTicketTable(reply));
+    // Rows shown in the order met take the day in place; the first answer, and a table
+    // sorted by a column, are drawn anew.
+    if (known > 0 && sortMark.column < 0) {
+      ShowDayAnswer(*next, known);
+    } else {
+      ShowDaysTable();
+    }
   }
-  ShowDaysTable();
+  if (table.days[*next].state == DayState::kFailed) ShowDaysTable();
   if (RunFinished(run, table)) CompleteRun();
 }
 
@@ -378,4 +435,8 @@ bool TheseDaysCanBeViewed() {
 
 void SetDaysClockForTesting(std::function<std::int64_t()> milliseconds) {
   daysClock = std::move(milliseconds);
+}
+
+void SetDaysAnswerProbeForTesting(std::function<void()> probe) {
+  answerProbe = std::move(probe);
 }

@@ -39,3 +39,5 @@ std::vector<ListMenuItem> SeveralDaysMenu();
 
 // Replaces the run's clock (steady milliseconds); an empty function gives back the steady clock.
 void SetDaysClockForTesting(std::function<std::int64_t()> milliseconds);
+// Called once a day's request has come back, before its answer is taken (for the benchmark).
+void SetDaysAnswerProbeForTesting(std::function<void()> probe);

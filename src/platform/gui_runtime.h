@@ -244,9 +244,11 @@ void SetListViewSortMark(WindowId window, UnitId list, ListSortMark mark);
 // alignments, the heads' tips): every row goes, and so do the sort mark and the cells' looks.
 void SetListViewColumns(WindowId window, UnitId list, std::vector<ListColumn> columns);
 // Gives the cells of the list their looks (ListCellLook), row after row, `width` each, as
-// ListViewSetRows lays out its texts. Rows written afterwards (replaced, inserted, deleted)
-// lose every look; reordered rows keep theirs.
+// ListViewSetRows lays out its texts. Rows replaced or deleted afterwards lose every look, a
+// row inserted has none, reordered rows keep theirs.
 void SetListViewCellLooks(WindowId window, UnitId list, std::vector<ListCellLook> looks, int width);
+// The look of the cell at (row, column); ignored outside the table.
+void SetListViewCellLook(WindowId window, UnitId list, int row, int column, ListCellLook look);
 ListCellLook ListViewCellLook(WindowId window, UnitId list, int row, int column);
 
 // Rows are selected whole, several at a time: a click selects one, Ctrl+click adds or

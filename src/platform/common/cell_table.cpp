@@ -35,9 +35,13 @@ bool CellTable::setCell(int row, int column, Text text) {
 }
 
 int CellTable::insertRow(int position, Text firstCell) {
-  looks_.clear();
   const int count = rows();
   if (position < 0 || position > count) position = count;
+  if (!looks_.empty()) {
+    looks_.insert(
+        looks_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(position) * width_),
+        width_, ListCellLook());
+  }
   const auto first = cells_.insert(
       cells_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(position) * width_),
       width_, Text());
@@ -112,6 +116,13 @@ void CellTable::setLooks(std::vector<ListCellLook> looks, int width) {
     if (column >= kept || row * width_ + column >= looks_.size()) continue;
     looks_[row * width_ + column] = std::move(looks[at]);
   }
+}
+
+bool CellTable::setLook(int row, int column, ListCellLook look) {
+  if (!contains(row, column)) return false;
+  if (looks_.empty()) looks_.resize(cells_.size());
+  looks_[static_cast<std::size_t>(row) * width_ + column] = std::move(look);
+  return true;
 }
 
 const ListCellLook* CellTable::look(int row, int column) const {

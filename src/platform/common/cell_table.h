@@ -47,9 +47,11 @@ class CellTable {
   void setColumns(std::vector<ListColumn> columns);
 
   // The looks of single cells, laid out as setRows lays out texts; a cell without one
-  // (past them, or none given) has the empty look. Replacing, inserting or deleting rows
-  // drops them; reordering moves them with their rows.
+  // (past them, or none given) has the empty look. Replacing or deleting rows drops them;
+  // an inserted row has none; reordering moves them with their rows.
   void setLooks(std::vector<ListCellLook> looks, int width);
+  // The look of one cell; false (and nothing changes) outside the table.
+  bool setLook(int row, int column, ListCellLook look);
   // The cell's look; null where it has none.
   const ListCellLook* look(int row, int column) const;
 

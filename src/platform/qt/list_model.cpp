@@ -29,6 +29,10 @@ void GuiListModel::setColumns(std::vector<ListColumn> columns) {
   endResetModel();
 }
 
+void GuiListModel::setLook(int row, int column, ListCellLook look) {
+  if (table_.setLook(row, column, std::move(look))) changed(false);
+}
+
 void GuiListModel::setLooks(std::vector<ListCellLook> looks, int width) {
   table_.setLooks(std::move(looks), width);
   changed(false);

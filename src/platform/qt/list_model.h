@@ -39,6 +39,7 @@ class GuiListModel : public QAbstractTableModel {
   void setColumns(std::vector<ListColumn> columns);
   // The cells' looks (see SetListViewCellLooks), drawn as the cells' tips and backgrounds.
   void setLooks(std::vector<ListCellLook> looks, int width);
+  void setLook(int row, int column, ListCellLook look);
   const ListCellLook* look(int row, int column) const { return table_.look(row, column); }
   // The column on which the context menu last opened, -1 for none (ListViewMenuColumn).
   int menuColumn = -1;

@@ -77,6 +77,10 @@ void SetListViewCellLooks(WindowId window, UnitId list, std::vector<ListCellLook
   if (GuiListModel* model = ModelOf(window, list)) model->setLooks(std::move(looks), width);
 }
 
+void SetListViewCellLook(WindowId window, UnitId list, int row, int column, ListCellLook look) {
+  if (GuiListModel* model = ModelOf(window, list)) model->setLook(row, column, std::move(look));
+}
+
 ListCellLook ListViewCellLook(WindowId window, UnitId list, int row, int column) {
   GuiListModel* model = ModelOf(window, list);
   const ListCellLook* look = model == nullptr ? nullptr : model->look(row, column);

@@ -125,6 +125,14 @@ void SetListViewCellLooks(WindowId window, UnitId list, std::vector<ListCellLook
   InvalidateRect(record->hwnd, nullptr, FALSE);
 }
 
+void SetListViewCellLook(WindowId window, UnitId list, int row, int column, ListCellLook look) {
+  auto [record, own] = ListOf(window, list);
+  if (record == nullptr || !own->table.setLook(row, column, std::move(look))) return;
+  if (record->hwnd == nullptr) return;
+  SendMessageW(record->hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_INFOTIP, LVS_EX_INFOTIP);
+  InvalidateRect(record->hwnd, nullptr, FALSE);
+}
+
 ListCellLook ListViewCellLook(WindowId window, UnitId list, int row, int column) {
   auto [record, own] = ListOf(window, list);
   const ListCellLook* look = own == nullptr ? nullptr : own->table.look(row, column);
