@@ -101,3 +101,11 @@ const std::vector<TicketReplyFixture>& TicketReplyFixtures() {
                                                            EmptyFields(), ManyRows()};
   return fixtures;
 }
+
+RecordingServer::Responder ExampleTicketService() {
+  return [](const RecordedRequest& request) {
+    if (request.requestLine.find("/TrainQuery/iframeLeftTicketByStation.jsp") != std::string::npos)
+      return RecordingServer::Response(200, ExampleTicketReply().reply);
+    return RecordingServer::Response(200, "<complete></complete>");
+  };
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "support/recording_server.h"
 
 struct TicketReplyFixture {
   const char* name;
@@ -24,3 +25,7 @@ const TicketReplyFixture& ExampleTicketReply();
 // The example and odd ones: double-byte characters whose second byte is "^", blanks and
 // full-width blanks around the fields, empty fields, and a reply of many rows.
 const std::vector<TicketReplyFixture>& TicketReplyFixtures();
+
+// A ticket service that answers every remaining-ticket query with the example reply and
+// every other request (suggestions, the train list) with an empty list.
+RecordingServer::Responder ExampleTicketService();
