@@ -83,7 +83,7 @@ class SeveralDaysTest : public MainWindowTest {
       std::lock_guard<std::mutex> lock(mutex_);
       arrivals_.push_back(day + (train.empty() ? "" : " " + train));
     }
-    if (holdDay_ == day) {
+    if (holding(day)) {
       held_ = true;
       const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
       while (!released_ && std::chrono::steady_clock::now() < giveUp)
@@ -101,6 +101,15 @@ class SeveralDaysTest : public MainWindowTest {
               row.hardSleeper + ",--,--,--,--,--,code,2010" + day + ");\n";
     }
     return RecordingServer::Response(200, page + "</script>");
+  }
+
+  void holdAnswerOf(const std::string& day) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    holdDay_ = day;
+  }
+  bool holding(const std::string& day) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return holdDay_ == day;
   }
 
   // The ticket requests in the order they reached the service, "MM-DD" (and the train).
@@ -196,7 +205,7 @@ class SeveralDaysTest : public MainWindowTest {
   };
   std::map<std::string, bool> failingDays_;
   std::vector<std::string> arrivals_;
-  std::string holdDay_;
+  std::string holdDay_;  // the day whose answer waits until released_, under mutex_
   std::atomic<bool> held_{false}, released_{false};
   std::atomic<std::int64_t> now_{1000000};
   RecordingServer server_;
@@ -224,7 +233,7 @@ TEST_F(SeveralDaysTest, TheDaysGoOneAtATimeASecondApartEachWithTheQueryButtonsBo
 
   // The third day's request waits behind a query of the user's, which is held: the run's
   // timer goes on ticking meanwhile, past the day's time.
-  holdDay_ = "01-30";
+  holdAnswerOf("01-30");
   showPage(1);
   std::size_t askedDuringHold = 0;
   int polls = 0;
@@ -278,7 +287,7 @@ TEST_F(SeveralDaysTest, CancelDropsTheDayAskedAndAFailedDaySaysSoInItsHead) {
     std::lock_guard<std::mutex> lock(mutex_);
     failingDays_.clear();
   }
-  holdDay_ = "01-31";
+  holdAnswerOf("01-31");
   for (const bool byEscape : {false, true}) {
     SCOPED_TRACE(byEscape ? "Escape" : "取消");
     held_ = false;
