@@ -323,6 +323,16 @@ TEST_F(AccessibilityTest, APromptIsAnnouncedOnceAndTheLabelFollowsIt) {
   EXPECT_EQ(top->indexOfChild(notice()), 3);
 }
 
+TEST_F(AccessibilityTest, TheSeveralDaysLineIsAnnouncedToo) {
+  showPage(5);
+  SeenEvents().clear();
+  click(查询这几天按钮);  // no answer shown yet: the line says what to do first
+  EXPECT_EQ(nameOf(多日进度标签), Utf8("提示：请先在余票查询页查询。"));
+  EXPECT_EQ(announcements(), 1);
+  ASSERT_NE(notice(), nullptr);
+  EXPECT_EQ(notice()->text(QAccessible::Name), Utf8("提示：请先在余票查询页查询。"));
+}
+
 TEST_F(AccessibilityTest, TheWatchesNewsIsAnnouncedToo) {
   EXPECT_EQ(notice(), nullptr);
   SeenEvents().clear();
