@@ -19,6 +19,7 @@
 
 #include "check.h"
 #include "platform/settings.h"
+#include "settings/program_settings.h"
 
 namespace {
 
@@ -83,12 +84,13 @@ Reading ReadSettings() {
   FUZZ_CHECK(saved >= 0 && report >= 0);
   dup2(report, 2);
   close(report);
+  // What the reading found is said at the first use of a value.
   ReadSettingsFile();
+  Reading reading;
+  for (std::size_t i = 0; i < kKeys.size(); ++i) reading.values[i] = kKeys[i].value();
   std::fflush(stderr);
   dup2(saved, 2);
   close(saved);
-  Reading reading;
-  for (std::size_t i = 0; i < kKeys.size(); ++i) reading.values[i] = kKeys[i].value();
   reading.report = ReadFile(reportPath);
   return reading;
 }

@@ -58,6 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Text path = UrlPath(url);
   FUZZ_CHECK(StartsWith(path, "/"));
   FUZZ_CHECK(path == "/" || EndsWith(url, path));
+  // A request splits its URL at one go into the same pieces.
+  const UrlPieces pieces = SplitUrl(url);
+  FUZZ_CHECK(pieces.host == host && pieces.hostWithPort == hostPort && pieces.path == path &&
+             pieces.port == UrlPort(url));
 
   const Text sent = BuildRequestHeaders(headers, url, method, body);
   FUZZ_CHECK(StartsWith(sent, headers));

@@ -1,131 +1,18 @@
 // The four host settings: environment variable, then the user's settings file, then the
-// compiled default; the watch interval from the file; and what a broken settings file says
-// on standard error.
+// compiled default; what a broken settings file says on standard error; and where the file
+// lies.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
 
-#include "platform/settings.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "support/settings_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-
-#ifdef _WIN32
-// The environment through the C library's own calls, which keep the process's environment
-// in step.
-void setenv(const char* name, const char* value, int) {
-  _putenv_s(name, value);
-}
-void unsetenv(const char* name) {
-  _putenv_s(name, "");
-}
-// The folder that holds the settings file's folder: %APPDATA% on Windows.
-constexpr const char* kConfigurationVariable = "APPDATA";
-#else
-constexpr const char* kConfigurationVariable = "XDG_CONFIG_HOME";
-#endif
-
-const char* const kVariables[] = {kConfigurationVariable,        "HOME",
-                                  "QUENLOR_TICKET_HOST",         "QUENLOR_WEATHER_HOST",
-                                  "QUENLOR_WEATHER_MOBILE_HOST", "QUENLOR_HOME_PAGE"};
-
-// A fresh configuration folder in XDG_CONFIG_HOME (APPDATA on Windows) and none of the
-// program's variables set;
-// the environment as it was comes back afterwards.
-class SettingsTest : public testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* name : kVariables) {
-      const char* value = std::getenv(name);
-      if (value != nullptr) saved_[name] = value;
-      unsetenv(name);
-    }
-#ifdef _WIN32
-    root_ = (fs::temp_directory_path() / ("quenlor-settings-" + std::to_string(GetTickCount64())))
-                .string();
-    ASSERT_TRUE(fs::create_directories(root_));
-    path_ = root_ + "\\quenlor\\quenlor.conf";
-#else
-    char pattern[] = "/tmp/quenlor-settings-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    path_ = root_ + "/quenlor/quenlor.conf";
-#endif
-    setenv(kConfigurationVariable, root_.c_str(), 1);
-    fs::create_directories(root_ + "/quenlor");
-  }
-
-  void TearDown() override {
-    fs::remove_all(root_);
-    for (const char* name : kVariables) {
-      const auto found = saved_.find(name);
-      if (found != saved_.end()) {
-        setenv(name, found->second.c_str(), 1);
-      } else {
-        unsetenv(name);
-      }
-    }
-    ReadSettingsFile();  // later tests in this binary see the real environment again
-  }
-
-  void WriteFile(const std::string& contents) {
-    std::ofstream file(path_, std::ios::binary | std::ios::trunc);
-    file << contents;
-  }
-
-  // Reads the file afresh and gives what it wrote on standard error.
-  std::string ReadCapturingErrors() {
-    testing::internal::CaptureStderr();
-    ReadSettingsFile();
-    return testing::internal::GetCapturedStderr();
-  }
-
-  std::string root_;
-  std::string path_;
-  std::map<std::string, std::string> saved_;
-};
-
-struct Values {
-  std::string ticket, weather, mobileWeather, homePage;
-};
-
-const Values kDefaults{"127.0.0.1:8306", "127.0.0.1:8306", "127.0.0.1:8306",
-                       "http://127.0.0.1:8306/"};
-
-Values Current() {
-  return {TicketHost(), WeatherHost(), WeatherMobileHost(), HomePageAddress()};
-}
-
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
-
-// What stands where the settings file belongs.
-enum class Make {
-  kText,    // a file holding the case's text
-  kFolder,  // a folder
-#ifndef _WIN32
-  kFifo,          // a FIFO that nobody writes to: reading it would wait for ever
-  kLinkToDevice,  // a link to /dev/zero: reading it would never end
-#endif
-};
 
 TEST_F(SettingsTest, EnvironmentThenFileThenDefault) {
   struct Case {
@@ -375,124 +262,6 @@ TEST_F(SettingsTest, EnvironmentThenFileThenDefault) {
     for (const std::string& message : SettingsMessages()) kept += "quenlor: " + message + "\n";
     EXPECT_EQ(kept, Replace(c.errors, "FILE", path_));
   }
-}
-
-// The ticket host counts as set when a value of the environment or the file is used; the
-// sample service that the program starts then stands in for every host that is not set.
-TEST_F(SettingsTest, ASetTicketHostAndTheSampleServiceInPlaceOfTheUnsetHosts) {
-  struct Case {
-    const char* name;
-    std::optional<std::string> file;
-    std::map<std::string, std::string> environment;
-    bool ticketSet;
-    Values withSample;  // with the sample service on 127.0.0.1:4000
-  };
-  const Values sample{"127.0.0.1:4000", "127.0.0.1:4000", "127.0.0.1:4000",
-                      "http://127.0.0.1:4000/"};
-  const Case cases[] = {
-      {"nothing set", std::nullopt, {}, false, sample},
-      {"the file sets the ticket host",
-       "[hosts]\nticket = 10.0.0.1:81\n",
-       {},
-       true,
-       {"10.0.0.1:81", sample.weather, sample.mobileWeather, sample.homePage}},
-      {"the environment sets it",
-       std::nullopt,
-       {{"QUENLOR_TICKET_HOST", "10.0.0.2"}},
-       true,
-       {"10.0.0.2", sample.weather, sample.mobileWeather, sample.homePage}},
-      {"other hosts set, the ticket host not",
-       "[hosts]\nweather = w.example\n",
-       {{"QUENLOR_HOME_PAGE", "https://home.example/"}},
-       false,
-       {sample.ticket, "w.example", sample.mobileWeather, "https://home.example/"}},
-      {"bad values set nothing",
-       "[hosts]\nticket = 127.0.0.1:18540x\n",
-       {{"QUENLOR_TICKET_HOST", "127.0.0.1:0"}},
-       false,
-       sample},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove_all(path_);
-    if (c.file) WriteFile(*c.file);
-    for (const char* name : kVariables)
-      if (std::string(name).rfind("QUENLOR_", 0) == 0) unsetenv(name);
-    for (const auto& [name, value] : c.environment) setenv(name.c_str(), value.c_str(), 1);
-    ReadCapturingErrors();
-    EXPECT_EQ(TicketHostIsSet(), c.ticketSet);
-    UseSampleServiceHost("127.0.0.1:4000");
-    EXPECT_EQ(SampleServiceHost(), "127.0.0.1:4000");
-    const Values values = Current();
-    UseSampleServiceHost("");
-    EXPECT_EQ(values.ticket, c.withSample.ticket);
-    EXPECT_EQ(values.weather, c.withSample.weather);
-    EXPECT_EQ(values.mobileWeather, c.withSample.mobileWeather);
-    EXPECT_EQ(values.homePage, c.withSample.homePage);
-    EXPECT_EQ(TicketHost(), c.ticketSet ? c.withSample.ticket : kDefaults.ticket);
-  }
-}
-
-TEST_F(SettingsTest, WatchIntervalFromTheFileWithinItsRange) {
-  struct Case {
-    std::optional<std::string> file;
-    int expected;
-    std::string errors;
-  };
-  const std::string useDefault = "; the default 300 is used\n";
-  const std::string notSeconds = " is not a whole number of seconds from 60 to 3600" + useDefault;
-  const Case cases[] = {
-      {std::nullopt, 300, ""},
-      {"[hosts]\nticket = 127.0.0.5\n", 300, ""},
-      {"[watch]\ninterval = 60\n", 60, ""},
-      {"[watch]\ninterval=3600\n", 3600, ""},
-      {"[hosts]\nticket = 127.0.0.5\n[watch]\n interval = 900 \n", 900, ""},
-      {"[watch]\ninterval = 59\n", 300, "quenlor: FILE:2: interval: \"59\"" + notSeconds},
-      {"[watch]\ninterval = 3601\n", 300, "quenlor: FILE:2: interval: \"3601\"" + notSeconds},
-      {"[watch]\ninterval = 5m\n", 300, "quenlor: FILE:2: interval: \"5m\"" + notSeconds},
-      {"[watch]\ninterval = -120\n", 300, "quenlor: FILE:2: interval: \"-120\"" + notSeconds},
-      {"[watch]\ninterval = 0000120\n", 300, "quenlor: FILE:2: interval: \"0000120\"" + notSeconds},
-      {"[watch]\ninterval =\n", 300, "quenlor: FILE:2: interval: no value" + useDefault},
-      {"[hosts]\ninterval = 120\n", 300,
-       "quenlor: FILE:2: unknown key interval in [hosts] (known: ticket, weather, mobile_weather, "
-       "home_page); the line is ignored\n"},
-      {"[watch]\nticket = 127.0.0.5\n", 300,
-       "quenlor: FILE:2: unknown key ticket in [watch] (known: interval); the line is ignored\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file.value_or("(no file)"));
-    fs::remove(path_);
-    if (c.file) WriteFile(*c.file);
-    EXPECT_EQ(ReadCapturingErrors(), Replace(c.errors, "FILE", path_));
-    EXPECT_EQ(WatchIntervalSeconds(), c.expected);
-  }
-}
-
-TEST_F(SettingsTest, TheFileIsReadOnceAndReportedOnce) {
-  WriteFile("[hosts]\nticket = 127.0.0.7\nweather = nonsense:0\n");
-  EXPECT_NE(ReadCapturingErrors(), "");
-  WriteFile("[hosts]\nticket = 127.0.0.8\n");
-  testing::internal::CaptureStderr();
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(TicketHost(), "127.0.0.7");
-    EXPECT_EQ(WeatherHost(), kDefaults.weather);
-  }
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-}
-
-TEST_F(SettingsTest, ABadVariableIsReportedOnceForEachValue) {
-  EXPECT_EQ(ReadCapturingErrors(), "");
-  const std::string bad =
-      "quenlor: QUENLOR_TICKET_HOST: \"h:0\" is not a host or host:port "
-      "(port 1 to 65535); the default 127.0.0.1:8306 is used\n";
-  testing::internal::CaptureStderr();
-  setenv("QUENLOR_TICKET_HOST", "h:0", 1);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(TicketHost(), kDefaults.ticket);
-  setenv("QUENLOR_TICKET_HOST", "h:1", 1);
-  EXPECT_EQ(TicketHost(), "h:1");
-  setenv("QUENLOR_TICKET_HOST", "h:0", 1);  // bad again after a good one: said again
-  EXPECT_EQ(TicketHost(), kDefaults.ticket);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), bad + bad);
 }
 
 #ifdef _WIN32

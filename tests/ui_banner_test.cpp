@@ -14,7 +14,7 @@
 #include "app/wiring.h"
 #include "platform/qt/qstring_text.h"
 #include "platform/qt/transparent_label.h"
-#include "platform/settings.h"
+#include "settings/program_settings.h"
 #include "support/main_window_fixture.h"
 #include "support/runtime_widgets.h"
 #include "window/layout.h"

@@ -23,7 +23,7 @@
 
 #include "app/program.h"
 #include "app/wiring.h"
-#include "platform/settings.h"
+#include "settings/program_settings.h"
 #include "support/main_window_fixture.h"
 #include "window/layout.h"
 
@@ -93,6 +93,7 @@ class SettingsPlace {
 // The window as the program opens it when nothing is set: the sample service started first.
 class SampleServiceWindowTest : public MainWindowTest {
  protected:
+  explicit SampleServiceWindowTest(const std::string& file = "") : place_(file) {}
   bool LoadWindow() override {
     started_ = StartSampleServiceWhenNoHost(QUENLOR_SAMPLE_SERVICE_PATH);
     return RuntimeLoadWindow(BuildMainWindowLayout(), MainWindowWiring());
@@ -227,6 +228,23 @@ TEST_F(SettingsProblemWindowTest, AreSaidInTheInformationLineUntilTheFirstQuery)
 TEST_F(SampleServiceWindowTest, NoSettingsProblemLeavesTheLineEmpty) {
   EXPECT_EQ(ControlCaption(kMainWindow, 信息标签), "");
   EXPECT_EQ(ControlToolTip(kMainWindow, 信息标签), "");
+}
+
+// A bad host in the file, with no ticket host set: the sample service stands in for it, and
+// the window names the service's host, not the compiled default that is not used.
+class SampleServiceProblemWindowTest : public SampleServiceWindowTest {
+ protected:
+  SampleServiceProblemWindowTest() : SampleServiceWindowTest("[hosts]\nweather = w:0\n") {}
+};
+
+TEST_F(SampleServiceProblemWindowTest, TheLineNamesTheSampleServiceThatStandsIn) {
+  ASSERT_TRUE(started_);
+  const std::string host = SampleServiceHost();
+  EXPECT_EQ(WeatherHost(), host);
+  const Text said = ControlToolTip(kMainWindow, 信息标签);
+  EXPECT_NE(said.find("weather: \"w:0\""), Text::npos) << said;
+  EXPECT_NE(said.find("the sample service's " + host + " is used"), Text::npos) << said;
+  EXPECT_EQ(said.find("8306"), Text::npos) << said;
 }
 
 }  // namespace

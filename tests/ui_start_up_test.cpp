@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/program.h"
-#include "platform/settings.h"
+#include "settings/program_settings.h"
 #include "support/main_window_fixture.h"
 #include "window/layout.h"
 #include "window/weather_page.h"

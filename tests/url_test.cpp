@@ -50,6 +50,12 @@ TEST(UrlSplitting, HostPathAndPort) {
     EXPECT_EQ(UrlHost(c.url, true), c.hostWithPort);
     EXPECT_EQ(UrlPath(c.url), c.path);
     EXPECT_EQ(UrlPort(c.url), c.port);
+    // The same at one go, as a request takes them.
+    const UrlPieces pieces = SplitUrl(c.url);
+    EXPECT_EQ(pieces.host, c.host);
+    EXPECT_EQ(pieces.hostWithPort, c.hostWithPort);
+    EXPECT_EQ(pieces.path, c.path);
+    EXPECT_EQ(pieces.port, c.port);
   }
 }
 

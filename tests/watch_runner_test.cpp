@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "net/http_fetch.h"
-#include "platform/settings.h"
+#include "settings/program_settings.h"
 #include "support/environment.h"
 #include "support/event_timer.h"
 #include "support/recording_server.h"

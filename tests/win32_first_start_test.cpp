@@ -16,7 +16,7 @@
 
 #include "app/command_line.h"
 #include "app/program.h"
-#include "platform/settings.h"
+#include "settings/program_settings.h"
 #include "support/sample_service.h"
 #include "support/win32_program_window.h"
 #include "window/controls.h"

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "platform/gui_runtime.h"
-#include "platform/settings.h"
 #include "platform/text.h"
 #include "platform/win32/gui/runtime_handles.h"
+#include "settings/program_settings.h"
 #include "window/controls.h"
 #include "window/layout.h"
 

@@ -7,7 +7,7 @@
 #include "app/wiring.h"
 #include "net/shared_texts.h"
 #include "platform/process.h"
-#include "platform/settings.h"
+#include "settings/program_settings.h"
 #include "window/layout.h"
 
 namespace {

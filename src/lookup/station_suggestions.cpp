@@ -6,16 +6,13 @@
 #include "lookup/option_list.h"
 #include "net/http_fetch.h"
 #include "net/reply_text.h"
-#include "net/shared_texts.h"
+#include "net/ticket_service.h"
 #include "platform/gui_runtime.h"
-#include "platform/settings.h"
 #include "window/controls.h"
 #include "window/information_line.h"
 #include "window/travel_date.h"
 
 namespace {
-
-constexpr int kLookupTimeoutSeconds = 10;
 
 bool IsAsciiLetter(unsigned char byte) {
   return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
@@ -57,15 +54,9 @@ class LookupSlot {
 // Asks the service for the names of `typed`, waiting with `wait`.
 HttpFetchResult FetchStationNames(const Text& typed, FetchWait& wait) {
   const TravelDate date = TravelDateDigits();
-  const Text url =
-      "http://" + TicketHost() +
-      "/TrainQuery/autocomplete.do?method=getStationName&inputValue=" + TextUpper(typed) +
-      "&date=2010" + date.month + date.day + "&a_dhx_rSeed=" + JsTimestamp();
-  return HttpFetch(url, {.proxy = HttpProxy,
-                         .timeoutSeconds = kLookupTimeoutSeconds,
-                         .userName = HttpUserName,
-                         .password = HttpPassword,
-                         .wait = &wait});
+  const Text query = "method=getStationName&inputValue=" + TextUpper(typed) + "&date=2010" +
+                     date.month + date.day + "&a_dhx_rSeed=" + JsTimestamp();
+  return AskTicketService(TicketServicePage::kAutocomplete, {.query = query, .wait = &wait});
 }
 
 }  // namespace

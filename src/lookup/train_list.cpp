@@ -4,16 +4,13 @@
 #include "net/http_fetch.h"
 #include "net/reply_text.h"
 #include "net/service_text.h"
-#include "net/shared_texts.h"
+#include "net/ticket_service.h"
 #include "platform/gui_runtime.h"
-#include "platform/settings.h"
 #include "window/controls.h"
 #include "window/information_line.h"
 #include "window/travel_date.h"
 
 namespace {
-
-constexpr int kLookupTimeoutSeconds = 10;
 
 // The number of the newest run; only its reply fills the list.
 int newestRun = 0;
@@ -36,13 +33,7 @@ void LoadTrainList(int, int, int) {
                     "&date=2010" + date.month + date.day;
 
   const int run = ++newestRun;
-  const HttpFetchResult reply = HttpFetch("http://" + TicketHost() + "/TrainQuery/autocomplete.do",
-                                          {.method = Text("POST"),
-                                           .proxy = HttpProxy,
-                                           .body = body,
-                                           .timeoutSeconds = kLookupTimeoutSeconds,
-                                           .userName = HttpUserName,
-                                           .password = HttpPassword});
+  const HttpFetchResult reply = AskTicketService(TicketServicePage::kAutocomplete, {.body = body});
   // A run started while this one waited (the stations changed and the list was opened
   // again) asked for the pair the box answers now: an older reply that comes after it
   // would fill the list for the previous pair, so it is dropped, its failure unsaid.

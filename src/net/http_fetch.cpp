@@ -101,8 +101,9 @@ const char* OutcomeName(FetchOutcome outcome) {
 // One line on standard error for a request that failed: its path, its host and why, the
 // path and the host quoted short (a path carries what the user typed).
 void ReportFailure(const Text& url, const HttpFetchResult& result) {
-  std::string line = "quenlor: request " + LoggedValue(UrlPath(url)) + " to " +
-                     LoggedValue(UrlHost(url, true)) + " failed: " + OutcomeName(result.outcome);
+  const UrlPieces pieces = SplitUrl(url);
+  std::string line = "quenlor: request " + LoggedValue(pieces.path) + " to " +
+                     LoggedValue(pieces.hostWithPort) + " failed: " + OutcomeName(result.outcome);
   if (result.outcome == FetchOutcome::kErrorStatus) line += " " + std::to_string(result.status);
   WriteLogLine(line);
 }
@@ -113,6 +114,75 @@ int HttpFetchesWaiting() {
   return fetchesWaiting.load();
 }
 
+namespace {
+
+// Each handle of an exchange closes itself when it goes: the request before its connection,
+// the connection before its session, as they are declared the other way round.
+struct HttpCloser {
+  void operator()(HttpSession* session) const { HttpClose(session); }
+  void operator()(HttpConnection* connection) const { HttpClose(connection); }
+  void operator()(HttpRequest* request) const { HttpClose(request); }
+};
+template <typename Handle>
+using HttpHandle = std::unique_ptr<Handle, HttpCloser>;
+
+// What an exchange that brought a reply leaves once its handles are closed: the reply's
+// header text, and the host that sent it.
+struct ExchangeEnd {
+  Text headerText;
+  Text replyHost;
+};
+
+// The exchange of one request, its outcome and reply written into the record; none when it
+// brought no reply.
+std::optional<ExchangeEnd> Exchange(FetchHandoff& record, const FetchRequest& r) {
+  // The pieces of the URL, the host found once.
+  const UrlPieces url = SplitUrl(r.url);
+
+  // Session, connection, request; a URL that gives none of them reaches no server.
+  NoteOutcome(record, FetchOutcome::kUnreached);
+  const HttpHandle<HttpSession> session{
+      HttpOpenSession(kAgent, UnlessBlank(r.proxy), &record.abandoned, record.deadline)};
+  if (!session) return std::nullopt;
+  const HttpHandle<HttpConnection> connection{
+      HttpConnect(session.get(), url.host, static_cast<std::uint16_t>(url.port),
+                  UnlessBlank(r.userName), UnlessBlank(r.password))};
+  if (!connection) return std::nullopt;
+  const HttpHandle<HttpRequest> http{HttpOpenRequest(connection.get(), r.method, url.path)};
+  if (!http) return std::nullopt;
+
+  // The header text, and the send chosen by the method.
+  const Text headerText = BuildRequestHeaders(r.headers, r.url, r.method, r.body);
+  const Text verb = TextUpper(r.method);
+  if (!verb.empty() && verb != "GET" && verb != "POST") return std::nullopt;
+  const bool sendsBody = verb == "POST" && !r.body.empty();
+  const HttpSendOutcome sent =
+      HttpSendRequest(http.get(), headerText, sendsBody ? &r.body : nullptr);
+  const int status = HttpStatus(http.get());
+  NoteOutcome(record, OutcomeOfSend(sent, status), status);
+  // An endless body, or an exchange that the deadline or the abandonment cut, is a
+  // failure rather than a reply.
+  if (sent == HttpSendOutcome::kTooLarge || sent == HttpSendOutcome::kCut) return std::nullopt;
+
+  // The body. The client already holds all of it, so it is handed over whole
+  // rather than copied out piece by piece.
+  ByteSet body = HttpTakeBody(http.get());
+
+  // The header block, or 1024 spaces when it is missing or does not fit.
+  ExchangeEnd end{Text(kHeaderBuffer, ' '), Text()};
+  if (std::optional<std::string> raw = HttpRawHeaders(http.get());
+      raw && raw->size() < kHeaderBuffer)
+    end.headerText = *raw;
+
+  // After redirects the header text is the last reply's, which may come from another host
+  // than the request's: its cookies belong to that host alone.
+  end.replyHost = HttpReplyHost(http.get());
+  WriteFetchReply(record, end.headerText, std::move(body));
+  return end;
+}
+
+}  // namespace
+
 int HttpWorker(FetchHandoff* record) {
   // The request.
   if (!record) return 0;
@@ -121,77 +191,11 @@ int HttpWorker(FetchHandoff* record) {
     NoteOutcome(*record, FetchOutcome::kUnreached);
     return 0;
   }
-  const FetchRequest& r = *request;
-
-  // The pieces of the URL.
-  const Text host = UrlHost(r.url);
-  const Text path = UrlPath(r.url);
-  const std::int32_t port = UrlPort(r.url);
-
-  // Session, connection, request; a URL that gives none of them reaches no server.
-  NoteOutcome(*record, FetchOutcome::kUnreached);
-  HttpSession* session =
-      HttpOpenSession(kAgent, UnlessBlank(r.proxy), &record->abandoned, record->deadline);
-  if (!session) return 0;
-  HttpConnection* connection = HttpConnect(session, host, static_cast<std::uint16_t>(port),
-                                           UnlessBlank(r.userName), UnlessBlank(r.password));
-  if (!connection) {
-    HttpClose(session);
-    return 0;
-  }
-  HttpRequest* http = HttpOpenRequest(connection, r.method, path);
-  if (!http) {
-    HttpClose(connection);
-    HttpClose(session);
-    return 0;
-  }
-
-  // The header text, and the send chosen by the method.
-  const Text headerText = BuildRequestHeaders(r.headers, r.url, r.method, r.body);
-  const Text verb = TextUpper(r.method);
-  HttpSendOutcome sent;
-  if (verb.empty() || verb == "GET") {
-    sent = HttpSendRequest(http, headerText, nullptr);
-  } else if (verb == "POST") {
-    sent = HttpSendRequest(http, headerText, r.body.empty() ? nullptr : &r.body);
-  } else {
-    HttpClose(http);
-    HttpClose(connection);
-    HttpClose(session);
-    return 0;
-  }
-  const int status = HttpStatus(http);
-  NoteOutcome(*record, OutcomeOfSend(sent, status), status);
-  // An endless body, or an exchange that the deadline or the abandonment cut, is a
-  // failure rather than a reply.
-  if (sent == HttpSendOutcome::kTooLarge || sent == HttpSendOutcome::kCut) {
-    HttpClose(http);
-    HttpClose(connection);
-    HttpClose(session);
-    return 0;
-  }
-
-  // The body. The client already holds all of it, so it is handed over whole
-  // rather than copied out piece by piece.
-  ByteSet body = HttpTakeBody(http);
-
-  // The header block, or 1024 spaces when it is missing or does not fit.
-  Text responseHeaderText(kHeaderBuffer, ' ');
-  if (std::optional<std::string> raw = HttpRawHeaders(http); raw && raw->size() < kHeaderBuffer)
-    responseHeaderText = *raw;
-
-  // After redirects the header text is the last reply's, which may come from another host
-  // than the request's: its cookies belong to that host alone.
-  const Text replyHost = HttpReplyHost(http);
-
-  // The reply, then the handles in reverse order.
-  WriteFetchReply(*record, responseHeaderText, std::move(body));
-  HttpClose(http);
-  HttpClose(connection);
-  HttpClose(session);
-
-  // The cookies of the reply, under the host that sent it.
-  RecordCookies(replyHost, responseHeaderText);
+  // The reply, written before the handles are closed; then its cookies, under the host that
+  // sent it.
+  const std::optional<ExchangeEnd> end = Exchange(*record, *request);
+  if (!end) return 0;
+  RecordCookies(end->replyHost, end->headerText);
   return 1;
 }
 
@@ -270,24 +274,6 @@ HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options) {
 void AbandonFetch(FetchWait& wait) {
   wait.abandoned = true;
   if (wait.worker) AbandonWorkerWait(wait.worker);
-}
-
-Text FetchFailureWords(const HttpFetchResult& result) {
-  switch (result.outcome) {
-    case FetchOutcome::kAnswered:
-      return Text();
-    case FetchOutcome::kUnreached:
-      return "无法连接余票查询服务"_gbk;
-    case FetchOutcome::kTimedOut:
-      return "余票查询服务10秒内没有回答"_gbk;
-    case FetchOutcome::kCancelled:
-      return "请求已取消"_gbk;
-    case FetchOutcome::kErrorStatus:
-      return "余票查询服务回答了错误"_gbk + std::to_string(result.status);
-    case FetchOutcome::kUnreadable:
-      break;
-  }
-  return "余票查询服务的回答无法识别"_gbk;
 }
 
 void SetFetchTimeoutForTesting(std::optional<std::chrono::milliseconds> limit) {

@@ -70,10 +70,6 @@ HttpFetchResult HttpFetch(const Text& url, const HttpFetchOptions& options = {})
 // nested inside it have.
 void AbandonFetch(FetchWait& wait);
 
-// The words that tell a traveller why a request to the ticketing service failed (GBK),
-// for example "无法连接余票查询服务"; empty for kAnswered.
-Text FetchFailureWords(const HttpFetchResult& result);
-
 // The HttpFetch calls that are waiting for their answers now, nested ones included.
 int HttpFetchesWaiting();
 

@@ -46,28 +46,29 @@ int PortColon(const Text& hostPart) {
   return TextFind(hostPart, ":", from);
 }
 
-}  // namespace
-
-Text UrlHost(const Text& url, bool keepPort) {
-  int start = HostStart(url);
+// The host part of `url` that starts at `start`, with its port, lower-cased.
+Text HostWithPort(const Text& url, int start) {
   int slash = TextFind(url, "/", start);
   Text host = From(url, start);
   if (slash > 0) host.resize(static_cast<std::size_t>(slash - start));
-  if (!keepPort) {
-    int colon = PortColon(host);
-    if (colon > 0) host.resize(static_cast<std::size_t>(colon - 1));
-  }
   return TextLower(host);
 }
 
-Text UrlPath(const Text& url) {
-  int host = TextFindNoCase(url, UrlHost(url), HostStart(url));
-  int slash = TextFind(url, "/", host);
+// The host part without its port.
+Text WithoutPort(Text hostPort) {
+  int colon = PortColon(hostPort);
+  if (colon > 0) hostPort.resize(static_cast<std::size_t>(colon - 1));
+  return hostPort;
+}
+
+// The path of `url` whose host `host` is looked for from `start`.
+Text PathAfter(const Text& url, const Text& host, int start) {
+  int at = TextFindNoCase(url, host, start);
+  int slash = TextFind(url, "/", at);
   return slash > 0 ? From(url, slash) : Text("/");
 }
 
-std::int32_t UrlPort(const Text& url) {
-  Text hostPort = UrlHost(url, true);
+std::int32_t PortOf(const Text& hostPort) {
   int colon = PortColon(hostPort);
   if (colon < 0) return 80;
   double value = std::trunc(TextToNumber(From(hostPort, colon + 1)));
@@ -78,6 +79,31 @@ std::int32_t UrlPort(const Text& url) {
   if (value <= kLowest) return kLowest;
   if (value >= kHighest) return kHighest;
   return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+Text UrlHost(const Text& url, bool keepPort) {
+  const Text hostPort = HostWithPort(url, HostStart(url));
+  return keepPort ? hostPort : WithoutPort(hostPort);
+}
+
+Text UrlPath(const Text& url) {
+  return PathAfter(url, UrlHost(url), HostStart(url));
+}
+
+std::int32_t UrlPort(const Text& url) {
+  return PortOf(UrlHost(url, true));
+}
+
+UrlPieces SplitUrl(const Text& url) {
+  const int start = HostStart(url);
+  UrlPieces pieces;
+  pieces.hostWithPort = HostWithPort(url, start);
+  pieces.host = WithoutPort(pieces.hostWithPort);
+  pieces.path = PathAfter(url, pieces.host, start);
+  pieces.port = PortOf(pieces.hostWithPort);
+  return pieces;
 }
 
 Text BuildRequestHeaders(const Text& headers, const Text& url, const Text& method,

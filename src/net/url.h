@@ -20,6 +20,16 @@ Text UrlPath(const Text& url);
 // number.
 std::int32_t UrlPort(const Text& url);
 
+// What a request is made of, the host found once: UrlHost(url), UrlHost(url, true),
+// UrlPath(url) and UrlPort(url) at one go.
+struct UrlPieces {
+  Text host;
+  Text hostWithPort;
+  Text path;
+  std::int32_t port = 80;
+};
+UrlPieces SplitUrl(const Text& url);
+
 // The header text to send: `headers` followed by the default Accept, Referer and
 // Accept-Language lines that `headers` lacks and, for a POST with a body, the
 // Content-Type line (when lacking) and the Content-Length line. Every line ends in CR LF.

@@ -8,9 +8,8 @@
 
 #include "net/http_fetch.h"
 #include "net/reply_text.h"
-#include "net/shared_texts.h"
+#include "net/ticket_service.h"
 #include "platform/gui_runtime.h"
-#include "platform/settings.h"
 #include "query/result_list.h"
 #include "query/ticket_reply.h"
 #include "window/controls.h"
@@ -20,7 +19,6 @@
 
 namespace {
 
-constexpr std::int32_t kQueryTimeoutSeconds = 10;
 // What 更新时间标签 shows while no answer gives a time.
 const Text kNoUpdateTime = "--:--";
 
@@ -68,15 +66,9 @@ int newestSerial = 0;
 // Posts the body and waits for the answer with the window live; the pointer shows
 // that the program is working meanwhile.
 HttpFetchResult FetchTicketReply(const Text& body, FetchWait& wait) {
-  const Text url = "http://" + TicketHost() + "/TrainQuery/iframeLeftTicketByStation.jsp";
   BeginBusyPointer();
-  HttpFetchResult result = HttpFetch(url, {.method = Text("POST"),
-                                           .proxy = HttpProxy,
-                                           .body = body,
-                                           .timeoutSeconds = kQueryTimeoutSeconds,
-                                           .userName = HttpUserName,
-                                           .password = HttpPassword,
-                                           .wait = &wait});
+  HttpFetchResult result =
+      AskTicketService(TicketServicePage::kLeftTickets, {.body = body, .wait = &wait});
   EndBusyPointer();
   return result;
 }

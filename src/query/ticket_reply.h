@@ -22,6 +22,8 @@ struct TicketQueryForm {
   std::array<bool, 5> stopKinds{};
   // Class check boxes in the order 全部, 特快, 直特, 动车, 快速, 普快, 临客.
   std::array<bool, 7> classes{};
+
+  bool operator==(const TicketQueryForm&) const = default;
 };
 
 // The train code of a train-number entry: the text before its first full-width "（".

@@ -8,14 +8,12 @@
 
 #include "net/http_fetch.h"
 #include "net/reply_text.h"
-#include "net/shared_texts.h"
+#include "net/ticket_service.h"
 #include "platform/notification.h"
-#include "platform/settings.h"
 #include "query/ticket_reply.h"
+#include "settings/program_settings.h"
 
 namespace {
-
-constexpr std::int32_t kWatchTimeoutSeconds = 10;
 
 std::function<WatchClockReading()>& ClockSource() {
   static std::function<WatchClockReading()> source;
@@ -51,17 +49,6 @@ Text TimeOfDay(std::time_t now) {
   char text[16];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
   return text;
-}
-
-// The answer to a watch's request.
-HttpFetchResult FetchWatchReply(const WatchedTrain& watch) {
-  const Text url = "http://" + TicketHost() + "/TrainQuery/iframeLeftTicketByStation.jsp";
-  return HttpFetch(url, {.method = Text("POST"),
-                         .proxy = HttpProxy,
-                         .body = WatchQueryBody(watch),
-                         .timeoutSeconds = kWatchTimeoutSeconds,
-                         .userName = HttpUserName,
-                         .password = HttpPassword});
 }
 
 }  // namespace
@@ -114,7 +101,8 @@ void RunWatchStep() {
 
   const std::uint64_t id = board.watches[*due].id;
   board.inFlight = id;
-  HttpFetchResult result = FetchWatchReply(board.watches[*due]);
+  HttpFetchResult result = AskTicketService(TicketServicePage::kLeftTickets,
+                                            {.body = WatchQueryBody(board.watches[*due])});
   board.inFlight.reset();
   // The board may have changed during the wait: the watch is found anew, and an answer for
   // one cancelled meanwhile is dropped.

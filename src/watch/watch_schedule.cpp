@@ -5,16 +5,12 @@
 #include <string>
 #include <utility>
 
+#include "net/travel_day.h"
+
 namespace {
 
 const char* const kClassNames[kWatchedClassCount] = {"硬座",   "软座",   "硬卧",     "软卧",
                                                      "一等座", "二等座", "高级软卧", "无座"};
-
-bool SameForm(const TicketQueryForm& a, const TicketQueryForm& b) {
-  return a.passengerType == b.passengerType && a.month == b.month && a.day == b.day &&
-         a.departure == b.departure && a.arrival == b.arrival && a.trainEntry == b.trainEntry &&
-         a.stopKinds == b.stopKinds && a.classes == b.classes;
-}
 
 bool Running(const WatchedTrain& watch) {
   return watch.state != WatchState::kEnded;
@@ -72,10 +68,9 @@ int WatchWaitSeconds(int intervalSeconds, int failures, double unit) {
 }
 
 LocalDate WatchTravelDay(const TicketQueryForm& form, const LocalDate& today) {
-  LocalDate day{form.year != 0 ? form.year : today.year, static_cast<int>(TextToNumber(form.month)),
-                static_cast<int>(TextToNumber(form.day))};
-  if (form.year == 0 && Before(day, today)) ++day.year;
-  return day;
+  const int month = static_cast<int>(TextToNumber(form.month));
+  const int day = static_cast<int>(TextToNumber(form.day));
+  return {form.year != 0 ? form.year : TravelYearOf(month, day, today), month, day};
 }
 
 bool WatchDayPassed(const WatchedTrain& watch, const LocalDate& today) {
@@ -115,7 +110,7 @@ WatchedTrain NewWatch(const TicketQueryForm& form, const WatchRow& row, const Lo
 
 std::optional<Text> AddWatch(WatchBoard& board, WatchedTrain watch) {
   for (const WatchedTrain& other : board.watches) {
-    if (Running(other) && other.trainCode == watch.trainCode && SameForm(other.form, watch.form))
+    if (Running(other) && other.trainCode == watch.trainCode && other.form == watch.form)
       return "提示：已在提醒"_gbk + watch.trainCode + "次列车。"_gbk;
   }
   if (RunningWatches(board) >= kMostWatches) return "提示：最多同时提醒10个车次。"_gbk;

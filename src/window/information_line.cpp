@@ -1,8 +1,8 @@
 #include "window/information_line.h"
 
+#include "net/ticket_service.h"
 #include "platform/caption_lines.h"
 #include "platform/gui_runtime.h"
-#include "platform/settings.h"
 #include "window/controls.h"
 
 namespace {
@@ -35,5 +35,6 @@ bool StationTextsCanBeSent() {
 }
 
 void ShowRequestFailure(const Text& what, const HttpFetchResult& result) {
-  ShowLine(what + FetchFailureWords(result) + "（"_gbk + TicketHost() + "）。"_gbk, kFailureRed);
+  ShowLine(what + FetchFailureWords(result) + "（"_gbk + TicketServiceHost() + "）。"_gbk,
+           kFailureRed);
 }

@@ -2,7 +2,7 @@
 // failed. It shows one line: a longer one ends in "…" and shows whole in the label's tool tip.
 #pragma once
 
-#include "net/http_fetch.h"
+#include "net/ticket_service.h"
 #include "platform/text.h"
 #include "window/controls.h"
 

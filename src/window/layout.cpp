@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/settings.h"
+#include "settings/program_settings.h"
 #include "window/accessible_names.h"
 #include "window/controls.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "net/travel_day.h"
 #include "platform/gui_runtime.h"
 #include "platform/local_clock.h"
 #include "window/controls.h"
@@ -22,10 +23,7 @@ Text TwoDigits(UnitId box, int index) {
 
 // The year of `date` as seen on `today` (see TravelYear).
 int TravelYearOn(const TravelDate& date, const LocalDate& today) {
-  const int month = std::atoi(date.month.c_str()), day = std::atoi(date.day.c_str());
-  if (month == 0 || day == 0) return today.year;
-  const bool passed = month < today.month || (month == today.month && day < today.day);
-  return passed ? today.year + 1 : today.year;
+  return TravelYearOf(std::atoi(date.month.c_str()), std::atoi(date.day.c_str()), today);
 }
 
 bool SameDay(const LocalDate& a, const LocalDate& b) {

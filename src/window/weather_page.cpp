@@ -1,7 +1,7 @@
 #include "window/weather_page.h"
 
 #include "platform/gui_runtime.h"
-#include "platform/settings.h"
+#include "settings/program_settings.h"
 #include "window/controls.h"
 
 namespace {

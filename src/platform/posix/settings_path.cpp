@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/common/system_settings.h"
 #include "platform/settings.h"
 
 std::string SettingsFilePath() {
