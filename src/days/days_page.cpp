@@ -8,8 +8,7 @@
 #include "days/several_days.h"
 #include "net/http_fetch.h"
 #include "net/reply_text.h"
-#include "net/shared_texts.h"
-#include "platform/settings.h"
+#include "net/ticket_service.h"
 #include "query/ticket_query.h"
 #include "query/ticket_reply.h"
 #include "watch/watch_runner.h"
@@ -19,7 +18,6 @@
 
 namespace {
 
-constexpr std::int32_t kDayTimeoutSeconds = 10;
 constexpr int kQueryPage = 1;
 constexpr int kDaysPage = 5;
 // The result list's first class column (硬座), whose titles name the classes.
@@ -209,14 +207,7 @@ void AskNextDay() {
   FetchWait wait;
   dayWait = &wait;
   const HttpFetchResult result =
-      HttpFetch("http://" + TicketHost() + "/TrainQuery/iframeLeftTicketByStation.jsp",
-                {.method = Text("POST"),
-                 .proxy = HttpProxy,
-                 .body = body,
-                 .timeoutSeconds = kDayTimeoutSeconds,
-                 .userName = HttpUserName,
-                 .password = HttpPassword,
-                 .wait = &wait});
+      AskTicketService(TicketServicePage::kLeftTickets, {.body = body, .wait = &wait});
   dayWait = nullptr;
   if (answerProbe) answerProbe();
   // Cancelled, or a new run began meanwhile: this answer is no one's.
