@@ -26,9 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                units);
     for (char16_t unit : wide) points += !(unit >= 0xDC00 && unit <= 0xDFFF);
   }
+  // Counted as code page 936 reads its bytes: a pair from a lead byte 81 to FE on; the euro
+  // sign, 80, is a byte of its own.
   std::size_t characters = 0;
-  for (std::size_t i = 0; i < gbk.size(); i += static_cast<unsigned char>(gbk[i]) >= 0x80 ? 2 : 1)
-    ++characters;
+  for (std::size_t i = 0; i < gbk.size(); ++characters) {
+    const unsigned char byte = static_cast<unsigned char>(gbk[i]);
+    i += byte >= 0x81 && byte <= 0xFE ? 2 : 1;
+  }
   FUZZ_CHECK(characters == points);
 
   // What the encoder writes is GBK that decodes and encodes to itself.

@@ -72,7 +72,13 @@ export QUENLOR_ORCA_DEBUG_FILE="$scratch/orca-debug.txt"
 if ! command -v orca >/dev/null; then
   export QUENLOR_ORCA_MISSING="orca is not installed"
 else
-  orca --replace -u "$scratch/prefs" --debug-file "$QUENLOR_ORCA_DEBUG_FILE" \
+  # Orca runs once per user on the whole machine: it will not start beside another, and its
+  # --replace would kill the user's own screen reader. Sessions of other test runs take
+  # turns through a lock held until this session ends; a screen reader of the user's own
+  # makes ours refuse to start, and the test that needs it is skipped.
+  exec 9>"${TMPDIR:-/tmp}/quenlor-orca-$(id -u).lock"
+  flock -w 900 9 || true
+  orca -u "$scratch/prefs" --debug-file "$QUENLOR_ORCA_DEBUG_FILE" \
     >"$scratch/orca-output.txt" 2>&1 &
   orca_pid=$!
   for _ in $(seq 600); do

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/settings_fixture.h"
 
@@ -14,48 +15,74 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-TEST_F(SettingsTest, EnvironmentThenFileThenDefault) {
-  struct Case {
-    const char* name;
-    std::optional<std::string> file;  // nullopt: no settings file
-    std::map<std::string, std::string> environment;
-    Values expected;
-    std::string errors;  // "FILE" stands for the file's path
-    Make make = Make::kText;
-  };
-  const std::string allFour =
-      "[hosts]\n"
-      "ticket = tickets.example:8080\n"
-      "weather = weather.example\n"
-      "mobile_weather = m.weather.example:81\n"
-      "home_page = https://home.example/quenlor/\n";
-  const Values fromFile{"tickets.example:8080", "weather.example", "m.weather.example:81",
-                        "https://home.example/quenlor/"};
-  std::string manyBadLines = "[hosts]\n";
-  std::string firstTwentyReported;
-  for (int line = 2; line <= 26; ++line) {
-    manyBadLines += "x\n";
-    if (line <= 21)
-      firstTwentyReported += "quenlor: FILE:" + std::to_string(line) +
-                             ": \"x\" is not \"key = value\" or a [section] heading; the line is "
-                             "ignored\n";
+// One reading of the settings: what stands where the file belongs, the variables set, what
+// the settings then give, and what was said.
+struct ReadingCase {
+  const char* name;
+  std::optional<std::string> file;  // nullopt: no settings file
+  std::map<std::string, std::string> environment;
+  Values expected;
+  std::string errors;  // "FILE" stands for the file's path
+  Make make = Make::kText;
+};
+
+// A file that gives every host, and what it gives.
+const std::string kAllFour =
+    "[hosts]\n"
+    "ticket = tickets.example:8080\n"
+    "weather = weather.example\n"
+    "mobile_weather = m.weather.example:81\n"
+    "home_page = https://home.example/quenlor/\n";
+const Values kFromFile{"tickets.example:8080", "weather.example", "m.weather.example:81",
+                       "https://home.example/quenlor/"};
+
+class SettingsReadingTest : public SettingsTest {
+ protected:
+  // Reads the settings with each case in place: the values they give, and what they say on
+  // standard error and in the window.
+  void Check(const std::vector<ReadingCase>& cases) {
+    for (const ReadingCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      fs::remove_all(path_);
+      switch (c.make) {
+        case Make::kText:
+          if (c.file) WriteFile(*c.file);
+          break;
+        case Make::kFolder:
+          fs::create_directories(path_);
+          break;
+#ifndef _WIN32
+        case Make::kFifo:
+          ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+          break;
+        case Make::kLinkToDevice:
+          fs::create_symlink("/dev/zero", path_);
+          break;
+#endif
+      }
+      for (const char* name : kVariables)
+        if (std::string(name).rfind("QUENLOR_", 0) == 0) unsetenv(name);
+      for (const auto& [name, value] : c.environment) setenv(name.c_str(), value.c_str(), 1);
+
+      EXPECT_EQ(ReadCapturingErrors(), Replace(c.errors, "FILE", path_));
+      const Values values = Current();
+      EXPECT_EQ(values.ticket, c.expected.ticket);
+      EXPECT_EQ(values.weather, c.expected.weather);
+      EXPECT_EQ(values.mobileWeather, c.expected.mobileWeather);
+      EXPECT_EQ(values.homePage, c.expected.homePage);
+      // The window shows the same messages as standard error.
+      std::string kept;
+      for (const std::string& message : SettingsMessages()) kept += "quenlor: " + message + "\n";
+      EXPECT_EQ(kept, Replace(c.errors, "FILE", path_));
+    }
   }
+};
+
+// Only a regular file of at most 64 KiB is read; nothing else is waited on.
+TEST_F(SettingsReadingTest, OnlyASmallRegularTextFileIsRead) {
   // A file of exactly the largest size read, and one byte more.
-  const std::string largest = allFour + std::string(64 * 1024 - allFour.size(), '#');
-  // Values of 60,000 bytes in the file (which holds no more than 64 KiB) and of 30,000 in
-  // a variable (Windows allows no longer one): a message quotes their first 80.
-  const std::string longLine = "127.0.0.1:8306/" + std::string(60000, 'x');
-  const std::string longValue = "127.0.0.1:8306/" + std::string(30000, 'x');
-  const std::string longShown = "127.0.0.1:8306/" + std::string(65, 'x') + "...";
-  // Labels of 63 letters and a dot, and a last one of 61: 253 characters.
-  const std::string longestName = std::string(63, 'a') + "." + std::string(63, 'b') + "." +
-                                  std::string(63, 'c') + "." + std::string(61, 'd');
-  const std::string notHost =
-      " is not a host or host:port (port 1 to 65535); the default "
-      "127.0.0.1:8306 is used\n";
-  const std::string notAddress =
-      " is not an http:// or https:// address; the default http://127.0.0.1:8306/ is used\n";
-  const Case cases[] = {
+  const std::string largest = kAllFour + std::string(64 * 1024 - kAllFour.size(), '#');
+  Check({
       {"no file, no variables", std::nullopt, {}, kDefaults, ""},
       // Only a regular file of at most 64 KiB is read; nothing else is waited on.
       {"a folder where the file belongs",
@@ -66,49 +93,79 @@ TEST_F(SettingsTest, EnvironmentThenFileThenDefault) {
        Make::kFolder},
 #ifndef _WIN32
       {"a FIFO",
-       allFour,
+       kAllFour,
        {},
        kDefaults,
        "quenlor: FILE: is a FIFO, not a regular file; the defaults are used\n",
        Make::kFifo},
       {"a link to a device",
-       allFour,
+       kAllFour,
        {},
        kDefaults,
        "quenlor: FILE: is a character device, not a regular file; the defaults are used\n",
        Make::kLinkToDevice},
 #endif
-      {"a file of 64 KiB is read", largest, {}, fromFile, ""},
+      {"a file of 64 KiB is read", largest, {}, kFromFile, ""},
       {"a file over 64 KiB is not",
        largest + "#",
        {},
        kDefaults,
        "quenlor: FILE: is larger than 64 KiB, too large for a settings file; the defaults are "
        "used\n"},
-      {"every key from the file", allFour, {}, fromFile, ""},
       {"an empty file", "", {}, kDefaults, ""},
+      {"a binary file",
+       "[hosts]\nticket = 127.0.0.5\n\0\x01\x02"s,
+       {},
+       kDefaults,
+       "quenlor: FILE: is not a text file (it holds a zero byte); the defaults are used\n"},
+  });
+}
+
+TEST_F(SettingsReadingTest, EnvironmentThenFileThenDefault) {
+  Check({
+      {"every key from the file", kAllFour, {}, kFromFile, ""},
       {"keys left out keep their defaults",
        "[hosts]\nweather = 10.0.0.2:9000\n",
        {},
        {kDefaults.ticket, "10.0.0.2:9000", kDefaults.mobileWeather, kDefaults.homePage},
        ""},
       {"a variable beats the file",
-       allFour,
+       kAllFour,
        {{"QUENLOR_TICKET_HOST", "127.0.0.2:1"}, {"QUENLOR_HOME_PAGE", "http://127.0.0.3/"}},
-       {"127.0.0.2:1", fromFile.weather, fromFile.mobileWeather, "http://127.0.0.3/"},
+       {"127.0.0.2:1", kFromFile.weather, kFromFile.mobileWeather, "http://127.0.0.3/"},
        ""},
       {"a variable beats the default",
        std::nullopt,
        {{"QUENLOR_WEATHER_MOBILE_HOST", "127.0.0.4:5"}},
        {kDefaults.ticket, kDefaults.weather, "127.0.0.4:5", kDefaults.homePage},
        ""},
-      {"an empty variable counts as unset", allFour, {{"QUENLOR_WEATHER_HOST", ""}}, fromFile, ""},
+      {"an empty variable counts as unset",
+       kAllFour,
+       {{"QUENLOR_WEATHER_HOST", ""}},
+       kFromFile,
+       ""},
       {"comments, blanks, CRLF, a byte-order mark and spacing",
        "\xEF\xBB\xBF# my hosts\r\n\r\n  [ hosts ]  \r\n; the ticket host\r\n"
        "ticket=127.0.0.9:7000\r\n\tweather   =   [::1]:8306  \r\n",
        {},
        {"127.0.0.9:7000", "[::1]:8306", kDefaults.mobileWeather, kDefaults.homePage},
        ""},
+  });
+}
+
+// Each problem of the file is one line that names the file, the line and the key; the value
+// is not used.
+TEST_F(SettingsReadingTest, EachProblemOfTheFileIsOneLine) {
+  std::string manyBadLines = "[hosts]\n";
+  std::string firstTwentyReported;
+  for (int line = 2; line <= 26; ++line) {
+    manyBadLines += "x\n";
+    if (line <= 21)
+      firstTwentyReported += "quenlor: FILE:" + std::to_string(line) +
+                             ": \"x\" is not \"key = value\" or a [section] heading; the line is "
+                             "ignored\n";
+  }
+  Check({
       {"a line that is not key = value",
        "[hosts]\nticket 127.0.0.9\nweather = 127.0.0.8\n",
        {},
@@ -155,11 +212,29 @@ TEST_F(SettingsTest, EnvironmentThenFileThenDefault) {
        {},
        {"127.0.0.6", kDefaults.weather, kDefaults.mobileWeather, kDefaults.homePage},
        "quenlor: FILE:3: ticket: given again (first on line 2); this later value is used\n"},
-      {"a binary file",
-       "[hosts]\nticket = 127.0.0.5\n\0\x01\x02"s,
+      {"twenty problems are reported, then one line for the rest",
+       manyBadLines + "ticket = 127.0.0.5\n",
        {},
-       kDefaults,
-       "quenlor: FILE: is not a text file (it holds a zero byte); the defaults are used\n"},
+       {"127.0.0.5", kDefaults.weather, kDefaults.mobileWeather, kDefaults.homePage},
+       firstTwentyReported + "quenlor: FILE: further problems are not shown\n"},
+  });
+}
+
+TEST_F(SettingsReadingTest, EveryValueIsCheckedWhateverItsSource) {
+  // Values of 60,000 bytes in the file (which holds no more than 64 KiB) and of 30,000 in
+  // a variable (Windows allows no longer one): a message quotes their first 80.
+  const std::string longLine = "127.0.0.1:8306/" + std::string(60000, 'x');
+  const std::string longValue = "127.0.0.1:8306/" + std::string(30000, 'x');
+  const std::string longShown = "127.0.0.1:8306/" + std::string(65, 'x') + "...";
+  // Labels of 63 letters and a dot, and a last one of 61: 253 characters.
+  const std::string longestName = std::string(63, 'a') + "." + std::string(63, 'b') + "." +
+                                  std::string(63, 'c') + "." + std::string(61, 'd');
+  const std::string notHost =
+      " is not a host or host:port (port 1 to 65535); the default "
+      "127.0.0.1:8306 is used\n";
+  const std::string notAddress =
+      " is not an http:// or https:// address; the default http://127.0.0.1:8306/ is used\n";
+  Check({
       // Every value is checked the same way, from the file and from the environment.
       {"bad hosts and addresses in the file",
        "[hosts]\nticket = 127.0.0.1:73842\nweather = 127.0.0.1:8306/x\n"
@@ -182,9 +257,9 @@ TEST_F(SettingsTest, EnvironmentThenFileThenDefault) {
            "quenlor: QUENLOR_WEATHER_MOBILE_HOST: \"127.0.0.1:8306/TrainQuery/x.jsp?\"" + notHost +
            "quenlor: QUENLOR_HOME_PAGE: \"file:///etc/passwd\"" + notAddress},
       {"a bad variable leaves the file's value",
-       allFour,
+       kAllFour,
        {{"QUENLOR_TICKET_HOST", "127.0.0.1:0"}, {"QUENLOR_HOME_PAGE", "javascript:alert(1)"}},
-       fromFile,
+       kFromFile,
        "quenlor: QUENLOR_TICKET_HOST: \"127.0.0.1:0\" is not a host or host:port (port 1 to "
        "65535); the settings file's tickets.example:8080 is used\n"
        "quenlor: QUENLOR_HOME_PAGE: \"javascript:alert(1)\" is not an http:// or https:// "
@@ -222,46 +297,7 @@ TEST_F(SettingsTest, EnvironmentThenFileThenDefault) {
        {longestName + ":65535", kDefaults.weather, kDefaults.mobileWeather, kDefaults.homePage},
        "quenlor: FILE:3: weather: \"" + longestName.substr(0, 80) + "...\"" + notHost +
            "quenlor: QUENLOR_WEATHER_MOBILE_HOST: \"" + std::string(80, 'h') + "...\"" + notHost},
-      {"twenty problems are reported, then one line for the rest",
-       manyBadLines + "ticket = 127.0.0.5\n",
-       {},
-       {"127.0.0.5", kDefaults.weather, kDefaults.mobileWeather, kDefaults.homePage},
-       firstTwentyReported + "quenlor: FILE: further problems are not shown\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove_all(path_);
-    switch (c.make) {
-      case Make::kText:
-        if (c.file) WriteFile(*c.file);
-        break;
-      case Make::kFolder:
-        fs::create_directories(path_);
-        break;
-#ifndef _WIN32
-      case Make::kFifo:
-        ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
-        break;
-      case Make::kLinkToDevice:
-        fs::create_symlink("/dev/zero", path_);
-        break;
-#endif
-    }
-    for (const char* name : kVariables)
-      if (std::string(name).rfind("QUENLOR_", 0) == 0) unsetenv(name);
-    for (const auto& [name, value] : c.environment) setenv(name.c_str(), value.c_str(), 1);
-
-    EXPECT_EQ(ReadCapturingErrors(), Replace(c.errors, "FILE", path_));
-    const Values values = Current();
-    EXPECT_EQ(values.ticket, c.expected.ticket);
-    EXPECT_EQ(values.weather, c.expected.weather);
-    EXPECT_EQ(values.mobileWeather, c.expected.mobileWeather);
-    EXPECT_EQ(values.homePage, c.expected.homePage);
-    // The window shows the same messages as standard error.
-    std::string kept;
-    for (const std::string& message : SettingsMessages()) kept += "quenlor: " + message + "\n";
-    EXPECT_EQ(kept, Replace(c.errors, "FILE", path_));
-  }
+  });
 }
 
 #ifdef _WIN32

@@ -23,7 +23,7 @@ QTimer* RuntimeControlTimer(WindowId window, UnitId control) {
 }
 
 void RuntimeDestroyWindow(WindowId window) {
-  DestroyWindow(window);
+  CloseWindowByProgram(window);
 }
 
 bool DispatchPosted(int milliseconds) {

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/common/window_records.h"
+#include "platform/common/runtime_core.h"
 #include "platform/gui_runtime.h"
 #include "platform/qt/accessibility.h"
 #include "platform/qt/qstring_text.h"
@@ -97,34 +97,25 @@ void RuntimeInit(int& argc, char** argv, const RuntimeOptions& options) {
   QApplication::setWindowIcon(ProgramIcon());
   QGuiApplication::setDesktopFileName(QStringLiteral("quenlor"));
   InstallAccessibleInterfaces();
-  state.exitRoutineRun = false;
-}
-
-void RuntimeSetExitRoutine(void (*routine)()) {
-  State().exitRoutine = routine;
+  Core().exitRoutineRun = false;
 }
 
 void RuntimeRunMessageLoop() {
   RuntimeState& state = State();
-  if (state.application == nullptr) return;
-  if (state.handlersRunning == 0) DestroyClosedWindows();
-  if (!AnyWindowOpen()) return;
+  if (state.application == nullptr || !BeforeMessageLoop()) return;
   QEventLoop loop;
   QEventLoop* outer = state.loop;
   state.loop = &loop;
   loop.exec();
   state.loop = outer;
-  // The loop ends when the last window closes; its widgets go now that every handler
-  // has returned, so that no window is left when the loop has.
-  if (state.handlersRunning == 0) DestroyClosedWindows();
+  AfterMessageLoop();
 }
 
 void RuntimeShutdown() {
   RuntimeState& state = State();
-  RunExitRoutineOnce(state.exitRoutine, state.exitRoutineRun);
+  RunExitRoutineOnce();
   if (state.application == nullptr) return;
-  CloseEveryWindow(state.windows, CloseWindow);
-  DestroyClosedWindows();
+  CloseEveryWindow();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   delete state.application;
   state.application = nullptr;
@@ -148,12 +139,11 @@ void RuntimeFatalError(const Text& message) {
 
 // ---- The pointer ------------------------------------------------------------------------
 
-void BeginBusyPointer() {
+void PeerShowBusyPointer(bool busy) {
   if (State().application == nullptr) return;
-  if (State().busySections++ == 0) QApplication::setOverrideCursor(Qt::BusyCursor);
-}
-
-void EndBusyPointer() {
-  if (State().application == nullptr || State().busySections == 0) return;
-  if (--State().busySections == 0) QApplication::restoreOverrideCursor();
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
 }

@@ -165,49 +165,22 @@ void StartBrowsersAfterFirstPaint(WindowId window, QWidget* windowWidget) {
   new WebViewStarter(window, windowWidget);
 }
 
-void BrowserNavigate(WindowId window, UnitId browser, const Text& address) {
-  ControlRecord* record = FindControl(window, browser);
-  if (record == nullptr || record->kind != ControlKind::WebBrowser) return;
-  record->browserAddress = address;
-  if (State().navigationRecorder) {
-    State().navigationRecorder(address);
-    return;
-  }
-  if (record->widget.isNull()) return;
+void PeerNavigate(CoreControl& browser, const Text& address) {
+  ControlRecord& record = RecordOf(browser);
+  if (record.widget.isNull()) return;
   const QByteArray encoded(address.data(), static_cast<qsizetype>(address.size()));
   const QUrl url = QUrl::fromEncoded(encoded, QUrl::TolerantMode);
   // Until the web view exists (it starts after the window's first paint) the address
   // waits; the view loads it as soon as it is made.
-  auto* view = record->widget->findChild<QWebEngineView*>();
+  auto* view = record.widget->findChild<QWebEngineView*>();
   if (view == nullptr) {
-    record->pendingLoad = url;
+    record.pendingLoad = url;
     return;
   }
   view->setUrl(url);
 }
 
-Text BrowserAddress(WindowId window, UnitId browser) {
-  const ControlRecord* record = FindControl(window, browser);
-  return record == nullptr ? Text() : record->browserAddress;
-}
-
-void OpenHyperlink(WindowId window, UnitId hyperlink) {
-  const ControlRecord* record = FindControl(window, hyperlink);
-  if (record == nullptr) return;
-  const Text address = record->linkTarget.empty() ? record->caption : record->linkTarget;
-  if (address.empty()) return;
-  if (State().openAddressRecorder) {
-    State().openAddressRecorder(address);
-    return;
-  }
+void PeerOpenAddress(const Text& address) {
   const QByteArray encoded(address.data(), static_cast<qsizetype>(address.size()));
   QDesktopServices::openUrl(QUrl::fromEncoded(encoded, QUrl::TolerantMode));
-}
-
-void SetBrowserNavigationRecorder(std::function<void(const Text& address)> recorder) {
-  State().navigationRecorder = std::move(recorder);
-}
-
-void SetOpenAddressRecorder(std::function<void(const Text& address)> recorder) {
-  State().openAddressRecorder = std::move(recorder);
 }

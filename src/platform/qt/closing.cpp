@@ -1,4 +1,4 @@
-// Closing a window at the user's asking, and the two-button question a guard may ask.
+// The two-button question that a close guard may ask.
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -8,12 +8,7 @@
 #include "platform/qt/qstring_text.h"
 #include "platform/qt/runtime_state.h"
 
-void SetWindowCloseGuard(WindowId window, CloseGuard guard) {
-  if (WindowRecord* record = FindWindow(window)) record->closeGuard = guard;
-}
-
-bool AskUser(WindowId window, const Text& question, const Text& accept, const Text& decline) {
-  if (State().questionAnswerer) return State().questionAnswerer(question);
+bool PeerAskUser(WindowId window, const Text& question, const Text& accept, const Text& decline) {
   WindowRecord* record = FindWindow(window);
   QWidget* parent = record == nullptr ? nullptr : record->window.data();
   // Made on the heap and watched: the window, its parent, may be gone when the box returns.
@@ -30,8 +25,4 @@ bool AskUser(WindowId window, const Text& question, const Text& accept, const Te
   const bool accepted = box->clickedButton() == yes;
   box->deleteLater();
   return accepted;
-}
-
-void SetQuestionAnswerer(std::function<bool(const Text& question)> answerer) {
-  State().questionAnswerer = std::move(answerer);
 }

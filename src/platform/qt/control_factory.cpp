@@ -77,7 +77,6 @@ void MakeTimer(const ControlLayout& layout, const BuildContext& context, Built&)
   QObject::connect(timer, &QTimer::timeout,
                    [window = context.window, id] { Raise(window, id, kEventTick); });
   context.record.timer = timer;
-  context.record.interval = layout.timerInterval > 0 ? layout.timerInterval : 0;
   if (context.record.interval > 0) timer->start(context.record.interval);
 }
 

@@ -45,22 +45,18 @@ void ApplyTabOrder(const WindowLayout& layout, WindowRecord& record) {
   std::vector<QWidget*> chain;
   QSet<QWidget*> listed;
   std::map<std::pair<UnitId, int>, std::vector<QRadioButton*>> groups;
-  QSet<UnitId> stripsPlaced;
   QWidget* first = nullptr;
-  for (const UnitId id : layout.tabOrder) {
+  for (const TabStop& stop : TabStops(layout)) {
+    const UnitId id = stop.control;
     auto found = record.controls.find(id);
     if (found == record.controls.end() || found->second.widget.isNull()) continue;
     QWidget* widget = found->second.widget;
-    // A tab strip is the stop before the first control of its container.
-    for (const ControlLayout& control : layout.controls) {
-      if (control.id != id || stripsPlaced.contains(control.parent)) continue;
-      auto container = record.controls.find(control.parent);
-      if (container == record.controls.end()) continue;
-      if (auto* tabs = qobject_cast<QTabWidget*>(container->second.widget.data())) {
+    if (stop.strip) {
+      if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
         chain.push_back(tabs->tabBar());
         listed.insert(tabs->tabBar());
-        stripsPlaced.insert(control.parent);
       }
+      continue;
     }
     if (first == nullptr) first = widget;
     chain.push_back(widget);

@@ -75,7 +75,7 @@ GuiComboBox* FocusedComboBox() {
 void StepPage(QTabWidget* tabs, int step) {
   const int count = tabs->count();
   if (count == 0) return;
-  ShowTabbedPage(tabs, ((tabs->currentIndex() + step) % count + count) % count);
+  ShowTabbedPage(tabs, SteppedPage(tabs->currentIndex(), step, count));
 }
 
 }  // namespace
@@ -157,4 +157,19 @@ void InstallFormKeys(const WindowLayout& layout, WindowRecord& record) {
       combo->lineEdit()->installEventFilter(relay);
     }
   }
+}
+
+int PeerPageCount(CoreControl& tabs) {
+  auto* widget = qobject_cast<QTabWidget*>(RecordOf(tabs).widget.data());
+  return widget == nullptr ? 0 : widget->count();
+}
+
+int PeerShownPage(CoreControl& tabs) {
+  auto* widget = qobject_cast<QTabWidget*>(RecordOf(tabs).widget.data());
+  return widget == nullptr ? -1 : widget->currentIndex();
+}
+
+void PeerShowPage(CoreControl& tabs, int index) {
+  if (auto* widget = qobject_cast<QTabWidget*>(RecordOf(tabs).widget.data()))
+    ShowTabbedPage(widget, index);
 }

@@ -64,12 +64,8 @@ class ListViewMenuRelay : public QObject {
  private:
   int itemOfKey(int key) const {
     ControlRecord* record = FindControl(window_, list_);
-    if (record == nullptr) return -1;
-    for (std::size_t i = 0; i < record->menu.size(); ++i) {
-      const char letter = record->menu[i].ctrlKey;
-      if (letter != 0 && key == Qt::Key_A + (letter - 'A')) return static_cast<int>(i);
-    }
-    return -1;
+    if (record == nullptr || key < Qt::Key_A || key > Qt::Key_Z) return -1;
+    return MenuItemOfKey(*record, static_cast<char>('A' + (key - Qt::Key_A)));
   }
 
   void showMenuAtCurrentRow() {
@@ -89,11 +85,10 @@ class ListViewMenuRelay : public QObject {
       model->menuColumn = fromKeyboard || !at.isValid() ? -1 : at.column();
     }
     QMenu menu(view_);
-    for (std::size_t i = 0; i < record->menu.size(); ++i) {
-      const ListMenuItem& item = record->menu[i];
-      if (item.shown != nullptr && !item.shown()) continue;
+    for (const int index : ShownMenuItems(*record)) {
+      const ListMenuItem& item = record->menu[static_cast<std::size_t>(index)];
       QAction* action = menu.addAction(QStringFromGbk(item.caption));
-      action->setData(static_cast<int>(i));
+      action->setData(index);
       if (item.ctrlKey != 0) {
         action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_A + (item.ctrlKey - 'A'))));
         action->setShortcutVisibleInContextMenu(true);
@@ -152,6 +147,37 @@ QTableView* CreateListView(const ControlLayout& layout, WindowId window, GuiList
   return view;
 }
 
+void ListViewDeleteAllRows(WindowId window, UnitId list) {
+  ControlRecord* record = FindControl(window, list);
+  if (record != nullptr && record->model) record->model->deleteAllRows();
+}
+
+int ListViewInsertRow(WindowId window, UnitId list, int position, Text firstCell) {
+  ControlRecord* record = FindControl(window, list);
+  if (record == nullptr || !record->model) return -1;
+  return record->model->insertRow(position, std::move(firstCell));
+}
+
+void ListViewSetCell(WindowId window, UnitId list, int row, int column, Text text) {
+  ControlRecord* record = FindControl(window, list);
+  if (record != nullptr && record->model) record->model->setCell(row, column, std::move(text));
+}
+
+void ListViewSetRows(WindowId window, UnitId list, std::vector<Text> cells, int width) {
+  ControlRecord* record = FindControl(window, list);
+  if (record != nullptr && record->model) record->model->setRows(std::move(cells), width);
+}
+
+int ListViewRowCount(WindowId window, UnitId list) {
+  ControlRecord* record = FindControl(window, list);
+  return (record != nullptr && record->model) ? record->model->rows() : 0;
+}
+
+Text ListViewCell(WindowId window, UnitId list, int row, int column) {
+  ControlRecord* record = FindControl(window, list);
+  return (record != nullptr && record->model) ? record->model->cell(row, column) : Text();
+}
+
 std::vector<Text> ListViewColumnTitles(WindowId window, UnitId list) {
   std::vector<Text> titles;
   if (GuiListModel* model = ModelOf(window, list)) {
@@ -166,18 +192,14 @@ void ListViewReorderRows(WindowId window, UnitId list, const std::vector<int>& o
   if (GuiListModel* model = ModelOf(window, list)) model->reorderRows(order);
 }
 
-ListSortMark ListViewSortMark(WindowId window, UnitId list) {
-  ControlRecord* record = FindControl(window, list);
-  return record == nullptr ? ListSortMark() : record->sortMark;
+int PeerColumnCount(CoreControl& list) {
+  auto* view = qobject_cast<QTableView*>(RecordOf(list).widget.data());
+  return view == nullptr ? -1 : view->model()->columnCount();
 }
 
-void SetListViewSortMark(WindowId window, UnitId list, ListSortMark mark) {
-  ControlRecord* record = FindControl(window, list);
-  auto* view = WidgetAs<QTableView>(window, list);
-  if (record == nullptr || view == nullptr) return;
-  if (mark.column < 0 || mark.column >= view->model()->columnCount()) mark = ListSortMark();
-  record->sortMark = mark;
-  ShowSortMark(view, mark);
+void PeerShowSortMark(CoreControl& list) {
+  if (auto* view = qobject_cast<QTableView*>(RecordOf(list).widget.data()))
+    ShowSortMark(view, list.sortMark);
 }
 
 std::vector<int> ListViewSelectedRows(WindowId window, UnitId list) {
@@ -200,19 +222,6 @@ void ListViewSelectAllRows(WindowId window, UnitId list) {
   if (view == nullptr || model == nullptr) return;
   model->flush();
   view->selectAll();
-}
-
-void SetListViewMenu(WindowId window, UnitId list, std::vector<ListMenuItem> items) {
-  WindowRecord* owner = FindWindow(window);
-  ControlRecord* record = FindControl(window, list);
-  if (owner == nullptr || record == nullptr || record->kind != ControlKind::ListView) return;
-  for (std::size_t i = 0; i < record->menu.size(); ++i) {
-    owner->handlers.erase({list, MenuItemEvent(static_cast<int>(i))});
-  }
-  record->menu = std::move(items);
-  for (std::size_t i = 0; i < record->menu.size(); ++i) {
-    owner->handlers[{list, MenuItemEvent(static_cast<int>(i))}] = record->menu[i].handler;
-  }
 }
 
 void SetClipboardText(const Text& text) {

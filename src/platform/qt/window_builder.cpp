@@ -19,7 +19,6 @@
 #include "platform/qt/qstring_text.h"
 #include "platform/qt/runtime_state.h"
 #include "platform/qt/transparent_label.h"
-#include "platform/worker_wait.h"
 
 namespace {
 
@@ -39,7 +38,7 @@ class GuiWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override {
-    if (!WindowMayClose(id_)) {
+    if (!CloseGuardAllows(id_)) {
       event->ignore();
       return;
     }
@@ -102,14 +101,7 @@ std::map<UnitId, Built> BuildControls(const WindowLayout& layout, WindowRecord& 
   std::map<UnitId, Built> built;
   for (const ControlLayout& control : layout.controls) {
     ControlRecord& controlRecord = record.controls[control.id];
-    controlRecord.kind = control.kind;
-    controlRecord.left = control.left;
-    controlRecord.top = control.top;
-    controlRecord.width = control.width;
-    controlRecord.height = control.height;
-    controlRecord.visible = control.visible && control.kind != ControlKind::Timer;
-    controlRecord.caption = control.caption;
-    controlRecord.linkTarget = control.linkTarget;
+    FillFromLayout(controlRecord, layout.id, control);
     Built made = CreateControl(control, BuildContext{layout.id, window, controlRecord});
     controlRecord.widget = made.widget;
     built[control.id] = std::move(made);
@@ -210,10 +202,10 @@ void ApplyResizeAnchors(WindowId id) {
   const int extraHeight = std::max(0, record->window->height() - record->layoutSize.height());
   for (auto& [unit, control] : record->controls) {
     if (control.anchors == kAnchorNone || control.widget.isNull()) continue;
-    QRect place = control.layoutPlace;
-    if (control.anchors & kAnchorGrowWidth) place.setWidth(place.width() + extraWidth);
-    if (control.anchors & kAnchorGrowHeight) place.setHeight(place.height() + extraHeight);
-    if (control.anchors & kAnchorMoveDown) place.translate(0, extraHeight);
+    const QRect& laid = control.layoutPlace;
+    const ControlPlace grown = GrownPlace({laid.x(), laid.y(), laid.width(), laid.height()},
+                                          control.anchors, extraWidth, extraHeight);
+    const QRect place(grown.left, grown.top, grown.width, grown.height);
     control.widget->setGeometry(place);
     for (QWidget* page : control.pages) {
       if (page != nullptr) {
@@ -224,21 +216,13 @@ void ApplyResizeAnchors(WindowId id) {
   }
 }
 
-void SetControlResizeAnchors(WindowId window, UnitId control, int anchors) {
-  ControlRecord* record = FindControl(window, control);
-  if (record == nullptr) return;
-  record->anchors = anchors;
-  ApplyResizeAnchors(window);
-}
-
 bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>& wiring) {
-  RuntimeState& state = State();
-  if (state.application == nullptr || state.windows.count(layout.id) != 0) return false;
+  if (State().application == nullptr || !CanOpenWindow(layout.id)) return false;
   if (!LayoutIsSound(layout)) return false;
 
   auto record = std::make_unique<WindowRecord>();
   record->id = layout.id;
-  for (const WiringRow& row : wiring) record->handlers[{row.control, row.event}] = row.handler;
+  WireHandlers(*record, wiring);
 
   auto* window = new GuiWindow(layout.id);
   window->setWindowTitle(QStringFromGbk(layout.title));
@@ -264,12 +248,7 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
   const WindowId id = layout.id;
   QObject::connect(window, &QObject::destroyed, [id] { ForgetWindow(id); });
   StartBrowsersAfterFirstPaint(id, window);
-  state.windows[id] = std::move(record);
-  // A window open again: the waits given up when the last one closed may wait again.
-  ResumeWorkerWaits();
-
-  Raise(id, id, kEventCreated);
-  if (FindWindow(id) == nullptr) return true;  // the created handler closed it
-  window->show();
+  RegisterWindow(std::move(record));
+  if (RaiseCreated(id)) window->show();
   return true;
 }

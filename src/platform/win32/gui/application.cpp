@@ -15,7 +15,6 @@
 #include "gbk_wide.h"
 #include "message_dispatch.h"
 #include "notify_icon.h"
-#include "platform/common/window_records.h"
 #include "runtime_handles.h"
 #include "surface.h"
 
@@ -52,33 +51,24 @@ void RuntimeInit(int&, char**, const RuntimeOptions&) {
   RegisterSurfaceClass();
   SetMessageDispatcher(Dispatch);
   state.initialised = true;
-  state.exitRoutineRun = false;
-}
-
-void RuntimeSetExitRoutine(void (*routine)()) {
-  State().exitRoutine = routine;
+  Core().exitRoutineRun = false;
 }
 
 void RuntimeRunMessageLoop() {
   RuntimeState& state = State();
-  if (!state.initialised) return;
-  if (state.handlersRunning == 0) DestroyClosedWindows();
-  if (!AnyWindowOpen()) return;
+  if (!state.initialised || !BeforeMessageLoop()) return;
   ++state.loopDepth;
   MSG message;
   while (AnyWindowOpen() && GetMessageW(&message, nullptr, 0, 0) > 0) Dispatch(message);
   --state.loopDepth;
-  // The loop ends when the last window closes; its windows go now that every handler
-  // has returned, so that none is left when the loop has.
-  if (state.handlersRunning == 0) DestroyClosedWindows();
+  AfterMessageLoop();
 }
 
 void RuntimeShutdown() {
   RuntimeState& state = State();
-  RunExitRoutineOnce(state.exitRoutine, state.exitRoutineRun);
+  RunExitRoutineOnce();
   if (!state.initialised) return;
-  CloseEveryWindow(state.windows, [](WindowId id) { CloseWindow(id); });
-  DestroyClosedWindows();
+  CloseEveryWindow();
   RemoveNotifyIcon();
   if (state.oleStarted) OleUninitialize();
   state.oleStarted = false;
@@ -108,17 +98,14 @@ void RuntimeFatalError(const Text& message) {
 }
 
 void RuntimeDestroyWindow(WindowId window) {
-  CloseWindow(window);
-  if (State().handlersRunning == 0) DestroyClosedWindows();
+  CloseWindowByProgram(window);
 }
 
-void BeginBusyPointer() {
-  if (State().busySections++ == 0) SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
-}
-
-void EndBusyPointer() {
-  if (State().busySections == 0) return;
-  if (--State().busySections > 0) return;
+void PeerShowBusyPointer(bool busy) {
+  if (busy) {
+    SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
+    return;
+  }
   SetCursor(LoadCursorW(nullptr, IDC_ARROW));
   // The window under the pointer chooses its own shape again at once.
   POINT at;

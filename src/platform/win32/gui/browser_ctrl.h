@@ -10,7 +10,6 @@ struct ControlRecord;
 class BrowserSite;
 
 struct BrowserState {
-  Text address;                 // the address it was last sent to
   BrowserSite* site = nullptr;  // none when the system has no browser object
 };
 

@@ -247,98 +247,123 @@ HWND CreateComboBox(HWND parent, const ControlLayout& layout, ControlRecord& rec
   return combo;
 }
 
+namespace {
+
+// CBN_DROPDOWN, sent before the list is shown and sized: it shows the new items.
+void OnDropDown(ControlRecord& record) {
+  const WindowId window = record.window;
+  const UnitId id = record.id;
+  HWND combo = record.hwnd;
+  ComboBoxState& own = Own(record);
+  own.editTextAtDrop = own.style == ComboStyle::Editable ? ComboEditText(window, id) : Text();
+  Raise(window, id, kEventListDropDown);
+  // The handler may have waited: the list opens only on a box still shown in a window
+  // that is still the active one, laid out for the items it holds now. The selection
+  // that a list closed without a pick goes back to is the one the list opens with,
+  // after the handler has refilled it: the index from before may name another item.
+  HWND top = GetAncestor(combo, GA_ROOT);
+  ControlRecord* still = FindControl(window, id);
+  if (still != nullptr) {
+    Own(*still).selectionAtDrop = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+    ReleaseList(*still);
+  }
+  if (still == nullptr || !IsWindowVisible(combo) || GetActiveWindow() != top) {
+    PostMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  } else {
+    PostMessageW(combo, kHighlightFirst, 0, 0);
+  }
+}
+
+// CBN_SELENDOK, Enter or a click on an item: the highlighted item is picked.
+void OnPick(ControlRecord& record) {
+  HWND combo = record.hwnd;
+  // A key on the closed box comes here too; one that went past the end of the list
+  // (Down on the last item) leaves the selection as it was and picks nothing.
+  if (!Dropped(combo) && PastTheEnd(Own(record), combo)) return;
+  HWND list = ListOf(combo);
+  const LRESULT highlighted = list ? SendMessageW(list, LB_GETCURSEL, 0, 0) : LB_ERR;
+  // The box's selection is its list's highlight already, but the field shows the item
+  // only when the keys moved the highlight: one that the runtime put on the first item
+  // (as suggestions open) has not reached the field yet.
+  if (highlighted != LB_ERR) {
+    ProgramWrite writing;
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(highlighted), 0);
+  }
+  Own(record).justPicked = true;
+  PostMessageW(combo, kPickDone, 0, 0);
+  Raise(record.window, record.id, kEventListItemSelected);
+}
+
+// CBN_SELENDCANCEL: the open list closes without a pick (also sent when the closed box
+// loses the focus); the box goes back to what it was when the list opened.
+void OnPickCancelled(ControlRecord& record) {
+  HWND combo = record.hwnd;
+  ControlRecord* still = FindControl(record.window, record.id);
+  if (still == nullptr || !Dropped(combo)) return;
+  const ComboBoxState& own = Own(*still);
+  ProgramWrite writing;
+  if (own.suggesting) {
+    // The field is the user's: only the list's highlight goes back.
+    if (HWND list = ListOf(combo)) {
+      SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(own.selectionAtDrop), 0);
+    }
+  } else if (SendMessageW(combo, CB_GETCURSEL, 0, 0) != own.selectionAtDrop) {
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(own.selectionAtDrop), 0);
+  }
+  if (own.style == ComboStyle::Editable && !own.editEmptied && !own.suggesting &&
+      FieldText(combo) != own.editTextAtDrop) {
+    SetWindowTextW(combo, WideFromGbk(own.editTextAtDrop).c_str());
+  }
+}
+
+// CBN_SELCHANGE: the selection has changed already.
+void OnSelectionChanged(ControlRecord& record) {
+  // In an open list only the highlight moves; a pick raised its event at CBN_SELENDOK.
+  if (Dropped(record.hwnd)) return;
+  ComboBoxState& own = Own(record);
+  if (own.justPicked) {
+    own.justPicked = false;
+    return;
+  }
+  if (PastTheEnd(own, record.hwnd)) return;
+  Raise(record.window, record.id, kEventListItemSelected);
+}
+
+// CBN_KILLFOCUS: a field the user has left shows no selection; the caret stays.
+void OnFieldLeft(ControlRecord& record) {
+  if (Own(record).style != ComboStyle::Editable) return;
+  HWND field = ComboEditField(record.hwnd);
+  if (field == nullptr) return;
+  DWORD start = 0, end = 0;
+  SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  ProgramWrite writing;
+  SendMessageW(field, EM_SETSEL, end, end);
+}
+
+}  // namespace
+
 // The keys in an open list move its highlight only; Enter or a click picks the item, which
 // raises list-item-selected once, and a list closed without a pick (Escape, a click
 // outside) leaves the box as it was when the list opened.
 void OnComboCommand(ControlRecord& record, WORD code) {
-  const WindowId window = record.window;
-  const UnitId id = record.id;
-  HWND combo = record.hwnd;
   switch (code) {
-    case CBN_DROPDOWN: {  // sent before the list is shown and sized: it shows the new items
-      ComboBoxState& own = Own(record);
-      own.editTextAtDrop = own.style == ComboStyle::Editable ? ComboEditText(window, id) : Text();
-      Raise(window, id, kEventListDropDown);
-      // The handler may have waited: the list opens only on a box still shown in a window
-      // that is still the active one, laid out for the items it holds now. The selection
-      // that a list closed without a pick goes back to is the one the list opens with,
-      // after the handler has refilled it: the index from before may name another item.
-      HWND top = GetAncestor(combo, GA_ROOT);
-      ControlRecord* still = FindControl(window, id);
-      if (still != nullptr) {
-        Own(*still).selectionAtDrop = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
-        ReleaseList(*still);
-      }
-      if (still == nullptr || !IsWindowVisible(combo) || GetActiveWindow() != top) {
-        PostMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
-      } else {
-        PostMessageW(combo, kHighlightFirst, 0, 0);
-      }
+    case CBN_DROPDOWN:
+      OnDropDown(record);
       break;
-    }
-    case CBN_SELENDOK: {  // Enter or a click on an item: the highlighted item is picked
-      // A key on the closed box comes here too; one that went past the end of the list
-      // (Down on the last item) leaves the selection as it was and picks nothing.
-      if (!Dropped(combo) && PastTheEnd(Own(record), combo)) break;
-      HWND list = ListOf(combo);
-      const LRESULT highlighted = list ? SendMessageW(list, LB_GETCURSEL, 0, 0) : LB_ERR;
-      // The box's selection is its list's highlight already, but the field shows the item
-      // only when the keys moved the highlight: one that the runtime put on the first item
-      // (as suggestions open) has not reached the field yet.
-      if (highlighted != LB_ERR) {
-        ProgramWrite writing;
-        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(highlighted), 0);
-      }
-      Own(record).justPicked = true;
-      PostMessageW(combo, kPickDone, 0, 0);
-      Raise(window, id, kEventListItemSelected);
+    case CBN_SELENDOK:
+      OnPick(record);
       break;
-    }
-    case CBN_SELENDCANCEL: {  // the open list closes without a pick (also sent when the
-                              // closed box loses the focus)
-      ControlRecord* still = FindControl(window, id);
-      if (still == nullptr || !Dropped(combo)) break;
-      const ComboBoxState& own = Own(*still);
-      ProgramWrite writing;
-      if (own.suggesting) {
-        // The field is the user's: only the list's highlight goes back.
-        if (HWND list = ListOf(combo)) {
-          SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(own.selectionAtDrop), 0);
-        }
-      } else if (SendMessageW(combo, CB_GETCURSEL, 0, 0) != own.selectionAtDrop) {
-        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(own.selectionAtDrop), 0);
-      }
-      if (own.style == ComboStyle::Editable && !own.editEmptied && !own.suggesting &&
-          FieldText(combo) != own.editTextAtDrop) {
-        SetWindowTextW(combo, WideFromGbk(own.editTextAtDrop).c_str());
-      }
+    case CBN_SELENDCANCEL:
+      OnPickCancelled(record);
       break;
-    }
-    case CBN_SELCHANGE: {  // the selection has changed already
-      // In an open list only the highlight moves; a pick raised its event at CBN_SELENDOK.
-      if (Dropped(combo)) break;
-      ComboBoxState& own = Own(record);
-      if (own.justPicked) {
-        own.justPicked = false;
-        break;
-      }
-      if (PastTheEnd(own, combo)) break;
-      Raise(window, id, kEventListItemSelected);
+    case CBN_SELCHANGE:
+      OnSelectionChanged(record);
       break;
-    }
     case CBN_CLOSEUP:
       Own(record).suggesting = false;
       break;
-    case CBN_KILLFOCUS:  // a field the user has left shows no selection, the caret stays
-      if (Own(record).style == ComboStyle::Editable) {
-        if (HWND field = ComboEditField(combo); field != nullptr) {
-          DWORD start = 0, end = 0;
-          SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-                       reinterpret_cast<LPARAM>(&end));
-          ProgramWrite writing;
-          SendMessageW(field, EM_SETSEL, end, end);
-        }
-      }
+    case CBN_KILLFOCUS:
+      OnFieldLeft(record);
       break;
     case CBN_EDITCHANGE:  // the user changed the edit field's text
       Raise(record.window, record.id, kEventEditChanged);
@@ -387,28 +412,22 @@ int ComboSelection(WindowId window, UnitId combo) {
   return selection == CB_ERR ? -1 : static_cast<int>(selection);
 }
 
-void SetComboSelection(WindowId window, UnitId combo, int index) {
-  ControlRecord* record = ComboOf(window, combo);
-  if (record == nullptr) return;
-  const int count = ComboItemCount(window, combo);
-  if (index >= count) index = count - 1;
-  if (index < 0) index = -1;
-  SettleEmptiedField(*record);
-  ProgramWrite writing;
-  SendMessageW(record->hwnd, CB_SETCURSEL, index, 0);
-}
-
-int ComboItemCount(WindowId window, UnitId combo) {
-  ControlRecord* record = ComboOf(window, combo);
-  if (record == nullptr) return 0;
-  const LRESULT count = SendMessageW(record->hwnd, CB_GETCOUNT, 0, 0);
+int PeerComboItemCount(CoreControl& combo) {
+  ControlRecord& record = RecordOf(combo);
+  if (StateOf<ComboBoxState>(record) == nullptr || record.hwnd == nullptr) return 0;
+  const LRESULT count = SendMessageW(record.hwnd, CB_GETCOUNT, 0, 0);
   return count == CB_ERR ? 0 : static_cast<int>(count);
 }
 
-Text ComboItemText(WindowId window, UnitId combo, int index) {
-  ControlRecord* record = ComboOf(window, combo);
-  if (record == nullptr || index < 0 || index >= ComboItemCount(window, combo)) return Text();
-  return ItemText(record->hwnd, index);
+Text PeerComboItemText(CoreControl& combo, int index) {
+  return ItemText(RecordOf(combo).hwnd, index);
+}
+
+void PeerSelectComboItem(CoreControl& combo, int index) {
+  ControlRecord& record = RecordOf(combo);
+  if (StateOf<ComboBoxState>(record) == nullptr || record.hwnd == nullptr) return;
+  SettleEmptiedField(record);
+  SendMessageW(record.hwnd, CB_SETCURSEL, index, 0);
 }
 
 void ComboAddItem(WindowId window, UnitId combo, const Text& text) {

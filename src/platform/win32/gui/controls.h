@@ -59,9 +59,9 @@ void TellPageShown(const ControlRecord& tabs);
 void AttachToolTip(const ControlRecord& record);
 
 // window_growth.cpp: the window's layout size (remembered once it is made) as its least
-// size, and the controls placed by their resize anchors for its present size.
+// size, and the controls placed by their resize anchors for its present size (its
+// ApplyResizeAnchors, platform/common/runtime_core.h).
 void RememberLayoutSize(WindowId window, HWND hwnd, SIZE layoutUnits);
 void LimitToLayoutSize(WindowId window, MINMAXINFO& limits);
 // The client size of the window's layout in layout units (`layoutUnits` above).
 SIZE LayoutClientUnits(WindowId window);
-void ApplyResizeAnchors(WindowId window);

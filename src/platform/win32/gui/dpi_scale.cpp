@@ -40,8 +40,8 @@ int SystemDpi() {
 }  // namespace
 
 DpiScale ScaleOfWindow(int window) {
-  auto found = State().windows.find(window);
-  return found == State().windows.end() ? DpiScale{} : found->second->scale;
+  const WindowRecord* record = AnyWindowRecord(window);
+  return record == nullptr ? DpiScale{} : record->scale;
 }
 
 int DpiOfWindow(HWND hwnd) {

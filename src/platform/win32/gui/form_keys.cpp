@@ -41,7 +41,7 @@ bool StepPage(WindowRecord& window, const MSG& message) {
     const int count = static_cast<int>(SendMessageW(control.hwnd, TCM_GETITEMCOUNT, 0, 0));
     if (count == 0) return true;
     const int current = static_cast<int>(SendMessageW(control.hwnd, TCM_GETCURSEL, 0, 0));
-    ShowTabPageKeepingFocus(control, ((current + step) % count + count) % count);
+    ShowTabPageKeepingFocus(control, SteppedPage(current, step, count));
     return true;
   }
   return false;

@@ -8,8 +8,4 @@
 
 struct ControlRecord;
 
-struct HyperlinkState {
-  Text linkTarget;  // empty: the caption is the address
-};
-
 HWND CreateHyperlinkBox(HWND parent, const ControlLayout& layout, ControlRecord& record);

@@ -15,11 +15,9 @@ struct DpiScale;
 
 struct ListViewState {
   CellTable table;
-  std::wstring cellBuffer;         // the text of the cell the view asked for last
-  std::vector<ListMenuItem> menu;  // its context menu (list_view_table.cpp)
-  ListSortMark sortMark;           // the arrow its header shows
-  std::wstring tipBuffer;          // the tip of the cell the view asked for last
-  int menuColumn = -1;             // the column its menu opened on last (ListViewMenuColumn)
+  std::wstring cellBuffer;  // the text of the cell the view asked for last
+  std::wstring tipBuffer;   // the tip of the cell the view asked for last
+  int menuColumn = -1;      // the column its menu opened on last (ListViewMenuColumn)
 };
 
 HWND CreateListView(HWND parent, const ControlLayout& layout, ControlRecord& record);

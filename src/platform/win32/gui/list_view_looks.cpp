@@ -104,7 +104,7 @@ void SetListViewColumns(WindowId window, UnitId list, std::vector<ListColumn> co
   if (record == nullptr) return;
   ProgramWrite writing;
   own->table.setColumns(std::move(columns));
-  own->sortMark = ListSortMark();
+  record->sortMark = ListSortMark();
   if (record->hwnd == nullptr) return;
   SetListViewSortMark(window, list, ListSortMark());
   ClearListViewSelection(record->hwnd);

@@ -25,11 +25,6 @@ std::pair<ControlRecord*, ListViewState*> ListOf(WindowId window, UnitId list) {
   return {record, own};
 }
 
-// The event under which a menu item's handler is kept with the window's wired handlers.
-constexpr int MenuItemEvent(int index) {
-  return 1000 + index;
-}
-
 HWND HeaderOf(HWND list) {
   return reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
 }
@@ -121,22 +116,21 @@ void DrawMenuItem(HWND list, const DRAWITEMSTRUCT& item) {
 // Shows the list's menu at `screen` and runs the item picked.
 void ShowMenu(ControlRecord& record, POINT screen, bool fromKeyboard) {
   ListViewState* own = StateOf<ListViewState>(record);
-  if (own == nullptr || own->menu.empty()) return;
+  if (own == nullptr || record.menu.empty()) return;
   own->menuColumn = fromKeyboard ? -1 : ListViewColumnAt(record.hwnd, screen);
   const WindowId window = record.window;
   const UnitId list = record.id;
   HWND hwnd = record.hwnd;
   HMENU menu = CreatePopupMenu();
-  const std::vector<ListMenuItem>& items = own->menu;
+  const std::vector<ListMenuItem>& items = record.menu;
   // The items on show, each with its place among all the items (its command is that + 1).
   std::vector<MenuItemTexts> texts;
   std::vector<std::size_t> places;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const ListMenuItem& item = items[i];
-    if (item.shown != nullptr && !item.shown()) continue;
+  for (const int index : ShownMenuItems(record)) {
+    const ListMenuItem& item = items[static_cast<std::size_t>(index)];
     texts.push_back({WideFromGbk(item.caption),
                      item.ctrlKey != 0 ? std::wstring(L"Ctrl+") + wchar_t(item.ctrlKey) : L""});
-    places.push_back(i);
+    places.push_back(static_cast<std::size_t>(index));
   }
   if (texts.empty()) {
     DestroyMenu(menu);
@@ -195,15 +189,11 @@ LRESULT CALLBACK ListKeysProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       if (GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0) break;
       if (wParam < 'A' || wParam > 'Z') break;
       ControlRecord* record = ControlOfHandle(hwnd);
-      const ListViewState* own = record == nullptr ? nullptr : StateOf<ListViewState>(*record);
-      if (own == nullptr) break;
-      for (std::size_t i = 0; i < own->menu.size(); ++i) {
-        if (own->menu[i].ctrlKey == static_cast<char>(wParam)) {
-          Raise(record->window, record->id, MenuItemEvent(static_cast<int>(i)));
-          return 0;
-        }
-      }
-      break;
+      if (record == nullptr || StateOf<ListViewState>(*record) == nullptr) break;
+      const int item = MenuItemOfKey(*record, static_cast<char>(wParam));
+      if (item < 0) break;
+      Raise(record->window, record->id, MenuItemEvent(item));
+      return 0;
     }
     case WM_MEASUREITEM: {
       auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
@@ -264,19 +254,16 @@ void ListViewReorderRows(WindowId window, UnitId list, const std::vector<int>& o
   InvalidateRect(hwnd, nullptr, FALSE);
 }
 
-ListSortMark ListViewSortMark(WindowId window, UnitId list) {
-  auto [record, own] = ListOf(window, list);
-  return own == nullptr ? ListSortMark() : own->sortMark;
+int PeerColumnCount(CoreControl& list) {
+  const ControlRecord& record = RecordOf(list);
+  if (StateOf<ListViewState>(record) == nullptr || record.hwnd == nullptr) return -1;
+  return static_cast<int>(SendMessageW(HeaderOf(record.hwnd), HDM_GETITEMCOUNT, 0, 0));
 }
 
-void SetListViewSortMark(WindowId window, UnitId list, ListSortMark mark) {
-  auto [record, own] = ListOf(window, list);
-  if (record == nullptr) return;
-  ProgramWrite writing;
-  HWND header = HeaderOf(record->hwnd);
-  const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
-  if (mark.column < 0 || mark.column >= columns) mark = ListSortMark();
-  own->sortMark = mark;
+void PeerShowSortMark(CoreControl& list) {
+  const int columns = PeerColumnCount(list);
+  const ListSortMark& mark = list.sortMark;
+  HWND header = HeaderOf(RecordOf(list).hwnd);
   for (int column = 0; column < columns; ++column) {
     HDITEMW item{};
     item.mask = HDI_FORMAT;
@@ -297,20 +284,6 @@ void ListViewSelectAllRows(WindowId window, UnitId list) {
   if (record == nullptr) return;
   ProgramWrite writing;
   SetRowState(record->hwnd, -1, LVIS_SELECTED, LVIS_SELECTED);
-}
-
-void SetListViewMenu(WindowId window, UnitId list, std::vector<ListMenuItem> items) {
-  WindowRecord* owner = FindWindowRecord(window);
-  auto [record, own] = ListOf(window, list);
-  if (owner == nullptr || own == nullptr) return;
-  std::vector<ListMenuItem>& kept = own->menu;
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    owner->handlers.erase({list, MenuItemEvent(static_cast<int>(i))});
-  }
-  kept = std::move(items);
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    owner->handlers[{list, MenuItemEvent(static_cast<int>(i))}] = kept[i].handler;
-  }
 }
 
 void SetClipboardText(const Text& text) {

@@ -17,12 +17,6 @@
 
 namespace {
 
-// Where the questions go instead of a box, when set.
-std::function<bool(const Text& question)>& QuestionAnswerer() {
-  static std::function<bool(const Text& question)> answerer;
-  return answerer;
-}
-
 // The captions that the next message box of the thread is to take, and the hook that
 // gives them as it opens.
 struct PendingCaptions {
@@ -125,8 +119,7 @@ bool IsSystemDialog(HWND hwnd) {
   return std::wstring(name) == L"#32770";
 }
 
-bool AskUser(WindowId window, const Text& question, const Text& accept, const Text& decline) {
-  if (QuestionAnswerer()) return QuestionAnswerer()(question);
+bool PeerAskUser(WindowId window, const Text& question, const Text& accept, const Text& decline) {
   const WindowRecord* record = FindWindowRecord(window);
   if (record == nullptr || record->hwnd == nullptr) return false;
   HWND owner = record->hwnd;
@@ -148,8 +141,4 @@ bool AskUser(WindowId window, const Text& question, const Text& accept, const Te
   if (captions.hook != nullptr) UnhookWindowsHookEx(captions.hook);  // no box was made
   pending = outer;
   return answer == IDOK;
-}
-
-void SetQuestionAnswerer(std::function<bool(const Text& question)> answerer) {
-  QuestionAnswerer() = std::move(answerer);
 }

@@ -1,35 +1,26 @@
-// The registry of the runtime's windows and controls, event raising, and the closing of
-// windows.
+// The Win32 part of the registry of windows and controls (finding them by window handle)
+// and of the lifecycle of windows (platform/common/runtime_core.h).
 
 // The Windows headers come first, through the runtime's own header.
 #include "runtime_state.h"
 
 #include "controls.h"
-#include "platform/common/window_records.h"
-#include "platform/worker_wait.h"
 
 RuntimeState& State() {
   static RuntimeState state;
   return state;
 }
 
-WindowRecord* FindWindowRecord(WindowId window) {
-  return FindOpenWindow(State().windows, window);
+WindowRecord* AnyWindowRecord(WindowId window) {
+  auto found = Core().windows.find(window);
+  return found == Core().windows.end() ? nullptr : static_cast<WindowRecord*>(found->second.get());
 }
 
 WindowId WindowOfHandle(HWND hwnd) {
-  for (const auto& [id, window] : State().windows) {
-    if (window->hwnd == hwnd) return id;
+  for (const auto& [id, window] : Core().windows) {
+    if (static_cast<const WindowRecord&>(*window).hwnd == hwnd) return id;
   }
   return 0;
-}
-
-bool AnyWindowOpen() {
-  return AnyWindowOpenIn(State().windows);
-}
-
-ControlRecord* FindControl(WindowId window, UnitId control) {
-  return FindOpenControl(State().windows, window, control);
 }
 
 ControlRecord* ControlOfHandle(HWND hwnd) {
@@ -38,78 +29,34 @@ ControlRecord* ControlOfHandle(HWND hwnd) {
   return FindControl(found->second.first, found->second.second);
 }
 
-namespace {
-
-// The windows closed while the program's code ran go once control is back in a message
-// loop: the code of the control whose message is being dealt with may still use its window.
-void DestroyClosedLater() {
-  for (const auto& [id, entry] : State().windows) {
-    if (entry->closed && entry->hwnd != nullptr) PostMessageW(entry->hwnd, kDestroyClosed, 0, 0);
-  }
+void PeerHideWindow(CoreWindow& window) {
+  HWND hwnd = static_cast<WindowRecord&>(window).hwnd;
+  if (hwnd != nullptr) ShowWindow(hwnd, SW_HIDE);
 }
 
-}  // namespace
-
-void Raise(WindowId window, UnitId control, int event, int x, int y, int keys) {
-  RuntimeState& state = State();
-  if (state.programWrites > 0) return;
-  if (!RunWiredHandler(state.windows, state.handlersRunning, window, control, event, x, y, keys))
+void PeerLetGo(CoreWindow& window, LetGo when) {
+  HWND hwnd = static_cast<WindowRecord&>(window).hwnd;
+  if (when == LetGo::kAfterEvent) {
+    // Once control is back in a message loop: the code of the control whose message is
+    // being dealt with may still use its window.
+    if (hwnd != nullptr) PostMessageW(hwnd, kDestroyClosed, 0, 0);
     return;
-  DestroyClosedLater();
-}
-
-bool CloseGuardAllows(WindowId window) {
-  const WindowRecord* record = FindWindowRecord(window);
-  if (record == nullptr) return false;
-  const CloseGuard guard = record->closeGuard;
-  if (guard == nullptr) return true;
-  RuntimeState& state = State();
-  ++state.handlersRunning;
-  const bool allowed = guard();
-  if (--state.handlersRunning == 0) DestroyClosedLater();
-  // The program may have closed the window itself while the guard asked.
-  return allowed && FindWindowRecord(window) != nullptr;
-}
-
-void SetWindowCloseGuard(WindowId window, CloseGuard guard) {
-  if (WindowRecord* record = FindWindowRecord(window)) record->closeGuard = guard;
-}
-
-void ForgetWindow(WindowId window) {
-  auto found = State().windows.find(window);
-  if (found == State().windows.end()) return;
-  WindowRecord& record = *found->second;
-  for (auto& [id, control] : record.controls) {
-    StopTimer(control, record.hwnd);
-    CloseBrowser(control);
   }
+  const WindowId id = window.id;
+  if (hwnd != nullptr && IsWindow(hwnd)) DestroyWindow(hwnd);  // forgets it on WM_DESTROY
+  ForgetWindow(id);
+}
+
+void PeerForgetting(CoreWindow& window) {
+  window.forEachControl([](CoreControl& control) { CloseBrowser(RecordOf(control)); });
+  const WindowId id = window.id;
   for (auto it = State().byHandle.begin(); it != State().byHandle.end();) {
-    it = it->second.first == window ? State().byHandle.erase(it) : std::next(it);
+    it = it->second.first == id ? State().byHandle.erase(it) : std::next(it);
   }
-  State().windows.erase(found);
 }
 
-void DestroyClosedWindows() {
-  ForEachClosedWindow(State().windows, [](WindowId id, WindowRecord& record) {
-    HWND hwnd = record.hwnd;
-    if (hwnd != nullptr && IsWindow(hwnd)) DestroyWindow(hwnd);  // forgets it on WM_DESTROY
-    ForgetWindow(id);
-  });
-}
-
-void CloseWindow(WindowId window) {
-  RuntimeState& state = State();
-  WindowRecord* open = FindWindowRecord(window);
-  if (open == nullptr) return;
-  WindowRecord& record = *open;
-  record.closed = true;
-  for (auto& [id, control] : record.controls) StopTimer(control, record.hwnd);
-  if (record.hwnd != nullptr) ShowWindow(record.hwnd, SW_HIDE);
-  if (state.handlersRunning == 0) DestroyClosedWindows();
-  if (AnyWindowOpen()) return;
-  // The program is ending: the handlers that wait for their replies give up.
-  CancelWorkerWaits();
-  if (state.loopDepth > 0) PostQuitMessage(0);
+void PeerEndLoops() {
+  if (State().loopDepth > 0) PostQuitMessage(0);
 }
 
 int KeyStateOfMouseMessage(WPARAM wParam) {
@@ -121,7 +68,7 @@ int KeyStateOfMouseMessage(WPARAM wParam) {
 }
 
 HCURSOR BusyCursorOrNull() {
-  return State().busySections > 0 ? LoadCursorW(nullptr, IDC_APPSTARTING) : nullptr;
+  return Core().busySections > 0 ? LoadCursorW(nullptr, IDC_APPSTARTING) : nullptr;
 }
 
 bool ShowBusyPointer() {

@@ -167,7 +167,7 @@ std::optional<LRESULT> OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam, L
       if (LOWORD(wParam) == WA_INACTIVE) RaiseMouseLeaveAll(WindowOfHandle(hwnd));
       return std::nullopt;
     case kDestroyClosed:
-      if (State().handlersRunning == 0) DestroyClosedWindows();
+      if (Core().handlersRunning == 0) DestroyClosedWindows();
       return 0;
     case WM_DESTROY: {
       const WindowId window = WindowOfHandle(hwnd);

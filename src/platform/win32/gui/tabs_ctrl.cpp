@@ -78,19 +78,20 @@ void OnTabsNotify(ControlRecord& record, NMHDR* header) {
   TellPageShown(record);
 }
 
-int TabbedPage(WindowId window, UnitId tabs) {
-  const ControlRecord* record = MadeControl(window, tabs);
-  if (record == nullptr || StateOf<TabsState>(*record) == nullptr) return 0;
-  return static_cast<int>(SendMessageW(record->hwnd, TCM_GETCURSEL, 0, 0)) + 1;
+int PeerPageCount(CoreControl& tabs) {
+  const ControlRecord& record = RecordOf(tabs);
+  if (StateOf<TabsState>(record) == nullptr) return 0;
+  return static_cast<int>(SendMessageW(record.hwnd, TCM_GETITEMCOUNT, 0, 0));
 }
 
-void SetTabbedPage(WindowId window, UnitId tabs, int page) {
-  ControlRecord* record = MadeControl(window, tabs);
-  if (record == nullptr || StateOf<TabsState>(*record) == nullptr) return;
-  const int count = static_cast<int>(SendMessageW(record->hwnd, TCM_GETITEMCOUNT, 0, 0));
-  // A click on the tab already shown changes nothing.
-  if (page < 1 || page > count || page == TabbedPage(window, tabs)) return;
-  ShowTabPageKeepingFocus(*record, page - 1);
+int PeerShownPage(CoreControl& tabs) {
+  const ControlRecord& record = RecordOf(tabs);
+  if (StateOf<TabsState>(record) == nullptr) return -1;
+  return static_cast<int>(SendMessageW(record.hwnd, TCM_GETCURSEL, 0, 0));
+}
+
+void PeerShowPage(CoreControl& tabs, int index) {
+  ShowTabPageKeepingFocus(RecordOf(tabs), index);
 }
 
 bool DrawSchemeTab(const DRAWITEMSTRUCT& item) {

@@ -138,9 +138,10 @@ void ApplyVisualTheme(int scheme) {
   Current() = scheme == 1 ? kBlue : scheme == 3 ? kSilver : kOliveGreen;
   // Every surface and control asks for its colours when it paints: repainting is enough.
   // A window not shown yet paints whole when it is shown: it needs no repaint now.
-  for (auto& [id, window] : State().windows) {
-    if (window->hwnd == nullptr || !IsWindowVisible(window->hwnd)) continue;
-    InvalidateRect(window->hwnd, nullptr, TRUE);
-    EnumChildWindows(window->hwnd, RepaintChild, 0);
+  for (auto& [id, window] : Core().windows) {
+    HWND hwnd = static_cast<WindowRecord&>(*window).hwnd;
+    if (hwnd == nullptr || !IsWindowVisible(hwnd)) continue;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    EnumChildWindows(hwnd, RepaintChild, 0);
   }
 }

@@ -8,10 +8,8 @@
 struct ControlRecord;
 
 struct TimerState {
-  int interval = 0;  // milliseconds; 0: stopped
-  UINT_PTR timerId = 0;
+  UINT_PTR timerId = 0;  // its interval is the core's (CoreControl::interval)
 };
 
 void CreateTimer(HWND window, const ControlLayout& layout, ControlRecord& record);
 void OnTimerMessage(WindowId window, UINT_PTR timerId);
-void StopTimer(ControlRecord& record, HWND owner);

@@ -68,14 +68,6 @@ void AttachToolTip(const ControlRecord& record) {
   SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
-Text ControlToolTip(WindowId window, UnitId control) {
-  const ControlRecord* record = FindControl(window, control);
-  return record == nullptr ? Text() : record->toolTip;
-}
-
-void SetControlToolTip(WindowId window, UnitId control, const Text& tip) {
-  ControlRecord* record = FindControl(window, control);
-  if (record == nullptr) return;
-  record->toolTip = tip;
-  AttachToolTip(*record);
+void PeerShowToolTip(CoreControl& control) {
+  AttachToolTip(RecordOf(control));
 }

@@ -12,7 +12,6 @@
 #include "focus.h"
 #include "gbk_wide.h"
 #include "platform/common/layout_check.h"
-#include "platform/worker_wait.h"
 #include "surface.h"
 #include "theme.h"
 
@@ -178,16 +177,9 @@ bool MakeControl(WindowRecord& record, const ControlLayout& layout, ControlRecor
 }
 
 // The record of a control as its layout gives it, before its window is made.
-ControlRecord RecordOf(const WindowLayout& window, const ControlLayout& control) {
+ControlRecord RecordFromLayout(const WindowLayout& window, const ControlLayout& control) {
   ControlRecord made;
-  made.window = window.id;
-  made.id = control.id;
-  made.kind = control.kind;
-  made.left = control.left;
-  made.top = control.top;
-  made.width = control.width;
-  made.height = control.height;
-  made.caption = control.caption;
+  FillFromLayout(made, window.id, control);
   made.textColour = control.textColour;
   made.background = control.background;
   for (const AccessibleName& named : window.accessibleNames) {
@@ -216,7 +208,7 @@ bool CreateControls(WindowRecord& record, const WindowLayout& layout) {
   const std::map<UnitId, RadioState> radioGroups = RadioGroups(layout);
   for (const ControlLayout* entry : CreationOrder(layout)) {
     const ControlLayout& control = *entry;
-    ControlRecord& made = record.controls[control.id] = RecordOf(layout, control);
+    ControlRecord& made = record.controls[control.id] = RecordFromLayout(layout, control);
     if (auto radio = radioGroups.find(control.id); radio != radioGroups.end()) {
       made.own = radio->second;
     }
@@ -246,7 +238,7 @@ WindowRecord* OpenWindow(const WindowLayout& layout, const std::vector<WiringRow
   auto owned = std::make_unique<WindowRecord>();
   WindowRecord& record = *owned;
   record.id = layout.id;
-  for (const WiringRow& row : wiring) record.handlers[{row.control, row.event}] = row.handler;
+  WireHandlers(record, wiring);
   const std::wstring title = WideFromGbk(layout.title);
   record.hwnd =
       CreateWindowExW(WS_EX_CONTROLPARENT, SurfaceClassName(), title.c_str(), kMainWindowStyle,
@@ -274,21 +266,9 @@ WindowRecord* OpenWindow(const WindowLayout& layout, const std::vector<WiringRow
   }
   // Only the stops of the tab order take the Tab key; the window opens on the first. A tab
   // strip is the stop before the first control of its pages.
-  for (const UnitId id : layout.tabOrder) {
-    for (const ControlLayout& control : layout.controls) {
-      if (control.id != id || control.parent == 0 || control.parent == layout.id) continue;
-      const bool strip = std::any_of(
-          layout.controls.begin(), layout.controls.end(), [&](const ControlLayout& container) {
-            return container.id == control.parent && container.kind == ControlKind::TabbedContainer;
-          });
-      if (strip && std::find(record.tabOrder.begin(), record.tabOrder.end(), control.parent) ==
-                       record.tabOrder.end()) {
-        record.tabOrder.push_back(control.parent);
-      }
-    }
-    record.tabOrder.push_back(id);
-  }
-  State().windows[layout.id] = std::move(owned);
+  // (The strip stands in the order as its container.)
+  for (const TabStop& stop : TabStops(layout)) record.tabOrder.push_back(stop.control);
+  RegisterWindow(std::move(owned));
   return &record;
 }
 
@@ -409,18 +389,10 @@ void RescaleWindow(WindowRecord& window, int dpi, const RECT& suggested) {
 }
 
 bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>& wiring) {
-  RuntimeState& state = State();
-  if (!state.initialised) return false;
-  if (state.windows.count(layout.id) > 0) {
-    // A closed window of the same identifier goes first, if no handler still runs.
-    if (FindWindowRecord(layout.id) != nullptr || state.handlersRunning > 0) return false;
-    DestroyClosedWindows();
-  }
+  if (!State().initialised || !CanOpenWindow(layout.id)) return false;
   if (!LayoutIsBuildable(layout)) return false;
   WindowRecord* record = OpenWindow(layout, wiring);
   if (record == nullptr) return false;
-  // A window open again: the waits given up when the last one closed may wait again.
-  ResumeWorkerWaits();
   if (!CreateControls(*record, layout)) {
     DestroyWindow(record->hwnd);
     ForgetWindow(layout.id);
@@ -431,9 +403,8 @@ bool RuntimeLoadWindow(const WindowLayout& layout, const std::vector<WiringRow>&
 
   const WindowId id = layout.id;
   HWND window = record->hwnd;
-  Raise(id, id, kEventCreated);
+  if (!RaiseCreated(id)) return true;
   record = FindWindowRecord(id);
-  if (record == nullptr) return true;  // the created handler closed it
   ShowWindow(window, SW_SHOW);
   UpdateWindow(window);
   FocusFirstStop(*record);

@@ -17,7 +17,6 @@ struct Growth {
   SIZE layoutUnits{};   // the layout's own client size, in layout units
   SIZE layoutOuter{};   // the outer size of the layout, in pixels at `dpi`
   int dpi = kLayoutDpi;
-  std::map<UnitId, int> anchors;
 };
 
 std::map<WindowId, Growth>& Growths() {
@@ -81,16 +80,12 @@ void ApplyResizeAnchors(WindowId window) {
   const int extraWidth = std::max<int>(0, client.right - scale.Pixels(growth.layoutClient.cx));
   const int extraHeight = std::max<int>(0, client.bottom - scale.Pixels(growth.layoutClient.cy));
   ProgramWrite writing;
-  for (const auto& [id, anchors] : growth.anchors) {
-    auto control = record->controls.find(id);
-    if (control == record->controls.end() || control->second.hwnd == nullptr) continue;
-    const ControlRecord& made = control->second;
-    int left = scale.Pixels(made.left) - made.offsetX;
-    int top = scale.Pixels(made.top) - made.offsetY;
-    int width = scale.Pixels(made.width), height = scale.Pixels(made.height);
-    if (anchors & kAnchorGrowWidth) width += extraWidth;
-    if (anchors & kAnchorGrowHeight) height += extraHeight;
-    if (anchors & kAnchorMoveDown) top += extraHeight;
+  for (const auto& [id, made] : record->controls) {
+    if (made.anchors == kAnchorNone || made.hwnd == nullptr) continue;
+    const auto [left, top, width, height] =
+        GrownPlace({scale.Pixels(made.left) - made.offsetX, scale.Pixels(made.top) - made.offsetY,
+                    scale.Pixels(made.width), scale.Pixels(made.height)},
+                   made.anchors, extraWidth, extraHeight);
     SetWindowPos(made.hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     // A tabbed container's pages lie under its strip and fill the rest of it.
     const TabsState* tabs = StateOf<TabsState>(made);
@@ -102,10 +97,4 @@ void ApplyResizeAnchors(WindowId window) {
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
-}
-
-void SetControlResizeAnchors(WindowId window, UnitId control, int anchors) {
-  if (MadeControl(window, control) == nullptr) return;
-  Growths()[window].anchors[control] = anchors;
-  ApplyResizeAnchors(window);
 }
