@@ -259,7 +259,7 @@ TEST_F(ResultListTest, SelectedRowsAreCopiedUnderTheTitlesInTheOrderShown) {
   });
   QTest::keyClick(view(), Qt::Key_Menu);
   ASSERT_TRUE(waitUntil([] { return Copied().find("K1") != std::string::npos; }));
-  EXPECT_EQ(captions, (std::vector<std::string>{"有票时提醒我", "复制", "全选"}));
+  EXPECT_EQ(captions, (std::vector<std::string>{"有票时提醒我", "复制", "全选", "查看这几天"}));
   const std::string all = Copied();
   EXPECT_EQ(all.substr(0, kTitles.size()), kTitles);
   EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 6);
@@ -476,6 +476,8 @@ TEST_F(ResultListTest, TheWindowGrowsWithTheListAndTheBrowserAndNoLessThanItsLay
       {提醒二等座选择框, 290, 470, 60, 16}, {提醒高级软卧选择框, 356, 470, 72, 16},
       {提醒无座选择框, 434, 470, 48, 16},   {至少标签, 496, 472, 28, 16},
       {张数组合框, 526, 468, 40, 20},       {张标签, 570, 472, 16, 16},
+      {多日列表框, 8, 90, 976, 436},        {多日说明标签, 8, 40, 976, 16},
+      {多日进度标签, 396, 66, 588, 16},
   };
   for (const Case& c : grown) {
     EXPECT_EQ(ControlLeft(kMainWindow, c.control), c.left) << c.control;

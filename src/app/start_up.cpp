@@ -3,6 +3,7 @@
 #include "app/kept_trip.h"
 #include "app/watch_page.h"
 #include "app/wiring.h"
+#include "days/days_page.h"
 
 #include "platform/caption_lines.h"
 #include "platform/gui_runtime.h"
@@ -54,6 +55,7 @@ void OnMainWindowCreated() {
   }
   SetListViewMenu(kMainWindow, 列表框, ResultListMenu());
   SetUpWatches();
+  SetUpSeveralDays();
   ForgetLastQueryButton();
   SelectTravelDay(TodayLocalDate());
   RestoreKeptTrip();
