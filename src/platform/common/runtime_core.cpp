@@ -11,8 +11,8 @@ CoreState& Core() {
   return state;
 }
 
-void FillFromLayout(CoreControl& control, WindowId window, const ControlLayout& layout) {
-  control.window = window;
+void FillFromLayout(CoreControl& control, const WindowLayout& window, const ControlLayout& layout) {
+  control.window = window.id;
   control.id = layout.id;
   control.kind = layout.kind;
   control.left = layout.left;
@@ -24,6 +24,12 @@ void FillFromLayout(CoreControl& control, WindowId window, const ControlLayout& 
   control.linkTarget = layout.linkTarget;
   control.interval =
       layout.kind == ControlKind::Timer && layout.timerInterval > 0 ? layout.timerInterval : 0;
+  for (const AccessibleName& named : window.accessibleNames) {
+    if (named.control == layout.id) control.accessibleName = named.name;
+  }
+  control.announced = layout.kind == ControlKind::TransparentLabel &&
+                      std::find(window.announcedLabels.begin(), window.announcedLabels.end(),
+                                layout.id) != window.announcedLabels.end();
 }
 
 ControlPlace GrownPlace(ControlPlace place, int anchors, int extraWidth, int extraHeight) {
@@ -331,7 +337,12 @@ void SetControlCaption(WindowId window, UnitId control, const Text& caption) {
   const bool changed = record->caption != caption;
   record->caption = caption;
   ProgramWrite writing;
-  PeerShowCaption(*record, changed);
+  PeerShowCaption(*record);
+  if (record->kind != ControlKind::TransparentLabel) return;
+  // Screen readers hear of a label's new name, and an announced label's new caption is
+  // said once each time it is written.
+  if (changed) PeerTellNameChanged(*record);
+  if (record->announced) PeerAnnounceCaption(*record);
 }
 
 Text ControlToolTip(WindowId window, UnitId control) {
