@@ -5,7 +5,8 @@
 #
 #   bash tools/fuzz.sh [seconds-each] [target...]
 #
-# Environment: FUZZ_BUILD (build directory, default build-fuzz), JOBS (build jobs).
+# Environment: FUZZ_BUILD (build directory, default build-fuzz), JOBS (build jobs, and the
+# targets run at once, at most four: each may hold up to 2 GiB).
 # Inputs found along the way go to $FUZZ_BUILD/fuzz-corpus/<target>/; an input that
 # breaks a target is kept as $FUZZ_BUILD/fuzz-findings/<target>-crash-<hash> (or -leak-,
 # -timeout-, -oom-). The run fails when any target breaks.
@@ -37,26 +38,52 @@ if ! { CC=clang CXX=clang++ cmake -S . -B "$build" -DQUENLOR_FUZZ=ON -DQUENLOR_B
 fi
 
 mkdir -p "$build/fuzz-findings"
-failed=()
-for target in "${targets[@]}"; do
-  seeds=fuzz/corpus/$target
-  work=$build/fuzz-corpus/$target
-  log=$build/fuzz-findings/$target.log
+
+# One target's run; its verdict line (and, on a finding, what the fuzzer said) goes to
+# $build/fuzz-findings/<target>.verdict, read back in order once all have ended.
+fuzz_one() {
+  local target=$1
+  local seeds=fuzz/corpus/$target
+  local work=$build/fuzz-corpus/$target
+  local log=$build/fuzz-findings/$target.log
+  local verdict=$build/fuzz-findings/$target.verdict
   mkdir -p "$work" "$seeds"
-  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
-           -artifact_prefix="$build/fuzz-findings/$target-")
+  local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+                 -artifact_prefix="$build/fuzz-findings/$target-")
   [[ -f fuzz/$target.dict ]] && options+=(-dict="fuzz/$target.dict")
-  printf '%-20s %4ss ... ' "$target" "$seconds"
   # New inputs go to the work folder; the seeds (and kept regression inputs) are read
   # first, so a fault that came back shows at once.
   if "$build/fuzz/$target" "${options[@]}" "$work" "$seeds" >"$log" 2>&1; then
+    local stats
     stats=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}')
-    echo "ok (${stats:-?} inputs)"
+    printf '%-20s %4ss ... ok (%s inputs)\n' "$target" "$seconds" "${stats:-?}" >"$verdict"
   else
-    echo "FAILED"
-    grep -E 'check failed|ERROR: |SUMMARY: |Test unit written' "$log" | head -n 8 | sed 's/^/    /'
-    failed+=("$target")
+    { printf '%-20s %4ss ... FAILED\n' "$target" "$seconds"
+      grep -E 'check failed|ERROR: |SUMMARY: |Test unit written' "$log" | head -n 8 | sed 's/^/    /'
+    } >"$verdict"
   fi
+}
+
+# The targets run side by side, each for its full time: the stage takes the time of its
+# targets divided among the cores instead of their sum.
+parallel=$(( jobs < 4 ? jobs : 4 ))
+(( parallel >= 1 )) || parallel=1
+running=0
+for target in "${targets[@]}"; do
+  rm -f "$build/fuzz-findings/$target.verdict"
+  fuzz_one "$target" &
+  if (( ++running >= parallel )); then
+    wait -n || true
+    ((running--))
+  fi
+done
+wait || true
+
+failed=()
+for target in "${targets[@]}"; do
+  verdict=$build/fuzz-findings/$target.verdict
+  if [[ -f "$verdict" ]]; then cat "$verdict"; else echo "$target: no verdict"; fi
+  [[ -f "$verdict" ]] && grep -q ' ok (' "$verdict" || failed+=("$target")
 done
 
 if [[ ${#failed[@]} -gt 0 ]]; then
