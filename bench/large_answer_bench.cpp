@@ -1,6 +1,10 @@
 // Answers of 32 MiB from the ticket service through the whole program path (received,
 // converted to GBK, cut into rows, the rows put in the list or read by a watch), in the
-// real window, each in a process of its own.
+// real window, each in a process of its own. The same source is built for Windows
+// (large-answer.exe), which the Windows benchmark runs under Wine, once for each kind.
+//
+// With no argument every kind runs, each in a child process (not on Windows); with the
+// number of a kind (0, 1, 2) only that one runs, in this process.
 //
 // Figures, for a reply of a few rows, a reply of 200,000 rows and a watch's answer:
 //   peak memory of <kind>        the highest rise of the resident set from before the request
@@ -8,7 +12,6 @@
 //                                it came (UTF-8).
 //   memory after the next small  the resident set after the next, ordinary answer, against
 //   answer, <kind>               the resident set before the large one.
-#include <QApplication>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -17,13 +20,16 @@
 #include <mutex>
 #include <string>
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "app/program.h"
 #include "platform/gui_runtime.h"
 #include "query/ticket_query.h"
 #include "support/bench_window.h"
+#include "support/environment.h"
 #include "support/recording_server.h"
 #include "support/report.h"
 #include "support/watch_fixtures.h"
@@ -112,8 +118,8 @@ int RunKind(int argc, char** argv, const Kind& kind) {
     std::lock_guard<std::mutex> lock(answerMutex);
     WriteAll(socket, answerLarge ? largeAnswer : smallAnswer);
   });
-  setenv("QUENLOR_TICKET_HOST", server.hostPort().c_str(), 1);
-  setenv("QUENLOR_WEATHER_HOST", server.hostPort().c_str(), 1);
+  SetProcessVariable("QUENLOR_TICKET_HOST", server.hostPort());
+  SetProcessVariable("QUENLOR_WEATHER_HOST", server.hostPort());
   if (!OpenBenchWindow(argc, argv)) return 1;
 
   const std::function<void()> request = kind.watch ? WatchStep : Query;
@@ -160,6 +166,16 @@ int main(int argc, char** argv) {
       {"a 32 MiB reply of 200,000 rows", 200000, false},
       {"a watch's 32 MiB answer of 200,000 rows", 200000, true},
   };
+  if (argc > 1) {
+    const int index = std::atoi(argv[1]);
+    if (index < 0 || index >= static_cast<int>(std::size(kinds))) return 2;
+    return RunKind(argc, argv, kinds[index]);
+  }
+#ifdef _WIN32
+  std::printf("large-answer.exe: give the number of a kind (0 to %d)\n",
+              static_cast<int>(std::size(kinds)) - 1);
+  return 2;
+#else
   int status = 0;
   for (const Kind& kind : kinds) {
     std::fflush(stdout);
@@ -171,4 +187,5 @@ int main(int argc, char** argv) {
     if (!WIFEXITED(childStatus) || WEXITSTATUS(childStatus) != 0) status = 1;
   }
   return status;
+#endif
 }

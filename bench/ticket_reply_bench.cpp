@@ -6,6 +6,8 @@
 //   reply to list, N rows     ShowTicketRows (the query's own routine) plus the view
 //                             taking in the new rows, against CutTicketTable alone.
 //   growth 1,000 to 10,000    the window path at 10,000 rows against 1,000 rows.
+//   reply to sorted list      the window path at 10,000 rows into a list sorted by 车次
+//                             (the rows put in that order), against the bare cut.
 //   scroll, 10,000 rows       one page down with its repaint, against the same at 100 rows.
 //   cut, 32 MiB of commas     CutTicketTable of that reply, against a bare pass that counts
 //                             the commas of the same bytes (std::count).
@@ -257,6 +259,16 @@ int main(int argc, char** argv) {
   }
   ReportFigure("ticket reply to list, growth 1,000 to 10,000 rows", windowMs[2], "1,000 rows",
                windowMs[1], "<= 11x", "ms");
+  {
+    // The same with the list sorted by 车次, which a new answer keeps.
+    const Text reply = ReplyOfRows(10000);
+    const double bare = BareCut(reply, 7);
+    SetListViewSortMark(kMainWindow, 列表框, ListSortMark{1, true});
+    const double sorted = WindowPath(reply, 7, 10000);
+    SetListViewSortMark(kMainWindow, 列表框, ListSortMark{});
+    ReportFigure("ticket reply to list sorted by 车次, 10,000 rows", sorted, "bare cut", bare,
+                 "<= 1.5x", "ms");
+  }
 
   QAbstractItemView* view = ResultView();
   if (view == nullptr) {

@@ -6,7 +6,13 @@
 //    browser object), and against a plain window holding only the browser control
 //    (browser-window.exe); all with the first-paint probe, in <arch>/bench, under one warm
 //    Wine server, so that making the prefix and starting its system processes is not
-//    measured;
+//    measured; beside it, the probe's timing marks (its start, the top-level window made,
+//    the last window made, the window shown, its first paint begun and handled, and the
+//    number of windows made), the program's against the plain calls', to show where the
+//    start-up goes;
+//  - answers of 32 MiB through the program's query path and a watch's (large-answer.exe,
+//    the Linux build's large_answer_bench built for Windows): the peak of the resident set
+//    against the reply, and the memory after the next small answer;
 //  - the size of quenlor.exe as shipped against the Linux program;
 //  - peak memory of one session (start, first paint, the weather page asked for, a few
 //    seconds settled, closed): the program's own process, and the program with the Wine
@@ -53,6 +59,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kStartUpRuns = 7;
 constexpr int kMemoryRuns = 3;
+// The kinds of answer large-answer.exe measures (0 to this, less one).
+constexpr int kLargeAnswerKinds = 3;
 // From the first paint to the closing of a memory run: the page loads and the program
 // settles.
 constexpr int kSettleMilliseconds = 6000;
@@ -142,8 +150,10 @@ bool WaitForExit(pid_t pid, Clock::time_point deadline) {
 // nothing when the output ended or the deadline passed first. The pipe is not read to
 // its end: processes that Wine starts for the program may hold it open.
 std::optional<Clock::time_point> WaitForLine(int output, const std::string& marker,
-                                             Clock::time_point deadline) {
-  std::string seen;
+                                             Clock::time_point deadline,
+                                             std::string* seenOut = nullptr) {
+  std::string local;
+  std::string& seen = seenOut != nullptr ? *seenOut : local;
   char buffer[512];
   while (Clock::now() < deadline) {
     fd_set readable;
@@ -160,6 +170,23 @@ std::optional<Clock::time_point> WaitForLine(int output, const std::string& mark
     }
   }
   return std::nullopt;
+}
+
+// All that a child writes to its standard output until it closes it or the deadline.
+std::string ReadToEnd(int output, Clock::time_point deadline) {
+  std::string seen;
+  char buffer[4096];
+  while (Clock::now() < deadline) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(output, &readable);
+    timeval wait{0, 100000};
+    if (select(output + 1, &readable, nullptr, nullptr, &wait) <= 0) continue;
+    const ssize_t got = read(output, buffer, sizeof buffer);
+    if (got <= 0) break;
+    seen.append(buffer, static_cast<std::size_t>(got));
+  }
+  return seen;
 }
 
 // Runs a command to its end (at most the run limit); false when it could not start or
@@ -325,13 +352,60 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// Milliseconds from the spawn to the probe's report of the first paint.
+// The probe's timing marks of a run, by name ("marks probe=12.5 top=40.1 ..." before its
+// "first-paint"); empty when it wrote none.
+using ProbeMarks = std::map<std::string, double>;
+
+// A class name written by the probe (UTF-16 little-endian as hexadecimal), as ASCII; "?"
+// for any other character.
+std::string ClassName(const std::string& hex) {
+  std::string name;
+  for (std::size_t at = 0; at + 4 <= hex.size(); at += 4) {
+    const unsigned long unit =
+        std::strtoul((hex.substr(at + 2, 2) + hex.substr(at, 2)).c_str(), nullptr, 16);
+    name += unit > 32 && unit < 127 ? static_cast<char>(unit) : '?';
+  }
+  return name;
+}
+
+// The items NAME=VALUE of the probe's line that begins with `word`; a value "MS/COUNT"
+// counts as MS.
+std::vector<std::pair<std::string, double>> LineItems(const std::string& output,
+                                                      const std::string& word) {
+  std::vector<std::pair<std::string, double>> items;
+  const std::size_t at = output.starts_with(word + " ") ? 0 : output.find("\n" + word + " ");
+  if (at == std::string::npos) return items;
+  const std::size_t begin = output.find(' ', at + 1) + 1;
+  std::istringstream line(output.substr(begin, output.find('\n', begin) - begin));
+  std::string item;
+  while (line >> item) {
+    const std::size_t equals = item.find('=');
+    if (equals != std::string::npos)
+      items.emplace_back(item.substr(0, equals), std::strtod(item.c_str() + equals + 1, nullptr));
+  }
+  return items;
+}
+
+// The marks, and the time after making each class's windows under "class NAME".
+ProbeMarks MarksIn(const std::string& output) {
+  ProbeMarks marks;
+  for (const auto& [name, value] : LineItems(output, "marks")) marks[name] = value;
+  for (const auto& [name, value] : LineItems(output, "classes"))
+    marks["class " + ClassName(name)] += value;
+  return marks;
+}
+
+// Milliseconds from the spawn to the probe's report of the first paint; the probe's marks
+// into `marks` when given.
 std::optional<double> TimeToFirstPaint(const std::vector<std::string>& command,
-                                       const std::vector<std::string>& environment) {
+                                       const std::vector<std::string>& environment,
+                                       ProbeMarks* marks = nullptr) {
   const Clock::time_point started = Clock::now();
   const Child child = Spawn(command, environment, true);
   if (child.pid < 0) return std::nullopt;
-  const auto painted = WaitForLine(child.output, "first-paint", started + kRunLimit);
+  std::string seen;
+  const auto painted = WaitForLine(child.output, "first-paint", started + kRunLimit, &seen);
+  if (marks != nullptr) *marks = MarksIn(seen);
   WaitForExit(child.pid, Clock::now() + kRunLimit);
   close(child.output);
   if (!painted) return std::nullopt;
@@ -478,10 +552,42 @@ bool MeasureArchitecture(const std::string& arch, const fs::path& build,
       {"wine", layoutBaseline.string(), recordForWine, address},
       {"wine", browserBaseline.string(), address}};
   std::vector<std::vector<double>> times(commands.size());
+  // The probe's marks of each run, by command and mark.
+  std::vector<std::map<std::string, std::vector<double>>> marks(commands.size());
   for (const auto& command : commands) TimeToFirstPaint(command, wine);
   for (int run = 0; run < kStartUpRuns; ++run) {
     for (std::size_t i = 0; i < commands.size(); ++i) {
-      if (auto t = TimeToFirstPaint(commands[i], wine)) times[i].push_back(*t);
+      ProbeMarks seen;
+      if (auto t = TimeToFirstPaint(commands[i], wine, &seen)) {
+        times[i].push_back(*t);
+        for (const auto& [name, value] : seen) marks[i][name].push_back(value);
+      }
+    }
+  }
+
+  // ---- Answers of 32 MiB through the program's query path and a watch's, one kind a run
+  // of large-answer.exe, whose rows are given here under the architecture's name.
+  const fs::path largeAnswer = build / "bench" / "large-answer.exe";
+  for (int kind = 0; kind < kLargeAnswerKinds && fs::exists(largeAnswer); ++kind) {
+    const Child child = Spawn({"wine", largeAnswer.string(), std::to_string(kind)}, wine, true);
+    if (child.pid < 0) break;
+    std::istringstream lines(ReadToEnd(child.output, Clock::now() + kRunLimit));
+    WaitForExit(child.pid, Clock::now() + kRunLimit);
+    close(child.output);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.starts_with("BENCH|")) {
+        if (line.starts_with("("))
+          std::printf("%s large-answer.exe: %s\n", arch.c_str(), line.c_str());
+        continue;
+      }
+      std::vector<std::string> fields;
+      std::istringstream items(line);
+      for (std::string item; std::getline(items, item, '|');) fields.push_back(item);
+      if (fields.size() != 7) continue;
+      const char* baseline =
+          fields[1].starts_with("peak") ? "the reply" : "before the large answer";
+      ReportFigure(arch + " Wine: " + fields[1], std::strtod(fields[2].c_str(), nullptr), baseline,
+                   std::strtod(fields[3].c_str(), nullptr), fields[5], fields[6]);
     }
   }
   stopWine();
@@ -507,6 +613,33 @@ bool MeasureArchitecture(const std::string& arch, const fs::path& build,
                "the same window by plain CreateWindowExW calls", Median(times[1]), "<= 1.1x", "ms");
   ReportFigure(arch + " Wine: start-up to first paint" + median, Median(times[0]),
                "Win32 window with a browser control", Median(times[2]), "(reported)", "ms");
+  // Where the start-up goes: the probe's marks (from the process's creation) in the program
+  // against the same marks in the window made by plain calls.
+  const std::pair<const char*, const char*> kMarks[] = {
+      {"probe", "program code starts"},        {"top", "top-level window made"},
+      {"children", "last window made"},        {"shown", "top-level window shown"},
+      {"paint", "first WM_PAINT begins"},      {"painted", "first WM_PAINT handled"},
+      {"windows", "windows made before paint"}};
+  std::string classes;
+  for (const auto& [name, values] : marks[0]) {
+    if (!name.starts_with("class ")) continue;
+    const auto plain = marks[1].find(name);
+    char figures[128];
+    std::snprintf(figures, sizeof figures, " %s %.1f/%.1f", name.substr(6).c_str(), Median(values),
+                  plain == marks[1].end() ? 0.0 : Median(plain->second));
+    classes += figures;
+  }
+  std::printf("%s: ms from making each window to the next, by class (program/plain):%s\n",
+              arch.c_str(), classes.c_str());
+  for (const auto& [mark, words] : kMarks) {
+    const auto program = marks[0].find(mark);
+    const auto plain = marks[1].find(mark);
+    if (program == marks[0].end() || plain == marks[1].end()) continue;
+    const bool count = std::string(mark) == "windows";
+    ReportFigure(arch + " Wine: start-up mark, " + words + median, Median(program->second),
+                 "the same in the window by plain calls", Median(plain->second), "(reported)",
+                 count ? "n" : "ms");
+  }
 
   // ---- Peak memory of one session each. Under Wine the server starts anew for each run,
   // and with it the prefix's processes that the program needs; the prefix is not made again.

@@ -1,5 +1,5 @@
-// Fuzzes the conversion of replies from UTF-8 to GBK. The input is copied into a
-// buffer of exactly its size, so the address sanitizer reports any read past it.
+// Fuzzes the conversion of replies from UTF-8 to GBK, from a copy and in place. The input is
+// copied into a buffer of exactly its size, so the address sanitizer reports any read past it.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -13,6 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   body.shrink_to_fit();
   const Text gbk = Utf8ToGbk(body);
   FUZZ_CHECK(gbk.find('\0') == Text::npos);
+  // Converted in the body's own bytes: the same text, and the body holding it alone.
+  FUZZ_CHECK(Utf8ToGbkInPlace(body) == gbk && body.size() == gbk.size());
 
   // One GBK character (or "?") per code point of the decoded input.
   std::size_t length = 0;

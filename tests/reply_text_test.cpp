@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "platform/codepage.h"
 
@@ -13,6 +14,20 @@ namespace {
 
 ByteSet Bytes(const std::string& s) {
   return ByteSet(s.begin(), s.end());
+}
+
+// The conversion of `utf8` in each of its forms, which must agree: from bytes that stay,
+// from bytes given up, and in the bytes' own place (the body then holding the GBK alone).
+Text Converted(const std::string& utf8) {
+  const ByteSet kept = Bytes(utf8);
+  const Text copied = Utf8ToGbk(kept);
+  EXPECT_EQ(Utf8ToGbk(Bytes(utf8)), copied);
+  ByteSet body = Bytes(utf8);
+  const std::string_view inPlace = Utf8ToGbkInPlace(body);
+  EXPECT_EQ(inPlace, copied);
+  EXPECT_EQ(inPlace.data(), reinterpret_cast<const char*>(body.data()));
+  EXPECT_EQ(inPlace.size(), body.size());
+  return copied;
 }
 
 TEST(Utf8ToGbk, ConvertsReplyBodies) {
@@ -36,7 +51,7 @@ TEST(Utf8ToGbk, ConvertsReplyBodies) {
       {"no_gbk_form", "\xF0\x9F\x98\x80\xE0\xB8\x81", "??"},
       {"euro_and_full_width_space", "\xE2\x82\xAC\xE3\x80\x80", "\x80\xA1\xA1"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Utf8ToGbk(Bytes(c.utf8)), c.gbk) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(Converted(c.utf8), c.gbk) << c.name;
 }
 
 TEST(Utf8ToGbk, ReadsNoFurtherThanTheInput) {
@@ -46,6 +61,7 @@ TEST(Utf8ToGbk, ReadsNoFurtherThanTheInput) {
     ByteSet data = Bytes("abc" + tail);
     data.shrink_to_fit();
     EXPECT_EQ(Utf8ToGbk(data), "abc?");
+    EXPECT_EQ(Utf8ToGbkInPlace(data), "abc?");
   }
 }
 
@@ -63,7 +79,7 @@ TEST(Utf8ToGbk, LongBodiesConvertEveryCharacter) {
       gbk += c;
     }
   }
-  EXPECT_EQ(Utf8ToGbk(Bytes(utf8)), gbk);
+  EXPECT_EQ(Converted(utf8), gbk);
 }
 
 // A long body is converted a block at a time: characters, invalid subparts and incomplete
@@ -84,12 +100,12 @@ TEST(Utf8ToGbk, PiecesAcrossBlockEndsGiveTheWholeConversion) {
       SCOPED_TRACE(offset);
       std::string utf8(offset, 'a');
       for (int i = 0; i < 3; ++i) utf8 += piece + std::string(65530, 'b');
-      EXPECT_EQ(Utf8ToGbk(Bytes(utf8)), whole(utf8));
+      EXPECT_EQ(Converted(utf8), whole(utf8));
     }
   }
   // A run of continuation bytes longer than a block: one "?" each.
   const std::string run = "x" + std::string(200000, '\x80') + "y";
-  EXPECT_EQ(Utf8ToGbk(Bytes(run)), "x" + std::string(200000, '?') + "y");
+  EXPECT_EQ(Converted(run), "x" + std::string(200000, '?') + "y");
 }
 
 TEST(WideToLocal, ConvertsUnitsUpToTheirZero) {

@@ -68,6 +68,28 @@ void ExpectCutsOfEachTrain(const Text& reply) {
   }
 }
 
+// The marker counts only where it begins a character: after a lead byte whose second byte
+// is the marker's first, its bytes are no marker.
+TEST(HasUpdateTimeMarker, FindsTheMarkerAtACharacterStart) {
+  const Text marker = "本次信息更新时间为"_gbk;
+  const Text lead = "\xB0";  // with the marker's first byte, one double-byte character
+  struct Case {
+    const char* name;
+    Text reply;
+    bool has;
+  };
+  const Case cases[] = {
+      {"at the start", marker + "14:00", true},
+      {"after a page's text", "<html>"_gbk + "余票"_gbk + marker + "14:00", true},
+      {"none", "<html>"_gbk + "余票查询"_gbk, false},
+      {"empty", "", false},
+      {"cut short", marker.substr(0, marker.size() - 1), false},
+      {"inside a character", "a" + lead + marker, false},
+      {"inside a character, then whole", "a" + lead + marker + "x" + marker, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HasUpdateTimeMarker(c.reply), c.has) << c.name;
+}
+
 TEST(CutTicketTable, Cases) {
   struct Case {
     const char* name;

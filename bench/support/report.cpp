@@ -1,6 +1,12 @@
 #include "support/report.h"
 
+#ifdef _WIN32
+#include <windows.h>
+// The process's memory figures, after windows.h.
+#include <psapi.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 
@@ -13,6 +19,41 @@ void ReportFigure(const std::string& name, double figure, const std::string& bas
               goal.c_str(), unit.c_str());
   std::fflush(stdout);
 }
+
+#ifdef _WIN32
+
+namespace {
+
+PROCESS_MEMORY_COUNTERS MemoryCounters() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) counters = {};
+  return counters;
+}
+
+}  // namespace
+
+double ResidentKiB() {
+  return static_cast<double>(MemoryCounters().WorkingSetSize) / 1024.0;
+}
+
+double PeakResidentKiB() {
+  return static_cast<double>(MemoryCounters().PeakWorkingSetSize) / 1024.0;
+}
+
+void ResetPeakResident() {
+  // Windows keeps the peak for the life of the process. Wine takes it from the Linux
+  // process's own figures, which start anew when 5 is written to its clear_refs, reached
+  // through the drive that maps the root; elsewhere the file is not there.
+  if (FILE* refs = std::fopen("Z:\\proc\\self\\clear_refs", "w")) {
+    std::fputs("5", refs);
+    std::fclose(refs);
+  } else {
+    std::printf("(the peak could not be started anew: it is the whole process's)\n");
+  }
+}
+
+#else
 
 double ResidentKiB() {
   long pages = 0, resident = 0;
@@ -43,3 +84,5 @@ void ResetPeakResident() {
     std::fclose(refs);
   }
 }
+
+#endif

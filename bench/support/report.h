@@ -15,5 +15,6 @@ double ResidentKiB();
 // The highest resident set of the process since it started or since the last
 // ResetPeakResident, in KiB; 0 where the system does not tell.
 double PeakResidentKiB();
-// Starts the count of PeakResidentKiB anew from the resident set of now.
+// Starts the count of PeakResidentKiB anew from the resident set of now (on Windows only
+// under Wine; elsewhere the peak stays that of the whole process).
 void ResetPeakResident();

@@ -13,6 +13,18 @@
 // with as hexadecimal (or "-"); then the tab controls' captions and the list views' columns:
 //   tab INDEX TEXT      column INDEX WIDTH TEXT
 //
+// Before "first-paint" the probe writes one line of timing marks, each in milliseconds since
+// the process was created:
+//   marks probe=T top=T children=T shown=T paint=T painted=T windows=N
+// probe: the probe installed (the program's static initialisers running, its DLLs loaded);
+// top: the top-level window made; children: the last window made before the first paint;
+// shown: the top-level window shown; paint: its first WM_PAINT begun; painted: handled;
+// windows: the windows made before the first paint, the top-level one included. Then one
+// line of the time from the making of each window to the making of the next (or to the
+// window shown, for the last), summed by the window's class:
+//   classes CLASS=MS/COUNT ...
+// (CLASS in UTF-16 as hexadecimal), the largest sum first.
+//
 // The probe is installed by a static initialiser, before the program's entry runs: a
 // computer-based-training hook of the thread sees every window being created and puts a
 // window procedure of its own in front of each top-level one, so the program carries no
@@ -21,6 +33,7 @@
 // The common controls' messages, after windows.h.
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -29,6 +42,75 @@
 namespace {
 
 bool reported = false;
+
+// ---- Timing marks.
+
+// Milliseconds since the process was created.
+double Now() {
+  FILETIME created, exited, kernel, user, now;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+  GetSystemTimePreciseAsFileTime(&now);
+  const auto ticks = [](const FILETIME& time) {
+    return static_cast<double>(static_cast<unsigned long long>(time.dwHighDateTime) << 32 |
+                               time.dwLowDateTime);
+  };
+  return (ticks(now) - ticks(created)) / 10000.0;  // units of 100 ns
+}
+
+struct Marks {
+  double probe = 0, top = 0, children = 0, shown = 0, paint = 0, painted = 0;
+  int windows = 0;
+};
+Marks marks;
+
+// The windows made before the first paint: when, and of which class.
+struct Made {
+  double at;
+  std::wstring kind;
+};
+std::vector<Made> made;
+
+void WriteLine(const std::string& line) {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written,
+            nullptr);
+}
+
+std::string HexOf(const std::wstring& text);
+
+// The time from each window's making to the next's, by class.
+void WriteClasses() {
+  std::vector<std::pair<std::wstring, std::pair<double, int>>> sums;
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    const double next = i + 1 < made.size() ? made[i + 1].at : marks.shown;
+    const double spent = next > made[i].at ? next - made[i].at : 0;
+    std::size_t k = 0;
+    while (k < sums.size() && sums[k].first != made[i].kind) ++k;
+    if (k == sums.size()) sums.push_back({made[i].kind, {0.0, 0}});
+    sums[k].second.first += spent;
+    ++sums[k].second.second;
+  }
+  std::sort(sums.begin(), sums.end(),
+            [](const auto& a, const auto& b) { return a.second.first > b.second.first; });
+  std::string line = "classes";
+  for (const auto& [kind, sum] : sums) {
+    char figure[64];
+    std::snprintf(figure, sizeof figure, "=%.1f/%d", sum.first, sum.second);
+    line += " " + HexOf(kind) + figure;
+  }
+  WriteLine(line + "\n");
+}
+
+void WriteMarks() {
+  char line[256];
+  const int length = std::snprintf(
+      line, sizeof line,
+      "marks probe=%.1f top=%.1f children=%.1f shown=%.1f paint=%.1f painted=%.1f windows=%d\n",
+      marks.probe, marks.top, marks.children, marks.shown, marks.paint, marks.painted,
+      marks.windows);
+  if (length > 0) WriteLine(std::string(line, static_cast<std::size_t>(length)));
+  WriteClasses();
+}
 
 // The window procedures the probe stands in front of, by window. Kept here rather than in
 // window properties, which Wine keeps in its server: the probe must not slow the windows
@@ -176,6 +258,7 @@ void Report(HWND window) {
   wchar_t path[MAX_PATH];
   const DWORD length = GetEnvironmentVariableW(L"QUENLOR_PROBE_RECORD", path, MAX_PATH);
   if (length > 0 && length < MAX_PATH) Record(window, path);
+  WriteMarks();
   static const char kLine[] = "first-paint\n";
   DWORD written = 0;
   WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), kLine, sizeof kLine - 1, &written, nullptr);
@@ -186,9 +269,14 @@ void Report(HWND window) {
 }
 
 LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!reported) {
+    if (message == WM_SHOWWINDOW && wParam && marks.shown == 0) marks.shown = Now();
+    if (message == WM_PAINT && IsWindowVisible(window) && marks.paint == 0) marks.paint = Now();
+  }
   const LRESULT result = CallWindowProcW(OriginalOf(window), window, message, wParam, lParam);
   if (message == WM_PAINT && !reported && IsWindowVisible(window)) {
     reported = true;
+    marks.painted = Now();
     Report(window);
   }
   return result;
@@ -198,8 +286,16 @@ LRESULT CALLBACK WatchCreation(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HCBT_CREATEWND) {
     const CREATESTRUCTW* creation = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
     const auto window = reinterpret_cast<HWND>(wParam);
+    if (!reported) {
+      ++marks.windows;
+      marks.children = Now();
+      wchar_t kind[256];
+      const int length = GetClassNameW(window, kind, 256);
+      made.push_back({marks.children, std::wstring(kind, length > 0 ? length : 0)});
+    }
     if ((creation->style & WS_CHILD) == 0 && creation->hwndParent != HWND_MESSAGE &&
         watchedCount < 256) {
+      if (marks.top == 0) marks.top = marks.children;
       const LONG_PTR original =
           SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ProbeProc));
       watched[watchedCount++] = {window, reinterpret_cast<WNDPROC>(original)};
@@ -208,7 +304,11 @@ LRESULT CALLBACK WatchCreation(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-[[maybe_unused]] const HHOOK probeHook =
-    SetWindowsHookExW(WH_CBT, WatchCreation, nullptr, GetCurrentThreadId());
+HHOOK InstallProbe() {
+  marks.probe = Now();
+  return SetWindowsHookExW(WH_CBT, WatchCreation, nullptr, GetCurrentThreadId());
+}
+
+[[maybe_unused]] const HHOOK probeHook = InstallProbe();
 
 }  // namespace

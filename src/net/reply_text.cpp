@@ -70,20 +70,16 @@ Text Utf8ToGbk(const ByteSet& data) {
   const std::size_t length = TextLength(data);
   if (length == 0) return Text();
   Text out;
-  // A GBK text is never longer than the UTF-8 it comes from; the text is made at the size
-  // the conversion reports, so that a large reply keeps no room beyond its length.
+  // A GBK text is never longer than the UTF-8 it comes from; a text much shorter than its
+  // reply is made again at its own length, so that it keeps little room beyond it.
   out.reserve(length);
   AppendConverted(out, reinterpret_cast<const char*>(data.data()), 0, length);
   if (out.capacity() > out.size() + out.size() / 8) out.shrink_to_fit();
   return out;
 }
 
-Text Utf8ToGbk(ByteSet&& data) {
+std::string_view Utf8ToGbkInPlace(ByteSet& data) {
   const std::size_t length = TextLength(data);
-  if (length == 0) {
-    ByteSet().swap(data);
-    return Text();
-  }
   // Each block's GBK is written over the front of the bytes, behind what is still to be
   // read: the block is decoded before its GBK is written, and is never longer than it.
   char* bytes = reinterpret_cast<char*>(data.data());
@@ -96,8 +92,15 @@ Text Utf8ToGbk(ByteSet&& data) {
     written += EncodeBlock(units, bytes + written, needed);
     from = to;
   }
-  Text out(bytes, written);
-  AppendConverted(out, bytes, from, length);
+  Text rest;
+  AppendConverted(rest, bytes, from, length);
+  data.resize(written);
+  data.insert(data.end(), rest.begin(), rest.end());
+  return std::string_view(reinterpret_cast<const char*>(data.data()), data.size());
+}
+
+Text Utf8ToGbk(ByteSet&& data) {
+  Text out(Utf8ToGbkInPlace(data));
   ByteSet().swap(data);
   return out;
 }

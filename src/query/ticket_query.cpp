@@ -198,7 +198,7 @@ void QueryRemainingTickets(const std::optional<Text>& passengerType) {
   // An arrival box emptied meanwhile is looked up as it is: the fixed page is only the
   // one the window opens with. A reply without the update-time marker is no answer of the
   // service's, even when it came with status 200.
-  const Text reply = Utf8ToGbk(std::move(result.body));
+  const std::string_view reply = Utf8ToGbkInPlace(result.body);
   if (result.outcome == FetchOutcome::kAnswered && !HasUpdateTimeMarker(reply)) {
     ShowQueryFailure({.outcome = FetchOutcome::kUnreadable, .status = result.status});
   } else if (result.outcome != FetchOutcome::kAnswered) {
@@ -213,7 +213,7 @@ void QueryRemainingTickets(const std::optional<Text>& passengerType) {
   BrowserNavigate(kMainWindow, 浏览器, CityWeatherAddress(EditText(到站组合框)));
 }
 
-int ShowTicketRows(const Text& reply) {
+int ShowTicketRows(std::string_view reply) {
   TicketTable cut = CutTicketTable(reply);
   SetControlCaption(kMainWindow, 更新时间标签, cut.updateTime);
   // The list emptied and filled in one write, the cut's texts handed over in the list's order.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "platform/text.h"
 #include "query/ticket_reply.h"
@@ -50,4 +51,4 @@ const std::optional<TicketQueryForm>& ShownAnswerForm();
 // Shows a reply text (GBK): its update time in 更新时间标签 and its rows in 列表框,
 // which is emptied first, and keeps the list's sort. Returns the number of row calls in the reply.
 // Processes no events.
-int ShowTicketRows(const Text& reply);
+int ShowTicketRows(std::string_view reply);

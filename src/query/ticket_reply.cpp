@@ -1,5 +1,6 @@
 #include "query/ticket_reply.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -331,13 +332,27 @@ std::size_t RowStop(RowWalk& rows, const unsigned char* s, std::size_t n, std::s
 
 namespace {
 
-TicketTable Cut(const Text& reply, const Text* onlyTrain) {
+// The most rows `reply` can give: a row comes from a row call of at least 18 fields.
+std::size_t MostRows(std::string_view reply) {
+  constexpr std::size_t kShortestRowCall = kRowCall.size() + kFieldsOfRow - 1;
+  std::size_t calls = 0;
+  for (std::size_t at = reply.find(kRowCall); at != std::string_view::npos;
+       at = reply.find(kRowCall, at + kRowCall.size()))
+    ++calls;
+  return std::min(calls, reply.size() / kShortestRowCall);
+}
+
+TicketTable Cut(std::string_view reply, const Text* onlyTrain) {
   static const Text updateMarker = "本次信息更新时间为"_gbk;
   const auto* s = reinterpret_cast<const unsigned char*>(reply.data());
   const std::size_t n = reply.size();
   const auto updateLead = static_cast<unsigned char>(updateMarker[0]);
 
   TicketTable cut;
+  // Room for the rows at once, so that a long table is not moved from block to block as it
+  // grows (the old block and the new one held together): as many as there are row calls,
+  // at most as many as the reply's bytes could make. Room never written takes no memory.
+  if (onlyTrain == nullptr) cut.cells.reserve(MostRows(reply) * kTicketTableWidth);
   UpdateStage update = UpdateStage::kMarker;
   std::size_t timeBegin = 0;
   RowWalk rows;
@@ -370,9 +385,8 @@ TicketTable Cut(const Text& reply, const Text* onlyTrain) {
       }
     } else if (update == UpdateStage::kQuote && byte == '"') {
       if (at >= timeBegin) {
-        cut.updateTime =
-            BoundedServiceText(std::string_view(reply).substr(timeBegin, at - timeBegin),
-                               ServiceTextKind::kUpdateTime);
+        cut.updateTime = BoundedServiceText(reply.substr(timeBegin, at - timeBegin),
+                                            ServiceTextKind::kUpdateTime);
         update = UpdateStage::kDone;
       }
     } else if (rows.stage != BlockStage::kClosed) {
@@ -391,17 +405,25 @@ TicketTable Cut(const Text& reply, const Text* onlyTrain) {
 
 }  // namespace
 
-TicketTable CutTicketTable(const Text& reply) {
+TicketTable CutTicketTable(std::string_view reply) {
   return Cut(reply, nullptr);
 }
 
-TicketTable CutTicketRowsOfTrain(const Text& reply, const Text& trainCode) {
+TicketTable CutTicketRowsOfTrain(std::string_view reply, const Text& trainCode) {
   return Cut(reply, &trainCode);
 }
 
-bool HasUpdateTimeMarker(const Text& reply) {
+bool HasUpdateTimeMarker(std::string_view reply) {
   static const Text marker = "本次信息更新时间为"_gbk;
-  return TextFind(reply, marker) > 0;
+  // The first place where the marker's bytes begin a character; where they begin with the
+  // second byte of one, the next character starts after that byte.
+  std::size_t known = 0;  // a character start at or before every place still to be tried
+  for (std::size_t at = reply.find(marker); at != std::string_view::npos;
+       at = reply.find(marker, known)) {
+    if (TextStartsCharacter(reply, known, at)) return true;
+    known = at + 1;
+  }
+  return false;
 }
 
 Text TicketInformationLine(int year, const Text& month, const Text& day, const Text& departure,

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include "platform/text.h"
@@ -62,15 +63,15 @@ struct TicketTable {
 // and every cell are kept to kLongestServiceText bytes (see BoundedServiceText). The reply is
 // walked once and not copied: besides its result the cut keeps only fields 3 to 16 of
 // the call it is reading, so its memory grows with the rows it gives.
-TicketTable CutTicketTable(const Text& reply);
+TicketTable CutTicketTable(std::string_view reply);
 
 // The same cut keeping only the rows whose train number (column 1) is `trainCode`: their
 // IDs, the update time and the count of row calls are those of the whole cut.
-TicketTable CutTicketRowsOfTrain(const Text& reply, const Text& trainCode);
+TicketTable CutTicketRowsOfTrain(std::string_view reply, const Text& trainCode);
 
 // Whether the reply text holds the update-time marker "本次信息更新时间为", which every
 // answer of the service carries, with rows or without.
-bool HasUpdateTimeMarker(const Text& reply);
+bool HasUpdateTimeMarker(std::string_view reply);
 
 // The summary line of a query: the travel date (its year as shown, not the one sent), the
 // two stations and the number of row calls.

@@ -112,11 +112,11 @@ void RunWatchStep() {
   // A failed request is shown with the words the query uses for it; so is an answer without
   // the update-time marker, which is no answer of the service's even with status 200, and
   // whose rows are not read.
-  Text reply =
-      result.outcome == FetchOutcome::kAnswered ? Utf8ToGbk(std::move(result.body)) : Text();
+  std::string_view reply;
+  if (result.outcome == FetchOutcome::kAnswered) reply = Utf8ToGbkInPlace(result.body);
   Text reason = FetchFailureWords(result);
   if (result.outcome == FetchOutcome::kAnswered && !HasUpdateTimeMarker(reply)) {
-    reply.clear();
+    reply = {};
     reason = FetchFailureWords({.outcome = FetchOutcome::kUnreadable, .status = result.status});
   }
   const WatchNews news =

@@ -167,7 +167,7 @@ Text WatchQueryBody(const WatchedTrain& watch) {
   return TicketQueryBody(form);
 }
 
-WatchNews TakeWatchAnswer(WatchBoard& board, std::size_t index, const Text& reply,
+WatchNews TakeWatchAnswer(WatchBoard& board, std::size_t index, std::string_view reply,
                           const Text& reason, std::int64_t now, const Text& clock,
                           int intervalSeconds, double unit) {
   WatchNews news;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/local_clock.h"
@@ -128,7 +129,7 @@ struct WatchNews {
 // minutes have passed since the watch last told (a class that keeps flapping tells once in
 // a while; the watch's state shows every answer all the same). A reply without the row is a
 // failure with `reason` (empty: the reply had no such train): the wait doubles.
-WatchNews TakeWatchAnswer(WatchBoard& board, std::size_t index, const Text& reply,
+WatchNews TakeWatchAnswer(WatchBoard& board, std::size_t index, std::string_view reply,
                           const Text& reason, std::int64_t now, const Text& clock,
                           int intervalSeconds, double unit);
 
