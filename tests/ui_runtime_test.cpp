@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTableView>
 #include <QTimer>
 #include <QToolTip>
@@ -47,6 +48,23 @@ bool DispatchUntil(const std::function<bool()>& done, int milliseconds) {
 
 bool ListIsOpen(UnitId combo) {
   return Combo(combo)->view()->isVisible();
+}
+
+QPointer<QWidget>& Watched() {
+  static QPointer<QWidget> watched;
+  return watched;
+}
+
+void CloseAsTheUserDoes() {
+  RuntimeWindowWidget(kWindow)->close();
+}
+
+void WatchTheWindow() {
+  Watched() = RuntimeWindowWidget(kWindow);
+}
+
+bool WatchedWindowStands() {
+  return !Watched().isNull();
 }
 
 void RuntimeTest::ReadyForInput() {

@@ -44,6 +44,20 @@ bool ListIsOpen(UnitId combo) {
   return SendMessageW(Handle(combo), CB_GETDROPPEDSTATE, 0, 0) != 0;
 }
 
+HWND watched = nullptr;
+
+void CloseAsTheUserDoes() {
+  SendMessageW(RuntimeWindowHandle(kWindow), WM_CLOSE, 0, 0);
+}
+
+void WatchTheWindow() {
+  watched = RuntimeWindowHandle(kWindow);
+}
+
+bool WatchedWindowStands() {
+  return watched != nullptr && IsWindow(watched);
+}
+
 void RuntimeTest::ReadyForInput() {
   HWND window = RuntimeWindowHandle(kWindow);
   ASSERT_TRUE(IsWindowVisible(window));

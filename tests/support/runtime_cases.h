@@ -44,6 +44,11 @@ bool DispatchUntil(const std::function<bool()>& done, int milliseconds = 3000);
 void DispatchPending();
 // Whether the list of the combo box is open.
 bool ListIsOpen(UnitId combo);
+// Closes the window as the user does (its close button); keeps an eye on the toolkit's
+// own window of it, and tells whether that still stands, closed or not.
+void CloseAsTheUserDoes();
+void WatchTheWindow();
+bool WatchedWindowStands();
 
 // ---- The window and its handlers.
 
@@ -371,6 +376,34 @@ TEST_F(RuntimeTest, TimerTicksOnlyWhileItHasAnInterval) {
   const int stoppedAt = seen.ticks;
   DispatchFor(100);
   EXPECT_EQ(seen.ticks, stoppedAt);
+}
+
+// A close guard that closes the window itself, as the program's ending would while the
+// guard asks the user.
+struct GuardSeen {
+  int calls = 0;
+  bool standing = false;  // the window still stood when the program had destroyed it
+} guardSeen;
+
+bool GuardThatDestroysTheWindow() {
+  ++guardSeen.calls;
+  RuntimeDestroyWindow(kWindow);
+  guardSeen.standing = WatchedWindowStands();
+  return true;
+}
+
+// The close guard runs as a handler does: a window destroyed from inside the guard is gone
+// for the program at once, but its own window goes only once the guard has returned (the
+// user's closing of it is still under way), and the user's closing then closes nothing.
+TEST_F(RuntimeTest, TheCloseGuardRunsAsAHandlerDoes) {
+  guardSeen = GuardSeen();
+  WatchTheWindow();
+  SetWindowCloseGuard(kWindow, GuardThatDestroysTheWindow);
+  CloseAsTheUserDoes();
+  EXPECT_EQ(guardSeen.calls, 1);
+  EXPECT_TRUE(guardSeen.standing);
+  EXPECT_FALSE(WindowIsBuilt(kWindow));
+  EXPECT_TRUE(DispatchUntil([] { return !WatchedWindowStands(); }));
 }
 
 TEST_F(RuntimeTest, AWindowCannotBeLoadedTwiceNorFromAnUnsoundLayout) {

@@ -36,7 +36,9 @@ struct CoreControl {
   Text caption;
   // The tip shown while the pointer rests on the control; kept before its window is made.
   Text toolTip;
-  // A label whose new captions screen readers announce.
+  // What a screen reader calls the control when it has no caption of its own, and for a
+  // label whether screen readers announce its new captions.
+  Text accessibleName;
   bool announced = false;
   Text linkTarget;                 // hyperlink box: where it leads; its caption when empty
   Text browserAddress;             // browser: the address of the last navigation
@@ -48,7 +50,7 @@ struct CoreControl {
 };
 
 // The record of a control as its layout gives it, before the toolkit makes anything.
-void FillFromLayout(CoreControl& control, WindowId window, const ControlLayout& layout);
+void FillFromLayout(CoreControl& control, const WindowLayout& window, const ControlLayout& layout);
 
 // A place of a control, in the layout's units or the toolkit's pixels.
 struct ControlPlace {
@@ -192,7 +194,7 @@ void CloseEveryWindow();
 // waiting to be made (a control of a page not shown yet), else null.
 CoreControl* PeerControlForProgram(WindowId window, UnitId control);
 // The control's caption, or its tool tip, has been written: the toolkit shows it.
-void PeerShowCaption(CoreControl& control, bool changed);
+void PeerShowCaption(CoreControl& control);
 void PeerShowToolTip(CoreControl& control);
 // Runs the timer at `milliseconds` from now on (0 stops it); false for a control that has
 // no timer.
@@ -224,6 +226,10 @@ bool PeerVisibleOf(CoreControl& control, bool& visible);
 void ApplyResizeAnchors(WindowId window);
 // A window has closed: it is hidden now.
 void PeerHideWindow(CoreWindow& window);
+// Screen readers hear that the label's name has changed, or hear `caption` announced once
+// wherever the focus is.
+void PeerTellNameChanged(CoreControl& label);
+void PeerAnnounceCaption(CoreControl& label);
 // A closed window goes, and is forgotten as it goes (ForgetWindow): kNow at once; kClosed
 // just after it has closed, with no handler running, as soon as the toolkit may; kAfterEvent
 // once the toolkit is back in its event loop, since the event being dealt with (whose

@@ -373,21 +373,14 @@ void HideFromReaders(QWidget* widget) {
 }
 
 void NameControlsForReaders(const WindowLayout& layout, WindowRecord& record) {
-  for (const AccessibleName& named : layout.accessibleNames) {
-    auto found = record.controls.find(named.control);
-    if (found == record.controls.end() || found->second.widget.isNull()) continue;
-    const QString name = QStringFromGbk(named.name);
-    found->second.widget->setAccessibleName(name);
+  for (auto& [id, control] : record.controls) {
+    if (control.accessibleName.empty() || control.widget.isNull()) continue;
+    const QString name = QStringFromGbk(control.accessibleName);
+    control.widget->setAccessibleName(name);
     // An editable box hands the focus to its edit field, which the listener then hears.
-    if (auto* combo = qobject_cast<QComboBox*>(found->second.widget.data());
+    if (auto* combo = qobject_cast<QComboBox*>(control.widget.data());
         combo != nullptr && combo->lineEdit() != nullptr) {
       combo->lineEdit()->setAccessibleName(name);
-    }
-  }
-  for (UnitId label : layout.announcedLabels) {
-    auto found = record.controls.find(label);
-    if (found != record.controls.end() && found->second.kind == ControlKind::TransparentLabel) {
-      found->second.announced = true;
     }
   }
   for (const ControlLayout& control : layout.controls) {
@@ -444,12 +437,14 @@ void AnnounceToReaders(QWidget* window, const QString& notice) {
   QAccessible::updateAccessibility(&shown);
 }
 
-void TellCaptionWritten(const ControlRecord& label, bool changed) {
-  QWidget* widget = label.widget;
+void PeerTellNameChanged(CoreControl& label) {
+  QWidget* widget = RecordOf(label).widget;
   if (widget == nullptr) return;
-  if (changed) {
-    QAccessibleEvent event(widget, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&event);
-  }
-  if (label.announced) AnnounceToReaders(widget->window(), DisplayFromGbk(label.caption));
+  QAccessibleEvent event(widget, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&event);
+}
+
+void PeerAnnounceCaption(CoreControl& label) {
+  QWidget* widget = RecordOf(label).widget;
+  if (widget != nullptr) AnnounceToReaders(widget->window(), DisplayFromGbk(label.caption));
 }

@@ -32,6 +32,3 @@ void DescribeForReaders(const ControlRecord& control);
 // top-level widget): a notification of the window shows with it as its name. A repeated
 // notice is said again.
 void AnnounceToReaders(QWidget* window, const QString& notice);
-// The program wrote the caption of `label`: screen readers are told that its name
-// changed (when it did), and an announced label says its new caption once, every time.
-void TellCaptionWritten(const ControlRecord& label, bool changed);

@@ -36,14 +36,13 @@ bool PeerVisibleOf(CoreControl& control, bool& visible) {
   return true;
 }
 
-void PeerShowCaption(CoreControl& control, bool changed) {
+void PeerShowCaption(CoreControl& control) {
   const ControlRecord& record = RecordOf(control);
   QWidget* widget = record.widget;
   if (widget == nullptr) return;
   const QString shown = DisplayFromGbk(record.caption);
   if (auto* label = dynamic_cast<GuiTransparentLabel*>(widget)) {
     label->setCaption(record.caption);
-    TellCaptionWritten(record, changed);
   } else if (auto* link = qobject_cast<QLabel*>(widget)) {
     link->setText(shown);
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {

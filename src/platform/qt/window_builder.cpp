@@ -101,7 +101,7 @@ std::map<UnitId, Built> BuildControls(const WindowLayout& layout, WindowRecord& 
   std::map<UnitId, Built> built;
   for (const ControlLayout& control : layout.controls) {
     ControlRecord& controlRecord = record.controls[control.id];
-    FillFromLayout(controlRecord, layout.id, control);
+    FillFromLayout(controlRecord, layout, control);
     Built made = CreateControl(control, BuildContext{layout.id, window, controlRecord});
     controlRecord.widget = made.widget;
     built[control.id] = std::move(made);

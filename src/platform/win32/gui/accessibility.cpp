@@ -456,10 +456,14 @@ void ExposeToReaders(const ControlRecord& record) {
   for (HWND page : PagesOf(record)) SetWindowSubclass(page, ReaderProc, kReaderSubclass, 0);
 }
 
-void TellCaptionWritten(const ControlRecord& label, bool changed) {
-  if (label.hwnd == nullptr) return;
-  if (changed) NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, label.hwnd, OBJID_CLIENT, CHILDID_SELF);
-  if (label.announced) AnnounceToReaders(GetAncestor(label.hwnd, GA_ROOT), Shown(label.caption));
+void PeerTellNameChanged(CoreControl& label) {
+  HWND hwnd = RecordOf(label).hwnd;
+  if (hwnd != nullptr) NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hwnd, OBJID_CLIENT, CHILDID_SELF);
+}
+
+void PeerAnnounceCaption(CoreControl& label) {
+  HWND hwnd = RecordOf(label).hwnd;
+  if (hwnd != nullptr) AnnounceToReaders(GetAncestor(hwnd, GA_ROOT), Shown(label.caption));
 }
 
 void TellPageShown(const ControlRecord& tabs) {

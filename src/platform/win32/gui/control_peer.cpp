@@ -41,13 +41,12 @@ bool PeerVisibleOf(CoreControl& control, bool& visible) {
   return true;
 }
 
-void PeerShowCaption(CoreControl& control, bool changed) {
+void PeerShowCaption(CoreControl& control) {
   const ControlRecord& record = RecordOf(control);
   if (record.hwnd == nullptr) return;
   switch (record.kind) {
     case ControlKind::TransparentLabel:
       RepaintLabel(record);
-      TellCaptionWritten(record, changed);
       break;
     case ControlKind::HyperlinkBox:
     case ControlKind::Button:

@@ -44,9 +44,6 @@ HWND CreateEditBox(HWND parent, const ControlLayout& layout, ControlRecord& reco
 // accessibility.cpp: the control's accessible object for screen readers: named by the
 // record's accessible name (a label by its caption, as static text), a list view a table.
 void ExposeToReaders(const ControlRecord& record);
-// The program wrote the label's caption: screen readers hear that its name changed (when
-// it did), and an announced label's new caption is announced, once each time.
-void TellCaptionWritten(const ControlRecord& label, bool changed);
 // Screen readers say `notice` once, wherever the focus is, as told by the top-level window
 // `window`: its alert object (a child window of it named by the notice) raises the
 // system's alert, and where the system has UI Automation's notification event, the window

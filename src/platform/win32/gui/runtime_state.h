@@ -46,8 +46,6 @@ struct ControlRecord : CoreControl {
   // The font the control draws with, at the window's DPI, and the layout's choice of it.
   HFONT font = nullptr;
   std::optional<FontChoice> fontChoice;
-  // What a screen reader calls the control when it has no caption of its own.
-  Text accessibleName;
   OwnState own;
 };
 

@@ -179,15 +179,9 @@ bool MakeControl(WindowRecord& record, const ControlLayout& layout, ControlRecor
 // The record of a control as its layout gives it, before its window is made.
 ControlRecord RecordFromLayout(const WindowLayout& window, const ControlLayout& control) {
   ControlRecord made;
-  FillFromLayout(made, window.id, control);
+  FillFromLayout(made, window, control);
   made.textColour = control.textColour;
   made.background = control.background;
-  for (const AccessibleName& named : window.accessibleNames) {
-    if (named.control == control.id) made.accessibleName = named.name;
-  }
-  made.announced = control.kind == ControlKind::TransparentLabel &&
-                   std::find(window.announcedLabels.begin(), window.announcedLabels.end(),
-                             control.id) != window.announcedLabels.end();
   return made;
 }
 
