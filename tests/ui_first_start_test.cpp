@@ -172,6 +172,8 @@ TEST(SampleServiceStartTest, TheServiceEndsWithTheKilledProgram) {
   QProcess program;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("QT_QPA_PLATFORM", "offscreen");
+  // A runtime folder of its own: a program running elsewhere for the user is not this one.
+  environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(place.root()));
   program.setProcessEnvironment(environment);
   program.start(QStringLiteral(QUENLOR_PROGRAM_PATH), {});
   ASSERT_TRUE(program.waitForStarted(10000));

@@ -213,7 +213,19 @@ TEST_F(WatchPageTest, TheIconsMenuShowsTheWindowOrCancelsEveryWatchAndTheIconGoe
 
 // The closing cases every runtime shares (support/watch_close_cases.h), driven with real
 // input: Alt+F4, which the combo box that holds the focus as the window opens takes as well.
-using WatchCloseCases = WatchPageTest;
+// They are those of a desktop without a notification area (the background's question is
+// tested in win32_background_test).
+class WatchCloseCases : public WatchPageTest {
+ protected:
+  void SetUp() override {
+    SetNotifyIconAreaForTesting(false);
+    WatchPageTest::SetUp();
+  }
+  void TearDown() override {
+    WatchPageTest::TearDown();
+    SetNotifyIconAreaForTesting(std::nullopt);
+  }
+};
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "app/background.h"
 #include "platform/gui_runtime.h"
 #include "platform/notification.h"
 #include "query/ticket_query.h"
@@ -13,32 +14,25 @@
 
 namespace {
 
-constexpr int kWatchPage = 4;
 constexpr int kWatchPageColumns = 5;
 
 void ShowWatchBoard() {
   ListViewSetRows(kMainWindow, 提醒列表框, WatchPageCells(), kWatchPageColumns);
   // The last watch has ended: no news can come, and the notification area's icon goes.
-  if (RunningWatches(ProgramWatches()) == 0) EndNotifications();
+  const std::size_t running = RunningWatches(ProgramWatches());
+  if (running == 0) EndNotifications();
+  BackgroundWatchesChanged(running);
 }
 
 void CancelAllWatches() {
   OnCancelAllWatchesClicked(0, 0, 0);
 }
 
-void ShowWatchPage() {
-  SetTabbedPage(kMainWindow, 主选择夹, kWatchPage);
-}
-
 // The window closes at once while nothing is watched; else only when the user says so, and
-// the watches end with it.
+// the watches end with it, unless it goes on in the background.
 bool MayCloseMainWindow() {
   const std::size_t running = RunningWatches(ProgramWatches());
-  if (running == 0) return true;
-  if (!AskUser(kMainWindow, CloseWhileWatchingQuestion(running), "关闭"_gbk, "取消"_gbk))
-    return false;
-  EndAllWatches();
-  return true;
+  return running == 0 || MayCloseWhileWatching(running);
 }
 
 // A row of 列表框 as a watch takes it: its cells from 车次 to 无座.
@@ -57,9 +51,10 @@ void SetUpWatches() {
   options.icon = Text("quenlor");
   options.boardChanged = ShowWatchBoard;
   SetWatchRunOptions(std::move(options));
-  SetNotificationActivatedHandler(ShowWatchPage);
+  SetNotificationActivatedHandler(ShowWindowOnWatchPage);
   SetNotificationMenu("显示窗口"_gbk, "全部取消"_gbk, CancelAllWatches);
   SetWindowCloseGuard(kMainWindow, MayCloseMainWindow);
+  SetUpBackground();
   ShowWatchBoard();
 }
 

@@ -26,7 +26,14 @@ struct IconState {
   std::wstring showCaption;    // the menu's two items
   std::wstring cancelCaption;  //
   void (*cancelAll)() = nullptr;
+  // While the program runs in the background: the icon's tip, and its menu's third item.
+  bool status = false;
+  bool news = false;  // a notification has shown the icon since it was last taken away
+  std::wstring tip = L"Quenlor";
+  std::wstring quitCaption;
+  void (*quit)() = nullptr;
   std::function<BOOL(DWORD, const NOTIFYICONDATAW&)> sink;
+  std::optional<bool> area;  // whether there is a notification area, as a test says
 };
 
 IconState& Icon() {
@@ -47,7 +54,7 @@ void BringOwnerForward() {
   if (Icon().activated != nullptr) Icon().activated();
 }
 
-enum IconMenuItem : UINT { kShowItem = 1, kCancelAllItem = 2 };
+enum IconMenuItem : UINT { kShowItem = 1, kCancelAllItem = 2, kQuitItem = 3 };
 
 // The icon's menu at the pointer, owned by the program's window (a message-only window
 // cannot own one); the menu is brought forward with it so that a click elsewhere closes it.
@@ -58,6 +65,7 @@ void ShowIconMenu() {
   HMENU menu = CreatePopupMenu();
   AppendMenuW(menu, MF_STRING, kShowItem, icon.showCaption.c_str());
   AppendMenuW(menu, MF_STRING, kCancelAllItem, icon.cancelCaption.c_str());
+  if (icon.status) AppendMenuW(menu, MF_STRING, kQuitItem, icon.quitCaption.c_str());
   SetMenuDefaultItem(menu, kShowItem, FALSE);
   POINT at{};
   GetCursorPos(&at);
@@ -68,6 +76,7 @@ void ShowIconMenu() {
   DestroyMenu(menu);
   if (chosen == kShowItem) BringOwnerForward();
   if (chosen == kCancelAllItem && icon.cancelAll != nullptr) icon.cancelAll();
+  if (chosen == kQuitItem && icon.status && icon.quit != nullptr) icon.quit();
 }
 
 LRESULT CALLBACK IconWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -125,10 +134,11 @@ void NotifyUser(WindowId window, const Text& summary, const Text& body, const Te
   data.hIcon =
       owner != nullptr ? reinterpret_cast<HICON>(GetClassLongPtrW(owner, GCLP_HICON)) : nullptr;
   if (data.hIcon == nullptr) data.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-  CopyInto(data.szTip, L"Quenlor");
+  CopyInto(data.szTip, icon.tip);
   CopyInto(data.szInfoTitle, WideFromGbk(summary));
   CopyInto(data.szInfo, WideFromGbk(body));
   data.dwInfoFlags = NIIF_INFO;
+  icon.news = true;
   if (data.hWnd != nullptr) {
     // Without a notification area the balloon is lost; the flash and the sound still come.
     if (!icon.shown)
@@ -168,10 +178,79 @@ void EndNotifications() {
   data.uID = kIconId;
   CallShell(NIM_DELETE, data);
   icon.shown = false;
+  icon.news = false;
+}
+
+namespace {
+
+// The icon with its tip, added or changed.
+void ShowIconWithTip(WindowId owner) {
+  IconState& icon = Icon();
+  HWND ownerWindow = nullptr;
+  if (WindowRecord* record = FindWindowRecord(owner); record != nullptr) ownerWindow = record->hwnd;
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = IconWindow();
+  data.uID = kIconId;
+  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  data.uCallbackMessage = kNotifyIconMessage;
+  data.hIcon = ownerWindow != nullptr
+                   ? reinterpret_cast<HICON>(GetClassLongPtrW(ownerWindow, GCLP_HICON))
+                   : nullptr;
+  if (data.hIcon == nullptr) data.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  CopyInto(data.szTip, icon.tip);
+  if (data.hWnd == nullptr) return;
+  if (!icon.shown)
+    icon.shown = CallShell(NIM_ADD, data) != FALSE;
+  else if (CallShell(NIM_MODIFY, data) == FALSE)
+    icon.shown = CallShell(NIM_ADD, data) != FALSE;
+}
+
+}  // namespace
+
+bool NotifyIconAreaAvailable() {
+  if (Icon().area) return *Icon().area;
+  if (Icon().sink) return true;
+  return FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr;
+}
+
+void ShowNotifyIconStatus(WindowId owner, const std::wstring& tip, const StatusIconMenu& menu) {
+  IconState& icon = Icon();
+  icon.owner = owner;
+  icon.status = true;
+  icon.tip = tip;
+  icon.showCaption = WideFromGbk(menu.showCaption);
+  icon.cancelCaption = WideFromGbk(menu.cancelCaption);
+  icon.quitCaption = WideFromGbk(menu.quitCaption);
+  icon.activated = menu.activated;
+  icon.cancelAll = menu.cancelAll;
+  icon.quit = menu.quit;
+  ShowIconWithTip(owner);
+}
+
+void EndNotifyIconStatus() {
+  IconState& icon = Icon();
+  if (!icon.status) return;
+  icon.status = false;
+  icon.tip = L"Quenlor";
+  if (!icon.shown) return;
+  // Shown for the background only: it goes; else it stays for its news, with its own tip.
+  if (!icon.news)
+    EndNotifications();
+  else
+    ShowIconWithTip(icon.owner);
+}
+
+bool NotifyIconStatusShown() {
+  return Icon().status && Icon().shown;
 }
 
 void SetNotifyIconSinkForTesting(std::function<BOOL(DWORD, const NOTIFYICONDATAW&)> sink) {
   Icon().sink = std::move(sink);
+}
+
+void SetNotifyIconAreaForTesting(std::optional<bool> present) {
+  Icon().area = present;
 }
 
 HWND NotifyIconWindow() {

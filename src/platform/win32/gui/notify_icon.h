@@ -10,6 +10,10 @@
 #include <shellapi.h>
 
 #include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/background.h"
 
 // The message that the shell sends to the icon's window, its lParam the mouse or balloon
 // message (NIN_BALLOONUSERCLICK when the balloon is clicked).
@@ -23,3 +27,15 @@ void SetNotifyIconSinkForTesting(
 HWND NotifyIconWindow();
 // Takes the icon out of the notification area, if it is there.
 void RemoveNotifyIcon();
+
+// Whether the shell has a notification area to show the icon in. When a test has said so
+// (SetNotifyIconAreaForTesting), what it said; else, with a sink set, there is one.
+bool NotifyIconAreaAvailable();
+// An empty value gives the question back to the shell (or the sink).
+void SetNotifyIconAreaForTesting(std::optional<bool> present);
+// The icon stands for the program running in the background: shown with tip `tip`, its menu
+// that of `menu` (显示窗口, 全部取消, 退出), until EndNotifyIconStatus; it then goes unless a
+// notification still needs it.
+void ShowNotifyIconStatus(WindowId owner, const std::wstring& tip, const StatusIconMenu& menu);
+void EndNotifyIconStatus();
+bool NotifyIconStatusShown();

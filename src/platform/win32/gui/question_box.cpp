@@ -113,6 +113,10 @@ LRESULT CALLBACK FinishBox(int code, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
+void UseProgramFontInBox(HWND box, HFONT font) {
+  UseProgramFont(box, font);
+}
+
 bool IsSystemDialog(HWND hwnd) {
   wchar_t name[16] = L"";
   GetClassNameW(hwnd, name, 16);

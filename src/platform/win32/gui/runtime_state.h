@@ -108,6 +108,9 @@ constexpr UINT kDestroyClosed = WM_APP + 1;
 // Whether `hwnd` is a dialog box of the system's, such as the box of a question (AskUser):
 // every loop of the thread hands its keys to the dialog manager, as the box's own loop does.
 bool IsSystemDialog(HWND hwnd);
+// Gives the controls of a system's message box `box` the program's `font`, the box growing
+// where its question needs more room in it (as AskUser's box does).
+void UseProgramFontInBox(HWND box, HFONT font);
 // The key-state bits of a mouse message's wParam, with the Alt key's state.
 int KeyStateOfMouseMessage(WPARAM wParam);
 
