@@ -147,6 +147,11 @@ TEST_F(AccessibilityTest, EveryControlHasItsRoleNameAndState) {
       {提醒列表框, Q::Table, "有票提醒列表", true, false, false, true},
       {取消提醒按钮, Q::Button, "取消提醒", true, false, false, true},
       {全部取消按钮, Q::Button, "全部取消", true, false, false, true},
+      {天数组合框, Q::ComboBox, "天数", true, false, false, true},
+      {座别组合框, Q::ComboBox, "座别", true, false, false, true},
+      {查询这几天按钮, Q::Button, "查询这几天", true, false, false, true},
+      {取消多日按钮, Q::Button, "取消", true, false, false, true},
+      {多日列表框, Q::Table, "多日余票列表", true, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name != nullptr ? c.name : "a control without a name of its own");
@@ -208,7 +213,7 @@ TEST_F(AccessibilityTest, TheTabsAndPagesGoByTheirTitles) {
     }
   }
   const std::vector<QString> titles = {Utf8("余票查询"), Utf8("票价查询 "), Utf8("关于"),
-                                       Utf8("有票提醒")};
+                                       Utf8("有票提醒"), Utf8("多日余票")};
   EXPECT_EQ(tabNames, titles);
   EXPECT_EQ(pageNames, titles);
 }
@@ -231,10 +236,10 @@ TEST_F(AccessibilityTest, TheFirstPageReadsLineByLineFromTheLeft) {
   EXPECT_EQ(page->text(QAccessible::Name), Utf8("余票查询"));
   // The names the boxes and the table are given, the present captions of the others.
   const UnitId expected[] = {
-      透明标签1,  月组合框,   日组合框,     透明标签5,  发站组合框, 到站组合框, 车次组合框,
-      全部单选框, 始发单选框, 终到单选框,   始终单选框, 过路单选框, 全部选择框, 特快选择框,
-      直特选择框, 动车选择框, 快速选择框,   普快选择框, 临客选择框, 查询按钮,   学生按钮,
-      农民工按钮, 透明标签2,  更新时间标签, 信息标签,   透明标签3,  列表框,
+      透明标签1,  月组合框,   日组合框,   星期标签,     透明标签5,  发站组合框, 到站组合框,
+      车次组合框, 全部单选框, 始发单选框, 终到单选框,   始终单选框, 过路单选框, 全部选择框,
+      特快选择框, 直特选择框, 动车选择框, 快速选择框,   普快选择框, 临客选择框, 查询按钮,
+      学生按钮,   农民工按钮, 透明标签2,  更新时间标签, 信息标签,   透明标签3,  列表框,
   };
   std::vector<QString> names;
   for (UnitId control : expected) {
@@ -254,6 +259,18 @@ TEST_F(AccessibilityTest, TheWatchPageReadsItsListThenItsButtons) {
   EXPECT_EQ(page->text(QAccessible::Name), Utf8("有票提醒"));
   EXPECT_EQ(ShownNamesUnder(page),
             (std::vector<QString>{Utf8("有票提醒列表"), Utf8("取消提醒"), Utf8("全部取消")}));
+}
+
+TEST_F(AccessibilityTest, TheSeveralDaysPageReadsItsLineItsBoxesItsButtonsThenItsTable) {
+  showPage(5);
+  QAccessibleInterface* page = of(多日列表框)->parent();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->text(QAccessible::Name), Utf8("多日余票"));
+  EXPECT_EQ(
+      ShownNamesUnder(page),
+      (std::vector<QString>{DisplayFromGbk(ControlCaption(kMainWindow, 多日说明标签)),
+                            Utf8("天数："), Utf8("天数"), Utf8("座别："), Utf8("座别"),
+                            Utf8("查询这几天"), Utf8("取消"), QString(), Utf8("多日余票列表")}));
 }
 
 TEST_F(AccessibilityTest, TheWindowReadsTheTabsTheBannerAndTheWeather) {
@@ -304,6 +321,16 @@ TEST_F(AccessibilityTest, APromptIsAnnouncedOnceAndTheLabelFollowsIt) {
   QAccessibleInterface* top = QAccessible::queryAccessibleInterface(window());
   EXPECT_EQ(top->childCount(), 4);
   EXPECT_EQ(top->indexOfChild(notice()), 3);
+}
+
+TEST_F(AccessibilityTest, TheSeveralDaysLineIsAnnouncedToo) {
+  showPage(5);
+  SeenEvents().clear();
+  click(查询这几天按钮);  // no answer shown yet: the line says what to do first
+  EXPECT_EQ(nameOf(多日进度标签), Utf8("提示：请先在余票查询页查询。"));
+  EXPECT_EQ(announcements(), 1);
+  ASSERT_NE(notice(), nullptr);
+  EXPECT_EQ(notice()->text(QAccessible::Name), Utf8("提示：请先在余票查询页查询。"));
 }
 
 TEST_F(AccessibilityTest, TheWatchesNewsIsAnnouncedToo) {

@@ -358,7 +358,7 @@ TEST_F(MainWindowCases, ThePageKeysTakeTheFocusToTheStripAndNowhereElse) {
         qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) { visited.push_back(now); });
     pressPageKey(back, true);
     QObject::disconnect(watching);
-    expectTheTabsShow(back ? 4 : 2);
+    expectTheTabsShow(back ? 5 : 2);
     QTabWidget* tabs = widgetAs<QTabWidget>(主选择夹);
     EXPECT_EQ(visited, std::vector<QWidget*>{tabs->tabBar()});
   }

@@ -18,7 +18,7 @@ using LayoutTest = MainWindowTest;
 
 TEST_F(LayoutTest, EveryControlStandsWhereItsParentSays) {
   const WindowLayout& layout = MainWindowLayout();
-  ASSERT_EQ(layout.controls.size(), 39u);
+  ASSERT_EQ(layout.controls.size(), 50u);
   // The banner's timer moves its label: stopped, and the label put back at its start, the
   // label stands where the layout says however slowly the checks below run.
   SetTimerInterval(kMainWindow, 时钟1, 0);

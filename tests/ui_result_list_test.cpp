@@ -259,7 +259,7 @@ TEST_F(ResultListTest, SelectedRowsAreCopiedUnderTheTitlesInTheOrderShown) {
   });
   QTest::keyClick(view(), Qt::Key_Menu);
   ASSERT_TRUE(waitUntil([] { return Copied().find("K1") != std::string::npos; }));
-  EXPECT_EQ(captions, (std::vector<std::string>{"有票时提醒我", "复制", "全选"}));
+  EXPECT_EQ(captions, (std::vector<std::string>{"有票时提醒我", "复制", "全选", "查看这几天"}));
   const std::string all = Copied();
   EXPECT_EQ(all.substr(0, kTitles.size()), kTitles);
   EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 6);
@@ -470,7 +470,8 @@ TEST_F(ResultListTest, TheWindowGrowsWithTheListAndTheBrowserAndNoLessThanItsLay
       {查询按钮, 481, 115, 56, 24},    {信息标签, 8, 192, 606, 24},
       {透明标签3, 614, 184, 178, 30},  {月组合框, 81, 42, 42, 20},
       {提醒列表框, 8, 40, 976, 450},   {取消提醒按钮, 8, 498, 80, 24},
-      {全部取消按钮, 96, 498, 80, 24},
+      {全部取消按钮, 96, 498, 80, 24}, {多日列表框, 8, 90, 976, 436},
+      {多日说明标签, 8, 40, 976, 16},  {多日进度标签, 396, 66, 588, 16},
   };
   for (const Case& c : grown) {
     EXPECT_EQ(ControlLeft(kMainWindow, c.control), c.left) << c.control;

@@ -437,8 +437,9 @@ TEST_F(TicketQueryWindowTest, AWaitingQuerySaysSoAndEscapeOrTheMenuCancelsIt) {
         list->viewport()->mapTo(window(), list->visualRect(list->model()->index(0, 1)).center());
     QTest::mouseClick(window()->windowHandle(), Qt::RightButton, {}, at);
   };
-  const std::vector<std::string> idleMenu = {"有票时提醒我", "复制", "全选"};
-  const std::vector<std::string> waitingMenu = {"有票时提醒我", "复制", "全选", "取消查询"};
+  const std::vector<std::string> idleMenu = {"有票时提醒我", "复制", "全选", "查看这几天"};
+  const std::vector<std::string> waitingMenu = {"有票时提醒我", "复制", "全选", "查看这几天",
+                                                "取消查询"};
   struct Case {
     const char* name;
     std::function<void()> cancel;  // on the window thread, while the answer is held
@@ -455,7 +456,7 @@ TEST_F(TicketQueryWindowTest, AWaitingQuerySaysSoAndEscapeOrTheMenuCancelsIt) {
          list->setFocus();
          key(Qt::Key_Escape);
        }},
-      {"the menu item", [&] { menuDuringWait = PickFromNextMenu(rightClickOnFirstRow, 3); }},
+      {"the menu item", [&] { menuDuringWait = PickFromNextMenu(rightClickOnFirstRow, 4); }},
   };
   fillStations("北京", "上海");
   for (const Case& c : cases) {

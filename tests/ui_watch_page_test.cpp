@@ -191,7 +191,8 @@ TEST_F(WatchPageTest, TheMenuWatchesTheRowWithTheFormOfTheAnswerAndThePageFollow
   const std::string usersBody = bodiesFor("").back();
   // The form changes after the answer: the watch keeps the answer's.
   SetChecked(kMainWindow, 特快选择框, false);
-  EXPECT_EQ(pickFromMenuOnRow(0, 0), (std::vector<std::string>{"有票时提醒我", "复制", "全选"}));
+  EXPECT_EQ(pickFromMenuOnRow(0, 0),
+            (std::vector<std::string>{"有票时提醒我", "复制", "全选", "查看这几天"}));
   EXPECT_EQ(ControlCaption(kMainWindow, 信息标签), "提示：开始提醒T1次列车，有票时通知您。"_gbk);
   EXPECT_EQ(pageRows(),
             (std::vector<std::vector<std::string>>{{"T1", "5月17日", "北京→上海", "", "等待"}}));

@@ -357,12 +357,12 @@ TEST_F(AccessibleWindowTest, TheResultListIsATableOfRowsAndCellsWithItsSelectedR
 }
 
 TEST_F(AccessibleWindowTest, TheTabsAndPagesGoByTheirTitlesAndThePageReadsInOrder) {
-  const char* titles[] = {"余票查询", "票价查询 ", "关于", "有票提醒"};
-  constexpr long kPages = 4;
+  const char* titles[] = {"余票查询", "票价查询 ", "关于", "有票提醒", "多日余票"};
+  constexpr long kPages = 5;
   IAccessible* tabs = ObjectOf(handle(主选择夹));
   ASSERT_NE(tabs, nullptr);
   EXPECT_EQ(ReadOf(tabs, CHILDID_SELF).role, ROLE_SYSTEM_PAGETABLIST);
-  // The four tabs, then the four pages.
+  // The five tabs, then the five pages.
   ASSERT_EQ(ChildCount(tabs), 2 * kPages);
   for (long tab = 1; tab <= kPages; ++tab) {
     const Read read = ReadOf(tabs, tab);
@@ -384,10 +384,10 @@ TEST_F(AccessibleWindowTest, TheTabsAndPagesGoByTheirTitlesAndThePageReadsInOrde
   EXPECT_EQ(Utf8(self.name), titles[0]);
   // The shown controls of the page, in the order a listener meets them.
   const UnitId expected[] = {
-      透明标签1,  月组合框,   日组合框,     透明标签5,  发站组合框, 到站组合框, 车次组合框,
-      全部单选框, 始发单选框, 终到单选框,   始终单选框, 过路单选框, 全部选择框, 特快选择框,
-      直特选择框, 动车选择框, 快速选择框,   普快选择框, 临客选择框, 查询按钮,   学生按钮,
-      农民工按钮, 透明标签2,  更新时间标签, 信息标签,   透明标签3,  列表框,
+      透明标签1,  月组合框,   日组合框,   星期标签,     透明标签5,  发站组合框, 到站组合框,
+      车次组合框, 全部单选框, 始发单选框, 终到单选框,   始终单选框, 过路单选框, 全部选择框,
+      特快选择框, 直特选择框, 动车选择框, 快速选择框,   普快选择框, 临客选择框, 查询按钮,
+      学生按钮,   农民工按钮, 透明标签2,  更新时间标签, 信息标签,   透明标签3,  列表框,
   };
   std::vector<HWND> shown;
   for (long child = 1; child <= ChildCount(page); ++child) {

@@ -132,7 +132,7 @@ class MainWindowCases : public MainWindowTest {
   void showTab(int page) { clickTab(page - 1); }
   void expectTheTabsShow(int page) {
     EXPECT_EQ(SendMessageW(handle(主选择夹), TCM_GETCURSEL, 0, 0), page - 1);
-    for (int number = 1; number <= 4; ++number) {
+    for (int number = 1; number <= 5; ++number) {
       EXPECT_EQ(IsWindowVisible(this->page(number)) != 0, number == page) << "layer " << number;
     }
   }
@@ -169,7 +169,7 @@ TEST_F(MainWindowTest, EveryControlStandsAtItsLayoutPlace) {
   GetWindowRect(window, &outer);
   EXPECT_EQ(outer.right - outer.left, 800);
   EXPECT_EQ(outer.bottom - outer.top, 580);
-  ASSERT_EQ(MainWindowLayout().controls.size(), 39u);
+  ASSERT_EQ(MainWindowLayout().controls.size(), 50u);
   // The banner's timer moves its label: stopped, and the label put back at its start, the
   // label stands where the layout says however slowly the checks below run.
   SetTimerInterval(kMainWindow, 时钟1, 0);
@@ -274,9 +274,10 @@ TEST_F(MainWindowTest, ControlsHaveTheirKindsAndInitialStates) {
   // The tab strip.
   HWND tabs = handle(主选择夹);
   const std::wstring captions[] = {L"\x4F59\x7968\x67E5\x8BE2", L"\x7968\x4EF7\x67E5\x8BE2 ",
-                                   L"\x5173\x4E8E", L"\x6709\x7968\x63D0\x9192"};
-  ASSERT_EQ(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), 4);
-  for (int i = 0; i < 4; ++i) {
+                                   L"\x5173\x4E8E", L"\x6709\x7968\x63D0\x9192",
+                                   L"\x591A\x65E5\x4F59\x7968"};
+  ASSERT_EQ(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), 5);
+  for (int i = 0; i < 5; ++i) {
     wchar_t text[32] = L"";
     TCITEMW item{};
     item.mask = TCIF_TEXT;
@@ -341,7 +342,7 @@ TEST_F(MainWindowCases, ThePageCallsMakeThePageAsAClickDoesAndIgnoreWhatIsNoPage
   }
 
   focusOn(提醒列表框);
-  for (int missing : {0, -1, 5}) {
+  for (int missing : {0, -1, 6}) {
     SetTabbedPage(kMainWindow, 主选择夹, missing);
     expectTheTabsShow(4);
   }

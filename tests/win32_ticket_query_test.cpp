@@ -192,7 +192,7 @@ TEST_F(CancelQueryTest, AWaitingQuerySaysSoAndEscapeOrTheMenuCancelsIt) {
          SetFocus(handle(列表框));
          QueueKey(VK_ESCAPE);
        }},
-      {"the menu item", [&] { menuDuringWait = menuOnFirstRow(3); }},
+      {"the menu item", [&] { menuDuringWait = menuOnFirstRow(4); }},
   };
   SetComboEditText(kMainWindow, 发站组合框, "北京"_gbk);
   SetComboEditText(kMainWindow, 到站组合框, "上海"_gbk);
@@ -201,8 +201,8 @@ TEST_F(CancelQueryTest, AWaitingQuerySaysSoAndEscapeOrTheMenuCancelsIt) {
     hold_ = false;
     clickCentre(查询按钮);
     ASSERT_TRUE(PumpUntil([] { return ListViewRowCount(kMainWindow, 列表框) > 0; }, 10000));
-    EXPECT_EQ(menuOnFirstRow(99),
-              (std::vector<std::string>{"有票时提醒我", "复制\tCtrl+C", "全选\tCtrl+A"}));
+    EXPECT_EQ(menuOnFirstRow(99), (std::vector<std::string>{"有票时提醒我", "复制\tCtrl+C",
+                                                            "全选\tCtrl+A", "查看这几天"}));
 
     arrived_ = released_ = answered_ = false;
     hold_ = true;
@@ -238,8 +238,8 @@ TEST_F(CancelQueryTest, AWaitingQuerySaysSoAndEscapeOrTheMenuCancelsIt) {
     PumpUntilDrained();
     EXPECT_EQ(ListViewRowCount(kMainWindow, 列表框), 0);
   }
-  EXPECT_EQ(menuDuringWait,
-            (std::vector<std::string>{"有票时提醒我", "复制\tCtrl+C", "全选\tCtrl+A", "取消查询"}));
+  EXPECT_EQ(menuDuringWait, (std::vector<std::string>{"有票时提醒我", "复制\tCtrl+C",
+                                                      "全选\tCtrl+A", "查看这几天", "取消查询"}));
 }
 
 // A service that names two trains for every pair and answers every ticket query.

@@ -110,8 +110,8 @@ class WatchPageTest : public ProgramWindowTest {
 
 TEST_F(WatchPageTest, TheMenuWatchesARowAndThePageButtonsCancelTheWatches) {
   ASSERT_TRUE(query());
-  EXPECT_EQ(watchRow(0),
-            (std::vector<std::string>{"有票时提醒我", "复制\tCtrl+C", "全选\tCtrl+A"}));
+  EXPECT_EQ(watchRow(0), (std::vector<std::string>{"有票时提醒我", "复制\tCtrl+C", "全选\tCtrl+A",
+                                                   "查看这几天"}));
   EXPECT_EQ(ControlCaption(kMainWindow, 信息标签), "提示：开始提醒T1次列车，有票时通知您。"_gbk);
   ASSERT_EQ(watchedTrains(), std::vector<Text>{"T1"});
   EXPECT_EQ(ListViewCell(kMainWindow, 提醒列表框, 0, 1), "2月28日"_gbk);

@@ -2,6 +2,7 @@
 
 #include "app/watch_page.h"
 #include "app/wiring.h"
+#include "days/days_page.h"
 
 #include "platform/caption_lines.h"
 #include "platform/gui_runtime.h"
@@ -50,6 +51,7 @@ void OnMainWindowCreated() {
   }
   SetListViewMenu(kMainWindow, 列表框, ResultListMenu());
   SetUpWatches();
+  SetUpSeveralDays();
   ForgetLastQueryButton();
   SelectTravelDay(TodayLocalDate());
   ShowWeatherPage();

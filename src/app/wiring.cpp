@@ -4,6 +4,7 @@
 #include "app/class_filter.h"
 #include "app/start_up.h"
 #include "app/watch_page.h"
+#include "days/days_page.h"
 #include "lookup/station_suggestions.h"
 #include "lookup/train_list.h"
 #include "query/result_list.h"
@@ -72,7 +73,12 @@ const WiringRow kWiring[] = {
     {普快选择框, kEventEnterPressed, OnFormEnterPressed},
     {临客选择框, kEventEnterPressed, OnFormEnterPressed},
     {kMainWindow, kEventRefreshPressed, OnRefreshPressed},
-    {kMainWindow, kEventEscapePressed, CancelWaitingQueries},
+    // Escape cancels the queries that wait and, on the several-days page, its run.
+    {kMainWindow, kEventEscapePressed,
+     [](int x, int y, int keys) {
+       CancelWaitingQueries(x, y, keys);
+       if (TabbedPage(kMainWindow, 主选择夹) == 5) OnCancelDaysClicked(x, y, keys);
+     }},
     {列表框, kEventColumnClicked, OnResultColumnClicked},
     // ---- The watched trains: their schedule and the two buttons of their page.
     // ---- Every second: the travel date follows a change of the day, and the watches step.
@@ -83,6 +89,13 @@ const WiringRow kWiring[] = {
      }},
     {取消提醒按钮, kEventClicked, OnCancelWatchesClicked},
     {全部取消按钮, kEventClicked, OnCancelAllWatchesClicked},
+    // ---- Several days at a glance: the run, its pace, the class shown and the table.
+    {查询这几天按钮, kEventClicked, OnQueryDaysClicked},
+    {取消多日按钮, kEventClicked, OnCancelDaysClicked},
+    {多日时钟, kEventTick, OnDaysTimerTick},
+    {座别组合框, kEventListItemSelected, OnDaysClassPicked},
+    {多日列表框, kEventColumnClicked, OnDaysColumnClicked},
+    {多日列表框, kEventRowActivated, OnDaysRowActivated},
 };
 
 }  // namespace
@@ -98,6 +111,7 @@ std::vector<ListMenuItem> ResultListMenu() {
       {"有票时提醒我"_gbk, 0, OnWatchResultRows},
       {"复制"_gbk, 'C', OnCopyResultRows},
       {"全选"_gbk, 'A', OnSelectAllResultRows},
+      {"查看这几天"_gbk, 0, OnViewTheseDays, TheseDaysCanBeViewed},
       {"取消查询"_gbk, 0, CancelWaitingQueries, QueryWaiting},
   };
 }

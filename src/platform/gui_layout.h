@@ -52,6 +52,14 @@ struct ListColumn {
   Text toolTip;
 };
 
+// How one cell of a list view stands out from the others: a tip of its own (shown while the
+// pointer rests on the cell; what describes the cell to a screen reader) and the colour of
+// its background. The empty tip shows none; no colour leaves the list's own.
+struct ListCellLook {
+  Text toolTip;
+  std::optional<Rgb> background;
+};
+
 struct ControlLayout {
   UnitId id = 0;
   ControlKind kind = ControlKind::TransparentLabel;

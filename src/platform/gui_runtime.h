@@ -33,6 +33,8 @@ enum ControlEvent : int {
                                // Escape keeps its own effect)
   kEventDeletePressed = 7,     // combo box (no list open): Delete or Backspace; only where a
                                // handler is wired (the keys then edit nothing in the box)
+  kEventRowActivated = 8,      // list view: a double click on a row (x the row, y the column),
+                               // or Enter while a row has the focus (x that row, y -1)
   kEventLeftButtonUp = -2,     // any control: x, y in client coordinates, keys
   kEventMouseMove = -6,        // any control: x, y in client coordinates, keys
   kEventMouseLeave = -11,      // any control: the pointer is no longer over it, however it
@@ -238,6 +240,17 @@ struct ListSortMark {
 ListSortMark ListViewSortMark(WindowId window, UnitId list);
 void SetListViewSortMark(WindowId window, UnitId list, ListSortMark mark);
 
+// Replaces the columns of the list by `columns`, as a layout gives them (titles, widths,
+// alignments, the heads' tips): every row goes, and so do the sort mark and the cells' looks.
+void SetListViewColumns(WindowId window, UnitId list, std::vector<ListColumn> columns);
+// Gives the cells of the list their looks (ListCellLook), row after row, `width` each, as
+// ListViewSetRows lays out its texts. Rows replaced or deleted afterwards lose every look, a
+// row inserted has none, reordered rows keep theirs.
+void SetListViewCellLooks(WindowId window, UnitId list, std::vector<ListCellLook> looks, int width);
+// The look of the cell at (row, column); ignored outside the table.
+void SetListViewCellLook(WindowId window, UnitId list, int row, int column, ListCellLook look);
+ListCellLook ListViewCellLook(WindowId window, UnitId list, int row, int column);
+
 // Rows are selected whole, several at a time: a click selects one, Ctrl+click adds or
 // takes away one, Shift+click and Shift with the arrows extend the selection.
 // The selected rows, in the order shown (top first).
@@ -258,6 +271,9 @@ struct ListMenuItem {
   bool (*shown)() = nullptr;
 };
 void SetListViewMenu(WindowId window, UnitId list, std::vector<ListMenuItem> items);
+// The column of the cell on which the list's context menu last opened; -1 when it opened
+// from the keyboard or off the cells.
+int ListViewMenuColumn(WindowId window, UnitId list);
 
 // ---- Tabbed containers ------------------------------------------------------------------
 

@@ -13,11 +13,14 @@ const std::vector<AccessibleName>& MainWindowAccessibleNames() {
       {提醒列表框, "有票提醒列表"_gbk},
       {浏览器, "天气"_gbk},
       {编辑框1, "免责声明"_gbk},
+      {天数组合框, "天数"_gbk},
+      {座别组合框, "座别"_gbk},
+      {多日列表框, "多日余票列表"_gbk},
   };
   return names;
 }
 
 const std::vector<UnitId>& MainWindowAnnouncedLabels() {
-  static const std::vector<UnitId> labels = {信息标签};
+  static const std::vector<UnitId> labels = {信息标签, 多日进度标签};
   return labels;
 }

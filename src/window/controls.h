@@ -46,3 +46,16 @@ constexpr UnitId 提醒列表框 = 0x160101e0u;    // watched trains
 constexpr UnitId 取消提醒按钮 = 0x160101e1u;  // cancels the selected watches
 constexpr UnitId 全部取消按钮 = 0x160101e2u;  // cancels every watch
 constexpr UnitId 提醒时钟 = 0x160101e3u;      // the watches' schedule
+// The weekday of the travel date, after the day box.
+constexpr UnitId 星期标签 = 0x16010200u;
+// The page of several days at a glance.
+constexpr UnitId 多日说明标签 = 0x16010201u;  // the pair, filters and passengers it shows
+constexpr UnitId 天数标签 = 0x16010202u;
+constexpr UnitId 天数组合框 = 0x16010203u;  // how many days
+constexpr UnitId 座别标签 = 0x16010204u;
+constexpr UnitId 座别组合框 = 0x16010205u;  // which class the cells show
+constexpr UnitId 查询这几天按钮 = 0x16010206u;
+constexpr UnitId 取消多日按钮 = 0x16010207u;
+constexpr UnitId 多日进度标签 = 0x16010208u;  // progress, then the summary
+constexpr UnitId 多日列表框 = 0x16010209u;    // one row per train, one column per day
+constexpr UnitId 多日时钟 = 0x1601020au;      // the run's pace

@@ -90,6 +90,9 @@ Text AboutLines() {
          kLineBreak;
 }
 
+// The first of the result list's seat and berth class columns (硬座).
+constexpr std::size_t kFirstSeatClassColumn = 7;
+
 std::vector<ListColumn> ResultColumns() {
   return {
       {"ID"_gbk, 25, Alignment::Left, "序号"_gbk},
@@ -120,6 +123,31 @@ std::vector<ListColumn> WatchColumns() {
   };
 }
 
+// The numbers of days a run may cover, and the default among them.
+constexpr int kDayCounts[] = {3, 5, 7, 10, 15};
+constexpr int kDefaultDayCount = 7;
+
+std::vector<Text> DayCountItems() {
+  std::vector<Text> items;
+  for (const int count : kDayCounts) items.push_back(std::to_string(count));
+  return items;
+}
+
+int DefaultDayCountItem() {
+  for (std::size_t i = 0; i < std::size(kDayCounts); ++i)
+    if (kDayCounts[i] == kDefaultDayCount) return static_cast<int>(i);
+  return 0;
+}
+
+// "全部座别", then the classes of the result list in its column order.
+std::vector<Text> SeatClassItems() {
+  std::vector<Text> items = {"全部座别"_gbk};
+  const std::vector<ListColumn> columns = ResultColumns();
+  for (std::size_t c = kFirstSeatClassColumn; c < columns.size(); ++c)
+    items.push_back(columns[c].title);
+  return items;
+}
+
 // The font of the tab captions: the serif CJK face, 12-pixel characters.
 FontChoice TabFont() {
   return FontChoice{"宋体"_gbk, 12, false};
@@ -144,7 +172,7 @@ WindowLayout BuildMainWindowLayout() {
   // clang-format off
   layout.controls = {
     {.id = 透明标签5, .kind = K::TransparentLabel, .name = "透明标签5"_gbk,
-     .parent = 主选择夹, .page = 1, .left = 210, .top = 41, .width = 270, .height = 24,
+     .parent = 主选择夹, .page = 1, .left = 236, .top = 41, .width = 270, .height = 24,
      .caption = "※查询日期根据各地车站可提前买票时间做选择。"_gbk, .textColour = kBlack},
     {.id = 超级链接框1, .kind = K::HyperlinkBox, .name = "超级链接框1"_gbk,
      .parent = 主选择夹, .page = 1, .left = 648, .top = 40, .width = 136, .height = 16,
@@ -258,23 +286,72 @@ WindowLayout BuildMainWindowLayout() {
     {.id = 全部取消按钮, .kind = K::Button, .name = "全部取消按钮"_gbk,
      .parent = 主选择夹, .page = 4, .left = 96, .top = 348, .width = 80, .height = 24,
      .caption = "全部取消"_gbk},
+    {.id = 星期标签, .kind = K::TransparentLabel, .name = "星期标签"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 202, .top = 46, .width = 30, .height = 16,
+     .textColour = kBlack},
+    {.id = 多日说明标签, .kind = K::TransparentLabel, .name = "多日说明标签"_gbk,
+     .parent = 主选择夹, .page = 5, .left = 8, .top = 40, .width = 776, .height = 16,
+     .caption = "请先在余票查询页查询，再选“查看这几天”或按“查询这几天”。"_gbk,
+     .textColour = kBlack},
+    {.id = 天数标签, .kind = K::TransparentLabel, .name = "天数标签"_gbk,
+     .parent = 主选择夹, .page = 5, .left = 8, .top = 66, .width = 36, .height = 16,
+     .caption = "天数："_gbk, .textColour = kBlack},
+    {.id = 天数组合框, .kind = K::ComboBox, .name = "天数组合框"_gbk,
+     .parent = 主选择夹, .page = 5, .left = 44, .top = 62, .width = 48, .height = 20,
+     .textColour = kBlack, .background = kWhite, .comboStyle = ComboStyle::PickOnly,
+     .items = DayCountItems(), .selection = DefaultDayCountItem()},
+    {.id = 座别标签, .kind = K::TransparentLabel, .name = "座别标签"_gbk,
+     .parent = 主选择夹, .page = 5, .left = 104, .top = 66, .width = 36, .height = 16,
+     .caption = "座别："_gbk, .textColour = kBlack},
+    {.id = 座别组合框, .kind = K::ComboBox, .name = "座别组合框"_gbk,
+     .parent = 主选择夹, .page = 5, .left = 140, .top = 62, .width = 88, .height = 20,
+     .textColour = kBlack, .background = kWhite, .comboStyle = ComboStyle::PickOnly,
+     .items = SeatClassItems(), .selection = 0},
+    {.id = 查询这几天按钮, .kind = K::Button, .name = "查询这几天按钮"_gbk,
+     .parent = 主选择夹, .page = 5, .left = 240, .top = 60, .width = 80, .height = 24,
+     .caption = "查询这几天"_gbk},
+    {.id = 取消多日按钮, .kind = K::Button, .name = "取消多日按钮"_gbk,
+     .parent = 主选择夹, .page = 5, .left = 328, .top = 60, .width = 56, .height = 24,
+     .caption = "取消"_gbk},
+    {.id = 多日进度标签, .kind = K::TransparentLabel, .name = "多日进度标签"_gbk,
+     .parent = 主选择夹, .page = 5, .left = 396, .top = 66, .width = 388, .height = 16,
+     .textColour = kGreen},
+    {.id = 多日列表框, .kind = K::ListView, .name = "多日列表框"_gbk,
+     .parent = 主选择夹, .page = 5, .left = 8, .top = 90, .width = 776, .height = 286,
+     .textColour = kBlack, .background = kWhite, .columns = SeveralDaysTrainColumns()},
+    {.id = 多日时钟, .kind = K::Timer, .name = "多日时钟"_gbk,
+     .parent = 主选择夹, .page = 1, .left = 616, .top = 40, .width = 24, .height = 24,
+     .timerInterval = 100},
     {.id = 主选择夹, .kind = K::TabbedContainer, .name = "主选择夹"_gbk,
      .left = 0, .top = 0, .width = 794, .height = 384, .font = TabFont(),
-     .pageCaptions = {"余票查询"_gbk, "票价查询 "_gbk, "关于"_gbk, "有票提醒"_gbk}},
+     .pageCaptions = {"余票查询"_gbk, "票价查询 "_gbk, "关于"_gbk, "有票提醒"_gbk,
+                      "多日余票"_gbk}},
   };
   // clang-format on
   // The reading order of the form: the date, the stations and the train, how the trains
   // use the stations, the classes, the three queries, the result table; the disclaimer on
   // its page; the watched trains and their two buttons; the weather page under every page.
   layout.tabOrder = {
-      月组合框,   日组合框,   发站组合框,   到站组合框,   车次组合框, 全部单选框, 始发单选框,
-      终到单选框, 始终单选框, 过路单选框,   全部选择框,   特快选择框, 直特选择框, 动车选择框,
-      快速选择框, 普快选择框, 临客选择框,   查询按钮,     学生按钮,   农民工按钮, 列表框,
-      编辑框1,    提醒列表框, 取消提醒按钮, 全部取消按钮, 浏览器,
+      月组合框,     日组合框,   发站组合框,   到站组合框,   车次组合框, 全部单选框, 始发单选框,
+      终到单选框,   始终单选框, 过路单选框,   全部选择框,   特快选择框, 直特选择框, 动车选择框,
+      快速选择框,   普快选择框, 临客选择框,   查询按钮,     学生按钮,   农民工按钮, 列表框,
+      编辑框1,      提醒列表框, 取消提醒按钮, 全部取消按钮, 天数组合框, 座别组合框, 查询这几天按钮,
+      取消多日按钮, 多日列表框, 浏览器,
   };
   layout.accessibleNames = MainWindowAccessibleNames();
   layout.announcedLabels = MainWindowAnnouncedLabels();
   return layout;
+}
+
+std::vector<ListColumn> SeveralDaysTrainColumns() {
+  return {
+      {"车次"_gbk, 60, Alignment::Centre, Text()},
+      {"发站"_gbk, 50, Alignment::Centre, Text()},
+      {"到站"_gbk, 50, Alignment::Centre, Text()},
+      {"发时"_gbk, 40, Alignment::Centre, "发车时间"_gbk},
+      {"到时"_gbk, 40, Alignment::Centre, "到达时间"_gbk},
+      {"历时"_gbk, 40, Alignment::Centre, Text()},
+  };
 }
 
 Text ProgramVersion() {

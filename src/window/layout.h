@@ -2,6 +2,8 @@
 // geometry, caption, colours, font and initial state.
 #pragma once
 
+#include <vector>
+
 #include "platform/gui_layout.h"
 #include "platform/text.h"
 
@@ -16,5 +18,7 @@ WindowLayout BuildMainWindowLayout();
 Text BannerCaption(const Text& homePage);
 // The form legend 透明标签1 with `year` as the travel date's year.
 Text FormLegend(int year);
+// The columns of the several-days table that every day shares: 车次 to 历时.
+std::vector<ListColumn> SeveralDaysTrainColumns();
 // The program's version, as its release notes give it.
 Text ProgramVersion();

@@ -10,6 +10,7 @@
 #include "platform/local_clock.h"
 #include "window/controls.h"
 #include "window/layout.h"
+#include "window/travel_weekday.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ void FollowTheDayChange() {
 
 void ShowTravelYear() {
   SetControlCaption(kMainWindow, 透明标签1, FormLegend(TravelYear(TravelDateDigits())));
+  ShowTravelWeekday();
 }
 
 TravelDate TravelDateDigits() {

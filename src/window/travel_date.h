@@ -19,7 +19,8 @@ TravelDate TravelDateDigits();
 // on or after today (a January date picked in December lies in the next year); this year
 // while no month or day is selected. The requests always send 2010.
 int TravelYear(const TravelDate& date);
-// Writes the travel date's year into the form legend 透明标签1.
+// Writes the travel date's year into the form legend 透明标签1, and its weekday after the
+// day box.
 void ShowTravelYear();
 // Selects `day`'s month and day in the boxes (a day the month does not have, 29 February,
 // selects its last), shows its year, and counts `day` as the day the boxes were last set

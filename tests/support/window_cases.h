@@ -116,7 +116,7 @@ TEST_F(MainWindowCases, EachPageShowsOnlyItsOwnControls) {
       paged.emplace_back(control.id, control.page);
     }
   }
-  for (int page : {2, 3, 4, 1}) {
+  for (int page : {2, 3, 4, 5, 1}) {
     SCOPED_TRACE("page " + std::to_string(page));
     showTab(page);
     expectTheTabsShow(page);
@@ -139,11 +139,13 @@ TEST_F(MainWindowCases, KeysSwitchThePagesAndTheTabStripTakesTheArrows) {
       {"Ctrl+Tab", false, false, 2},
       {"Ctrl+PgDn", false, true, 3},
       {"Ctrl+Tab again", false, false, 4},
+      {"Ctrl+Tab to the last page", false, false, 5},
       {"Ctrl+Tab wraps round", false, false, 1},
-      {"Ctrl+Shift+Tab wraps back", true, false, 4},
-      {"Ctrl+PgUp", true, true, 3},
-      {"Ctrl+PgUp again", true, true, 2},
-      {"Ctrl+Shift+Tab", true, false, 1},
+      {"Ctrl+Shift+Tab wraps back", true, false, 5},
+      {"Ctrl+PgUp", true, true, 4},
+      {"Ctrl+PgUp again", true, true, 3},
+      {"Ctrl+Shift+Tab", true, false, 2},
+      {"Ctrl+Shift+Tab again", true, false, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -186,7 +188,7 @@ TEST_F(MainWindowCases, TheWatchPageIsWalkedByTheTabKeyAndShownOnAsking) {
   SetTabbedPage(kMainWindow, 主选择夹, 1);
   expectTheTabsShow(1);
   EXPECT_EQ(focused(), 主选择夹);
-  SetTabbedPage(kMainWindow, 主选择夹, 5);
+  SetTabbedPage(kMainWindow, 主选择夹, 6);
   EXPECT_EQ(TabbedPage(kMainWindow, 主选择夹), 1);
   SetTabbedPage(kMainWindow, 主选择夹, 4);
   expectTheTabsShow(4);

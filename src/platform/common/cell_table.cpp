@@ -37,6 +37,11 @@ bool CellTable::setCell(int row, int column, Text text) {
 int CellTable::insertRow(int position, Text firstCell) {
   const int count = rows();
   if (position < 0 || position > count) position = count;
+  if (!looks_.empty()) {
+    looks_.insert(
+        looks_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(position) * width_),
+        width_, ListCellLook());
+  }
   const auto first = cells_.insert(
       cells_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(position) * width_),
       width_, Text());
@@ -45,6 +50,7 @@ int CellTable::insertRow(int position, Text firstCell) {
 }
 
 void CellTable::setRows(std::vector<Text> cells, int width) {
+  looks_.clear();
   if (width < 1) {
     cells_.clear();
   } else if (static_cast<std::size_t>(width) == width_) {
@@ -81,5 +87,45 @@ std::vector<int> CellTable::reorderRows(const std::vector<int>& order) {
                 std::make_move_iterator(first + static_cast<std::ptrdiff_t>(width_)));
   }
   cells_ = std::move(laid);
+  if (!looks_.empty()) {
+    std::vector<ListCellLook> moved;
+    moved.reserve(looks_.size());
+    for (const int from : order) {
+      const auto first = looks_.begin() + static_cast<std::ptrdiff_t>(from * width_);
+      moved.insert(moved.end(), std::make_move_iterator(first),
+                   std::make_move_iterator(first + static_cast<std::ptrdiff_t>(width_)));
+    }
+    looks_ = std::move(moved);
+  }
   return newRowOf;
+}
+
+void CellTable::setColumns(std::vector<ListColumn> columns) {
+  columns_ = std::move(columns);
+  width_ = std::max<std::size_t>(1, columns_.size());
+  clear();
+}
+
+void CellTable::setLooks(std::vector<ListCellLook> looks, int width) {
+  looks_.assign(cells_.size(), ListCellLook());
+  if (width < 1) return;
+  const std::size_t given = static_cast<std::size_t>(width);
+  const std::size_t kept = std::min(given, width_);
+  for (std::size_t at = 0; at < looks.size(); ++at) {
+    const std::size_t row = at / given, column = at % given;
+    if (column >= kept || row * width_ + column >= looks_.size()) continue;
+    looks_[row * width_ + column] = std::move(looks[at]);
+  }
+}
+
+bool CellTable::setLook(int row, int column, ListCellLook look) {
+  if (!contains(row, column)) return false;
+  if (looks_.empty()) looks_.resize(cells_.size());
+  looks_[static_cast<std::size_t>(row) * width_ + column] = std::move(look);
+  return true;
+}
+
+const ListCellLook* CellTable::look(int row, int column) const {
+  if (looks_.empty() || !contains(row, column)) return nullptr;
+  return &looks_[static_cast<std::size_t>(row) * width_ + column];
 }

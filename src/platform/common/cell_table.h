@@ -32,7 +32,10 @@ class CellTable {
   // Inserts an empty row at `position` (at the end when out of range) with `firstCell` in
   // its first column; returns the row's position.
   int insertRow(int position, Text firstCell);
-  void clear() { cells_.clear(); }
+  void clear() {
+    cells_.clear();
+    looks_.clear();
+  }
   // Every row anew: `cells` holds them row after row, `width` texts each; a short last
   // row is a row, texts past the last column are dropped and missing ones left empty, no
   // width leaves no row. Taken over without a copy when `width` is the column count.
@@ -40,11 +43,23 @@ class CellTable {
   // Row i becomes the row that was at order[i]; gives where each row went (indexed by its
   // old place). Unless `order` names every row once, nothing changes and nothing is given.
   std::vector<int> reorderRows(const std::vector<int>& order);
+  // The columns anew: every row and every cell's look goes.
+  void setColumns(std::vector<ListColumn> columns);
+
+  // The looks of single cells, laid out as setRows lays out texts; a cell without one
+  // (past them, or none given) has the empty look. Replacing or deleting rows drops them;
+  // an inserted row has none; reordering moves them with their rows.
+  void setLooks(std::vector<ListCellLook> looks, int width);
+  // The look of one cell; false (and nothing changes) outside the table.
+  bool setLook(int row, int column, ListCellLook look);
+  // The cell's look; null where it has none.
+  const ListCellLook* look(int row, int column) const;
 
  private:
   Text& at(int row, int column) { return cells_[static_cast<std::size_t>(row) * width_ + column]; }
 
   std::vector<ListColumn> columns_;
-  std::size_t width_ = 1;    // texts per row: the column count, at least one
-  std::vector<Text> cells_;  // row-major, width_ texts per row
+  std::size_t width_ = 1;            // texts per row: the column count, at least one
+  std::vector<Text> cells_;          // row-major, width_ texts per row
+  std::vector<ListCellLook> looks_;  // laid out as cells_, or empty when no cell has a look
 };

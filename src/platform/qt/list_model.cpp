@@ -1,15 +1,41 @@
 #include "platform/qt/list_model.h"
 
+#include <QBrush>
+#include <QColor>
 #include <utility>
 
 #include "platform/qt/qstring_text.h"
 
 GuiListModel::GuiListModel(std::vector<ListColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), table_(std::move(columns)) {
+  takeTitles();
+}
+
+void GuiListModel::takeTitles() {
+  titles_.clear();
+  tips_.clear();
   for (const ListColumn& column : table_.columns()) {
     titles_.push_back(QStringFromGbk(column.title));
     tips_.push_back(QStringFromGbk(column.toolTip));
   }
+}
+
+void GuiListModel::setColumns(std::vector<ListColumn> columns) {
+  flush();
+  beginResetModel();
+  table_.setColumns(std::move(columns));
+  takeTitles();
+  shownRows_ = 0;
+  endResetModel();
+}
+
+void GuiListModel::setLook(int row, int column, ListCellLook look) {
+  if (table_.setLook(row, column, std::move(look))) changed(false);
+}
+
+void GuiListModel::setLooks(std::vector<ListCellLook> looks, int width) {
+  table_.setLooks(std::move(looks), width);
+  changed(false);
 }
 
 int GuiListModel::rowCount(const QModelIndex& parent) const {
@@ -34,6 +60,16 @@ QVariant GuiListModel::data(const QModelIndex& index, int role) const {
     return QStringFromGbk(table_.shownCell(index.row(), index.column()));
   }
   if (role == Qt::TextAlignmentRole) return alignmentOf(index.column());
+  if (role == Qt::ToolTipRole || role == Qt::BackgroundRole ||
+      role == Qt::AccessibleDescriptionRole) {
+    const ListCellLook* look = table_.look(index.row(), index.column());
+    if (look == nullptr) return QVariant();
+    if (role == Qt::BackgroundRole) {
+      if (!look->background) return QVariant();
+      return QBrush(QColor(look->background->red, look->background->green, look->background->blue));
+    }
+    return look->toolTip.empty() ? QVariant() : QVariant(QStringFromGbk(look->toolTip));
+  }
   return QVariant();
 }
 

@@ -35,9 +35,18 @@ class GuiListModel : public QAbstractTableModel {
   void reorderRows(const std::vector<int>& order);
   // Sends the pending change to the view now.
   void flush();
+  // The columns anew, with no rows (see SetListViewColumns).
+  void setColumns(std::vector<ListColumn> columns);
+  // The cells' looks (see SetListViewCellLooks), drawn as the cells' tips and backgrounds.
+  void setLooks(std::vector<ListCellLook> looks, int width);
+  void setLook(int row, int column, ListCellLook look);
+  const ListCellLook* look(int row, int column) const { return table_.look(row, column); }
+  // The column on which the context menu last opened, -1 for none (ListViewMenuColumn).
+  int menuColumn = -1;
 
  private:
   void changed(bool structure);
+  void takeTitles();
   QVariant alignmentOf(int column) const;
 
   CellTable table_;

@@ -74,12 +74,16 @@ class ListViewMenuRelay : public QObject {
     const QRect shown = view_->viewport()->rect();
     QPoint at = row.isValid() && shown.intersects(row) ? row.bottomLeft() : shown.topLeft();
     at.rx() = std::max(at.x(), shown.left()) + 8;
-    showMenu(view_->viewport()->mapToGlobal(at));
+    showMenu(view_->viewport()->mapToGlobal(at), true);
   }
 
-  void showMenu(const QPoint& global) {
+  void showMenu(const QPoint& global, bool fromKeyboard = false) {
     ControlRecord* record = FindControl(window_, list_);
     if (record == nullptr || record->menu.empty()) return;
+    if (GuiListModel* model = ModelOf(window_, list_)) {
+      const QModelIndex at = view_->indexAt(view_->viewport()->mapFromGlobal(global));
+      model->menuColumn = fromKeyboard || !at.isValid() ? -1 : at.column();
+    }
     QMenu menu(view_);
     for (const int index : ShownMenuItems(*record)) {
       const ListMenuItem& item = record->menu[static_cast<std::size_t>(index)];
@@ -139,6 +143,7 @@ QTableView* CreateListView(const ControlLayout& layout, WindowId window, GuiList
     Raise(window, id, kEventColumnClicked, column, 0, 0);
   });
   new ListViewMenuRelay(window, id, view);
+  RelayRowActivation(view, window, id);
   return view;
 }
 

@@ -9,3 +9,6 @@
 
 // The table of a list view; its header clicks raise kEventColumnClicked on (window, list).
 QTableView* CreateListView(const ControlLayout& layout, WindowId window, GuiListModel* model);
+// list_view_looks.cpp: a double click on a row and Enter on the focused row raise
+// kEventRowActivated on (window, list).
+void RelayRowActivation(QTableView* view, WindowId window, UnitId list);

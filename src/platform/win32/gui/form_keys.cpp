@@ -58,6 +58,15 @@ bool Repeated(const MSG& message) {
 bool RaiseEnter(WindowRecord& window, bool repeated) {
   ControlRecord* control = FocusedControl(window);
   if (control == nullptr) return false;
+  // Enter on a list view's focused row activates the row, where a handler takes it.
+  if (control->kind == ControlKind::ListView &&
+      window.handlers.count({control->id, kEventRowActivated}) != 0) {
+    const int row =
+        static_cast<int>(SendMessageW(control->hwnd, LVM_GETNEXTITEM, -1, LVNI_FOCUSED));
+    if (row < 0) return false;
+    if (!repeated) Raise(window.id, control->id, kEventRowActivated, row, -1, 0);
+    return true;
+  }
   const bool takesEnter = control->kind == ControlKind::ComboBox ||
                           control->kind == ControlKind::CheckBox ||
                           control->kind == ControlKind::RadioButton;

@@ -43,6 +43,8 @@ void RowsChanged(const ControlRecord& record, const CellTable& table) {
   InvalidateRect(record.hwnd, nullptr, FALSE);
 }
 
+}  // namespace
+
 void InsertColumns(HWND list, const CellTable& table, const DpiScale& scale) {
   // Each column would lay the view and its scroll bars out again: the view does that once,
   // when the last one is in.
@@ -61,8 +63,6 @@ void InsertColumns(HWND list, const CellTable& table, const DpiScale& scale) {
   }
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
 }
-
-}  // namespace
 
 HWND CreateListView(HWND parent, const ControlLayout& layout, ControlRecord& record) {
   const CellTable& table = record.own.emplace<ListViewState>(CellTable(layout.columns)).table;
@@ -102,6 +102,7 @@ LRESULT OnListViewNotify(ControlRecord& record, NMHDR* header) {
           reinterpret_cast<NMLISTVIEW*>(header)->iSubItem, 0, 0);
     return 0;
   }
+  if (LRESULT result = 0; OnListViewLooksNotify(record, *own, header, result)) return result;
   if (header->code != LVN_GETDISPINFOW) return 0;
   auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
   LVITEMW& item = info->item;

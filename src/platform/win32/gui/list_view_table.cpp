@@ -114,8 +114,10 @@ void DrawMenuItem(HWND list, const DRAWITEMSTRUCT& item) {
 }
 
 // Shows the list's menu at `screen` and runs the item picked.
-void ShowMenu(ControlRecord& record, POINT screen) {
-  if (StateOf<ListViewState>(record) == nullptr || record.menu.empty()) return;
+void ShowMenu(ControlRecord& record, POINT screen, bool fromKeyboard) {
+  ListViewState* own = StateOf<ListViewState>(record);
+  if (own == nullptr || record.menu.empty()) return;
+  own->menuColumn = fromKeyboard ? -1 : ListViewColumnAt(record.hwnd, screen);
   const WindowId window = record.window;
   const UnitId list = record.id;
   HWND hwnd = record.hwnd;
@@ -178,8 +180,9 @@ LRESULT CALLBACK ListKeysProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       if (record == nullptr) break;
       POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       // From the keyboard (the Menu key, Shift+F10) the point is -1, -1.
-      if (at.x == -1 && at.y == -1) at = MenuPointOfKeyboard(hwnd);
-      ShowMenu(*record, at);
+      const bool fromKeyboard = at.x == -1 && at.y == -1;
+      if (fromKeyboard) at = MenuPointOfKeyboard(hwnd);
+      ShowMenu(*record, at, fromKeyboard);
       return 0;
     }
     case WM_KEYDOWN: {
