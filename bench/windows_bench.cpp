@@ -9,7 +9,8 @@
 //    measured; beside it, the probe's timing marks (its start, the top-level window made,
 //    the last window made, the window shown, its first paint begun and handled, and the
 //    number of windows made), the program's against the plain calls', to show where the
-//    start-up goes;
+//    start-up goes, and the plain calls again with two common-controls subclasses on every
+//    child window (what that mechanism costs by itself);
 //  - answers of 32 MiB through the program's query path and a watch's (large-answer.exe,
 //    the Linux build's large_answer_bench built for Windows): the peak of the resident set
 //    against the reply, and the memory after the next small answer;
@@ -550,7 +551,8 @@ bool MeasureArchitecture(const std::string& arch, const fs::path& build,
   const std::vector<std::vector<std::string>> commands = {
       programCommand,
       {"wine", layoutBaseline.string(), recordForWine, address},
-      {"wine", browserBaseline.string(), address}};
+      {"wine", browserBaseline.string(), address},
+      {"wine", layoutBaseline.string(), recordForWine, address, "subclassed"}};
   std::vector<std::vector<double>> times(commands.size());
   // The probe's marks of each run, by command and mark.
   std::vector<std::map<std::string, std::vector<double>>> marks(commands.size());
@@ -613,6 +615,10 @@ bool MeasureArchitecture(const std::string& arch, const fs::path& build,
                "the same window by plain CreateWindowExW calls", Median(times[1]), "<= 1.1x", "ms");
   ReportFigure(arch + " Wine: start-up to first paint" + median, Median(times[0]),
                "Win32 window with a browser control", Median(times[2]), "(reported)", "ms");
+  // What two common-controls subclasses on every child window cost by themselves.
+  ReportFigure(arch + " Wine: plain calls with every child subclassed twice" + median,
+               Median(times[3]), "the same window by plain CreateWindowExW calls", Median(times[1]),
+               "(reported)", "ms");
   // Where the start-up goes: the probe's marks (from the process's creation) in the program
   // against the same marks in the window made by plain calls.
   const std::pair<const char*, const char*> kMarks[] = {

@@ -6,7 +6,10 @@
 // browser object in the browser's place, sent to the address given. None of the program's
 // own work runs: no layout table, no wiring, no handlers, no text conversion. The
 // first-paint probe is linked in, as it is into the program.
-//   layout-window.exe RECORD ADDRESS
+//   layout-window.exe RECORD ADDRESS [subclassed]
+// With "subclassed", every child window gets two window-procedure subclasses of the common
+// controls' (SetWindowSubclass) that only pass every message on: the benchmark's measure of
+// what that mechanism alone costs.
 #include <windows.h>
 // The common controls' messages, after windows.h.
 #include <commctrl.h>
@@ -124,10 +127,17 @@ HFONT FontOf(const std::vector<unsigned char>& spec) {
   return made[spec] = CreateFontIndirectW(&font);
 }
 
+// A subclass that passes every message on.
+LRESULT CALLBACK PassOn(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                        DWORD_PTR) {
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   if (__argc < 3) return 2;
+  const bool subclassed = __argc > 3 && std::wcscmp(__wargv[3], L"subclassed") == 0;
   FILE* record = _wfopen(__wargv[1], L"r");
   if (record == nullptr) return 2;
   OleInitialize(nullptr);
@@ -157,6 +167,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
       HWND window =
           CreateWindowExW(exStyle, name.c_str(), Wide(text).c_str(), shown, place[0], place[1],
                           place[2], place[3], parentWindow, nullptr, instance, nullptr);
+      if (subclassed && parentWindow != nullptr && window != nullptr) {
+        SetWindowSubclass(window, PassOn, 1, 0);
+        SetWindowSubclass(window, PassOn, 2, 0);
+      }
       if (HFONT made = FontOf(Bytes(font))) {
         SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(made), FALSE);
       }
