@@ -448,6 +448,15 @@ TEST_F(SeveralDaysTest, TheMenuAndEnterOpenACellInTheQueryPageOrWatchIt) {
   // A cell where the train is not in the day's answer watches nothing.
   menuOn(多日列表框, 2, 6, 1);
   EXPECT_EQ(ProgramWatches().watches.size(), 1u);
+
+  // With one class chosen in 座别 the watch waits for that class alone.
+  pickItem(座别组合框, 3);  // 硬卧
+  menuOn(多日列表框, 0, 7, 1);
+  ASSERT_EQ(ProgramWatches().watches.size(), 2u);
+  std::array<bool, kWatchedClassCount> onlyBerth{};
+  onlyBerth[2] = true;
+  EXPECT_EQ(ProgramWatches().watches[1].wish.classes, onlyBerth);
+  EXPECT_EQ(ProgramWatches().watches[1].wish.least, 1);
 }
 
 // Across the year's end: the days of the next year are asked with their month and day, and

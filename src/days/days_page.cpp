@@ -324,7 +324,15 @@ void OnWatchDayClicked(int, int, int) {
     if (comma == Text::npos) break;
     from = comma + 1;
   }
-  const std::optional<Text> refused = StartWatch(DayForm(*runForm, day), watched);
+  // With one class chosen the watch waits for that class; with all of them, for the classes
+  // sold out in the row, as a watch from the result list does.
+  std::optional<WatchWish> wish;
+  if (const int chosen = ChosenClass(); chosen != kAllClasses && chosen >= 0 &&
+                                        static_cast<std::size_t>(chosen) < kWatchedClassCount) {
+    wish.emplace();
+    wish->classes[static_cast<std::size_t>(chosen)] = true;
+  }
+  const std::optional<Text> refused = StartWatch(DayForm(*runForm, day), watched, wish);
   SetProgress(refused
                   ? *refused
                   : "提示：开始提醒"_gbk + date + train.cells[0] + "次列车，有票时通知您。"_gbk);
