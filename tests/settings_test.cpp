@@ -307,6 +307,23 @@ TEST_F(SettingsTest, WhereTheFileIs) {
   unsetenv("APPDATA");
   EXPECT_EQ(SettingsFilePath(), "");
 }
+
+// A profile folder whose name the ANSI code page cannot carry: the file is found, read and
+// named in UTF-8, as the window and the messages show it.
+TEST_F(SettingsTest, AFolderOutsideTheAnsiCodePageIsFoundAndNamed) {
+  const std::filesystem::path folder =
+      std::filesystem::path(root_) / std::filesystem::path(L"\u7528\u6237\u0444");
+  const std::string utf8Folder = root_ + "\\\xE7\x94\xA8\xE6\x88\xB7\xD1\x84";
+  std::filesystem::create_directories(folder / "quenlor");
+  std::ofstream(folder / "quenlor" / "quenlor.conf", std::ios::binary)
+      << "[hosts]\nticket = 127.0.0.9:1234\nweather = no host\n";
+  ASSERT_EQ(_wputenv_s(L"APPDATA", folder.wstring().c_str()), 0);
+  EXPECT_EQ(SettingsFilePath(), utf8Folder + "\\quenlor\\quenlor.conf");
+  const std::string errors = ReadCapturingErrors();
+  EXPECT_EQ(TicketHost(), "127.0.0.9:1234");
+  EXPECT_EQ(errors.rfind("quenlor: " + utf8Folder + "\\quenlor\\quenlor.conf:3: weather", 0), 0u)
+      << errors;
+}
 #else
 TEST_F(SettingsTest, WhereTheFileIs) {
   struct Case {

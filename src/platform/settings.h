@@ -6,7 +6,8 @@
 //   POSIX:   $XDG_CONFIG_HOME/quenlor/quenlor.conf, or ~/.config/quenlor/quenlor.conf when
 //            XDG_CONFIG_HOME is unset, empty or not an absolute path
 //   Windows: %APPDATA%\quenlor\quenlor.conf
-// and empty when neither gives a folder.
+// and empty when neither gives a folder. The path is UTF-8 on every system (on Windows the
+// folder is read as UTF-16 and converted), as the messages that name it are.
 #pragma once
 
 #include <cstddef>

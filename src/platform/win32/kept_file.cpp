@@ -8,17 +8,12 @@
 
 #include "platform/common/kept_file_gate.h"
 #include "platform/kept_file.h"
+#include "utf8_path.h"
 
 namespace {
 
-// A path in the system's code page as UTF-16.
 std::wstring Wide(const std::string& path) {
-  const int length =
-      MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  if (length > 0)
-    MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), length);
-  return wide;
+  return WidePathFromUtf8(path);
 }
 
 void MakeFolders(const std::wstring& path) {

@@ -1,5 +1,9 @@
 // Where the user's settings file lies on Windows: %APPDATA%\quenlor\quenlor.conf, in the
-// user's roaming application data; and how it is read.
+// user's roaming application data; and how it is read. The folder is taken in UTF-16 and
+// the path kept in UTF-8, so that a profile folder outside the ANSI code page is found and
+// named as it is; the file is opened through the wide calls.
+#include <windows.h>
+// After windows.h.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -7,17 +11,19 @@
 #include <cstdlib>
 
 #include "platform/settings.h"
+#include "utf8_path.h"
 
 std::string SettingsFilePath() {
-  const char* appData = std::getenv("APPDATA");
-  if (appData == nullptr || appData[0] == '\0') return {};
-  return std::string(appData) + "\\quenlor\\quenlor.conf";
+  const wchar_t* appData = _wgetenv(L"APPDATA");
+  if (appData == nullptr || appData[0] == L'\0') return {};
+  return Utf8FromWidePath(std::wstring(appData) + L"\\quenlor\\quenlor.conf");
 }
 
 SettingsFileBytes ReadSettingsFileBytes(const std::string& path, std::size_t limit) {
   SettingsFileBytes out;
+  const std::wstring wide = WidePathFromUtf8(path);
   struct _stat64 status {};
-  if (_stat64(path.c_str(), &status) != 0) {
+  if (_wstat64(wide.c_str(), &status) != 0) {
     out.error = errno;
     out.state = errno == ENOENT ? SettingsFileState::kMissing : SettingsFileState::kUnreadable;
     return out;
@@ -31,7 +37,7 @@ SettingsFileBytes ReadSettingsFileBytes(const std::string& path, std::size_t lim
     out.state = SettingsFileState::kTooLarge;
     return out;
   }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = _wfopen(wide.c_str(), L"rb");
   if (file == nullptr) {
     out.error = errno;
     out.state = SettingsFileState::kUnreadable;
