@@ -105,22 +105,11 @@ ReadForm ReadFormFile(const std::string& path) {
   ReadForm out;
   if (path.empty()) return out;
   const KeptFileBytes file = ReadKeptFile(path, kLargestKeptFile);
-  switch (file.state) {
-    case KeptFileState::kMissing:
-      return out;
-    case KeptFileState::kNotRegular:
-      out.problem = std::string("is not a regular file") + kDropped;
-      break;
-    case KeptFileState::kTooLarge:
-      out.problem = "is larger than " + std::to_string(kLargestKeptFile / 1024) +
-                    " KiB, too large for a form file" + kDropped;
-      break;
-    case KeptFileState::kUnreadable:
-      out.problem = std::string("cannot be read") + kDropped;
-      break;
-    case KeptFileState::kRead:
-      out = ParseFormText(file.bytes);
-      break;
+  if (file.state == KeptFileState::kMissing) return out;
+  if (file.state == KeptFileState::kRead) {
+    out = ParseFormText(file.bytes);
+  } else {
+    out.problem = KeptFileTrouble(file, kLargestKeptFile, "a form file") + kDropped;
   }
   if (!out.problem.empty()) out.problem = path + ": " + out.problem;
   return out;

@@ -101,3 +101,18 @@ std::optional<int> NumberOf(const Text& text, int low, int high) {
   if (number < low || number > high) return std::nullopt;
   return number;
 }
+
+std::string KeptFileTrouble(const KeptFileBytes& file, std::size_t limit, const char* kind) {
+  switch (file.state) {
+    case KeptFileState::kNotRegular:
+      return "is not a regular file";
+    case KeptFileState::kTooLarge:
+      return "is larger than " + std::to_string(limit / 1024) + " KiB, too large for " + kind;
+    case KeptFileState::kUnreadable:
+      return "cannot be read";
+    case KeptFileState::kMissing:
+    case KeptFileState::kRead:
+      break;
+  }
+  return {};
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kept_file.h"
 #include "platform/text.h"
 
 // The file's first line and its records, each ended by a line break.
@@ -27,6 +28,11 @@ struct KeptRecords {
 // kDamaged (with the line) for a zero byte, a last line without its line break or an
 // escape that is not "\xNN".
 KeptRecords ReadKeptText(const std::string& bytes, const std::string& firstLine);
+
+// What kept a file of `kind` ("a form file") from being read, in the words of its messages
+// ("is not a regular file", ...), with `limit` its largest size; empty when it was read or
+// is missing.
+std::string KeptFileTrouble(const KeptFileBytes& file, std::size_t limit, const char* kind);
 
 // Bits as "0"/"1" and back; none unless `text` has exactly `count` of them.
 template <std::size_t N>

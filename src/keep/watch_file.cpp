@@ -121,22 +121,12 @@ KeptWatches ReadWatchesFile(const std::string& path) {
   KeptWatches out;
   if (path.empty()) return out;
   const KeptFileBytes file = ReadKeptFile(path, kLargestKeptFile);
-  switch (file.state) {
-    case KeptFileState::kMissing:
-      return out;
-    case KeptFileState::kNotRegular:
-      out.problem = "is not a regular file; no watches are restored";
-      break;
-    case KeptFileState::kTooLarge:
-      out.problem = "is larger than " + std::to_string(kLargestKeptFile / 1024) +
-                    " KiB, too large for a watches file; no watches are restored";
-      break;
-    case KeptFileState::kUnreadable:
-      out.problem = "cannot be read; no watches are restored";
-      break;
-    case KeptFileState::kRead:
-      out = ParseWatchesText(file.bytes);
-      break;
+  if (file.state == KeptFileState::kMissing) return out;
+  if (file.state == KeptFileState::kRead) {
+    out = ParseWatchesText(file.bytes);
+  } else {
+    out.problem =
+        KeptFileTrouble(file, kLargestKeptFile, "a watches file") + "; no watches are restored";
   }
   if (!out.problem.empty()) out.problem = path + ": " + out.problem;
   return out;
