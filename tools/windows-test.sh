@@ -171,9 +171,12 @@ answer=HTTP/1.1 200 OK"
   bash "$source_dir/tools/windows-msi-test.sh" "$build" "$version" || exit 1
 
   local log="$build/windows-test.log" run=0 passed=0 failed=0 count
+  # A test that fails or hangs is run once more: Wine's 32-bit window programs now and then
+  # hang past their last test (the browser and main-window tests have, each a time in many
+  # runs); the first run's output stays in the log, so a retried test can be seen there.
   (
     cd "$build"
-    ctest -V -j "$jobs" </dev/null
+    ctest -V -j "$jobs" --repeat until-pass:2 </dev/null
   ) >"$log" 2>&1 || run=$?
   grep -aE '^ *[0-9]+/[0-9]+ Test|tests passed|tests failed' "$log" || true
   [[ $run -eq 0 ]] || grep -aE -A12 'Failure$|\[  FAILED  \]' "$log" | head -300
